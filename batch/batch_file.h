@@ -1,0 +1,33 @@
+#pragma once
+
+// The batch file: the example batch file repeated once per frame, each '~'
+// replaced by the frame's name.
+
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+
+struct batch_job {
+  std::string out_file;       // the batch file to write
+  std::string example_file;   // the user's example batch file
+  std::string override_file;  // base name given with -o, or empty
+  std::string script_file;    // the scene template's name
+  int num_positions = 0;      // path positions (one more than the frames on a closed path)
+  bool closed = false;
+};
+
+// The example text taken from the example file's bytes: carriage returns before
+// line feeds dropped, then cut at the first NUL and to at most 999 characters.
+std::string example_text(std::string_view file_bytes);
+
+// Appends `example` with each '~' replaced by `name`, except that a '~' which
+// is the example's last character is dropped.
+void append_frame_text(std::string& out, std::string_view example, std::string_view name);
+
+// The whole batch file: the example once per frame of the job, in frame order,
+// with the frame names that the frame scripts get (without extension).
+std::string batch_text(std::string_view example, const batch_job& job);
+
+// Reads the example batch file and writes the batch file.
+status do_batch(const batch_job& job);

@@ -1,0 +1,137 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct fd_closer {
+  int fd;
+  ~fd_closer() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Reads from `fd` until end of file or until `limit` bytes are in `out`.
+bool read_up_to(int fd, std::size_t limit, std::string& out) {
+  constexpr std::size_t chunk = 1 << 16;
+  while (out.size() < limit) {
+    std::size_t old_size = out.size();
+    std::size_t want = std::min(chunk, limit - old_size);
+    out.resize(old_size + want);
+    ssize_t got = ::read(fd, out.data() + old_size, want);
+    if (got < 0 && errno == EINTR) {
+      out.resize(old_size);
+      continue;
+    }
+    if (got < 0) return false;
+    out.resize(old_size + static_cast<std::size_t>(got));
+    if (got == 0) break;
+  }
+  return true;
+}
+
+std::optional<std::string> read_named(const std::string& name, std::size_t limit) {
+  fd_closer file{::open(name.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return std::nullopt;
+  std::string content;
+  if (!read_up_to(file.fd, limit, content)) return std::nullopt;
+  return content;
+}
+
+// The directory part of a name ("." when it has none) and its final component.
+std::string directory_of(const std::string& name) {
+  std::size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+std::string final_component(const std::string& name) {
+  std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Writes all of `pieces` to `fd` with as few system calls as the kernel allows.
+bool write_all(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> vec;
+  vec.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) vec.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t first = 0;
+  while (first < vec.size()) {
+    int count = static_cast<int>(std::min<std::size_t>(vec.size() - first, IOV_MAX));
+    ssize_t written = ::writev(fd, vec.data() + first, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    auto left = static_cast<std::size_t>(written);
+    while (first < vec.size() && left >= vec[first].iov_len) {
+      left -= vec[first].iov_len;
+      ++first;
+    }
+    if (left > 0) {
+      vec[first].iov_base = static_cast<char*>(vec[first].iov_base) + left;
+      vec[first].iov_len -= left;
+    }
+  }
+  return true;
+}
+
+// The permission bits a newly created file gets under the process's umask.
+mode_t default_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+std::optional<std::string> read_whole_file(const std::string& name) {
+  return read_named(name, static_cast<std::size_t>(-1));
+}
+
+std::optional<std::string> read_file_prefix(const std::string& name, std::size_t limit) {
+  return read_named(name, limit);
+}
+
+bool write_file_atomically(const std::string& name, std::span<const std::string_view> pieces) {
+  std::string temporary = directory_of(name) + "/.travoy-XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, default_file_mode()) == 0 && write_all(fd, pieces);
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), name.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+bool write_file_atomically(const std::string& name, std::string_view content) {
+  return write_file_atomically(name, std::span<const std::string_view>(&content, 1));
+}
+
+file_location locate_file(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) return {true, st.st_dev, st.st_ino, {}};
+  if (::stat(directory_of(name).c_str(), &st) == 0) {
+    return {false, st.st_dev, st.st_ino, final_component(name)};
+  }
+  return {false, 0, 0, name};
+}
+
+std::string without_carriage_returns(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result.push_back(text[i]);
+  }
+  return result;
+}

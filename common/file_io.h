@@ -1,0 +1,50 @@
+#pragma once
+
+// The file layer: every read of an input and every write of an output goes
+// through these few functions.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The whole contents of the named file, or nothing when it cannot be opened or
+// read (missing, unreadable, a directory).
+std::optional<std::string> read_whole_file(const std::string& name);
+
+// At most the first `limit` bytes of the named file, or nothing when it cannot
+// be opened or read.
+std::optional<std::string> read_file_prefix(const std::string& name, std::size_t limit);
+
+// Writes the concatenation of `pieces` as the file `name`: into a new temporary
+// file in the same directory, then renamed over `name`, so the file is either
+// complete or absent (an existing file of that name is replaced). Returns false,
+// leaving no temporary file behind, when any step fails.
+bool write_file_atomically(const std::string& name, std::span<const std::string_view> pieces);
+
+// As above, for a single piece.
+bool write_file_atomically(const std::string& name, std::string_view content);
+
+// Where a name points: the file itself (device and inode) when it exists;
+// otherwise the directory it would be created in and its final name there
+// (or, when that directory is missing too, the name as given).
+struct file_location {
+  bool exists = false;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  std::string missing_name;
+
+  friend bool operator==(const file_location&, const file_location&) = default;
+};
+
+// The location `name` denotes now.
+file_location locate_file(const std::string& name);
+
+// True when the two names denote the same file, existing or not.
+inline bool same_file(const std::string& a, const std::string& b) {
+  return locate_file(a) == locate_file(b);
+}
+
+// The text with every carriage return that stands directly before a line feed
+// removed (DOS line ends read as plain ones).
+std::string without_carriage_returns(std::string_view text);

@@ -1,0 +1,171 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct parsed {
+  status refusal;
+  run_settings settings;
+  std::string printed;
+};
+
+parsed parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "travoy");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream printed;
+  console out{printed};
+  parsed result;
+  result.refusal = read_command_line(static_cast<int>(argv.size()), argv.data(), result.settings, out);
+  result.printed = printed.str();
+  return result;
+}
+
+}  // namespace
+
+TEST(CommandLine, PositionalNamesGetDefaultExtensionsOnlyWhenTheyFit) {
+  struct row {
+    std::string point_arg, script_arg, point_file, script_file;
+  };
+  const std::string a36(36, 'a'), a37(37, 'a'), s35(35, 's'), s36(36, 's'), n45(45, 'n');
+  const row rows[] = {
+      {"path", "scene", "path.3D", "scene.POV"},
+      {"path.dat", "scene.inc", "path.dat", "scene.inc"},
+      {"..\\data\\path", "x", "..\\data\\path", "x.POV"},
+      {a36, s35, a36 + ".3D", s35 + ".POV"},
+      {a37, s36, a37, s36},
+      {n45, n45, n45.substr(0, 39), n45.substr(0, 39)},
+      {"-t", "/f50", "-t.3D", "/f50.POV"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.point_arg + " " + r.script_arg);
+    parsed p = parse({r.point_arg, r.script_arg});
+    ASSERT_FALSE(p.refusal);
+    EXPECT_EQ(p.settings.point_file, r.point_file);
+    EXPECT_EQ(p.settings.script_file, r.script_file);
+    EXPECT_FALSE(p.settings.test_script);
+  }
+}
+
+TEST(CommandLine, SwitchesSetTheirSettings) {
+  struct row {
+    std::vector<std::string> switches;
+    int num_frames, degree, view;
+    bool test_script, batch;
+    std::string out_file, override_file, example_file, static_look_at;
+  };
+  const row rows[] = {
+      {{}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-f1"}, 1, 3, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-f-5"}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-f0", "-fabc"}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"/f50", "/t"}, 50, 3, 0, true, false, "", "", "3dsample.bat", ""},
+      {{"-f32767", "-p32767"}, 32767, 32767, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-f12x", "-p+2"}, 12, 2, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-p", "-p0"}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-pabc", "-p1"}, 100, 1, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-xy", "-yz"}, 100, 3, 3, false, false, "", "", "3dsample.bat", ""},
+      {{"-xz", "-x", "-xq", "-y"}, 100, 3, 2, false, false, "", "", "3dsample.bat", ""},
+      {{"-xy", "-yx"}, 100, 3, 1, false, false, "", "", "3dsample.bat", ""},
+      {{"-tanything"}, 100, 3, 0, true, false, "", "", "3dsample.bat", ""},
+      {{"-b"}, 100, 3, 0, false, true, "scenes\\intro.BAT", "", "3dsample.bat", ""},
+      {{"-bjob"}, 100, 3, 0, false, true, "job.BAT", "", "3dsample.bat", ""},
+      {{"-bjob.cmd"}, 100, 3, 0, false, true, "job.cmd", "", "3dsample.bat", ""},
+      {{"-danim"}, 100, 3, 0, false, false, "", "", "anim.BAT", ""},
+      {{"-danim.sh"}, 100, 3, 0, false, false, "", "", "anim.sh", ""},
+      {{"-oanim.pov"}, 100, 3, 0, false, false, "", "anim", "3dsample.bat", ""},
+      {{"-o.pov"}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
+      {{"-olonger", "-oab"}, 100, 3, 0, false, false, "", "ab", "3dsample.bat", ""},
+      {{"-l100,50,25"}, 100, 3, 0, false, false, "", "", "3dsample.bat", "100,50,25"},
+      {{"-l1,2,3000", "-l4,5,6", "-l"}, 100, 3, 0, false, false, "", "", "3dsample.bat", "4,5,6"},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args{"path", "scenes\\intro.pov"};
+    args.insert(args.end(), r.switches.begin(), r.switches.end());
+    std::string trace;
+    for (const std::string& a : r.switches) trace += a + " ";
+    SCOPED_TRACE(trace);
+    parsed p = parse(args);
+    ASSERT_FALSE(p.refusal) << p.refusal->message;
+    EXPECT_EQ(p.settings.num_frames, r.num_frames);
+    EXPECT_EQ(p.settings.degree, r.degree);
+    EXPECT_EQ(p.settings.view, r.view);
+    EXPECT_EQ(p.settings.test_script, r.test_script);
+    EXPECT_EQ(p.settings.batch, r.batch);
+    EXPECT_EQ(p.settings.out_file, r.out_file);
+    EXPECT_EQ(p.settings.override_file, r.override_file);
+    EXPECT_EQ(p.settings.example_file, r.example_file);
+    EXPECT_EQ(p.settings.static_look_at, r.static_look_at);
+  }
+}
+
+TEST(CommandLine, DefaultBatchNameComesFromTheTemplateArgumentUpToItsFirstDot) {
+  EXPECT_EQ(parse({"p", "..\\intro.pov", "-b"}).settings.out_file, ".BAT");
+  EXPECT_EQ(parse({"p", "scene", "-b"}).settings.out_file, "scene.BAT");
+  EXPECT_EQ(parse({"p", "dir/scene.pov", "-b"}).settings.out_file, "dir/scene.BAT");
+}
+
+TEST(CommandLine, PrintsBannerAndDefaultFramesMessageOnlyWithoutAPositiveCount) {
+  const std::string banner = banner_text();
+  EXPECT_EQ(parse({"p", "s"}).printed, banner + "No frame number specified, defaulting to 100.\n");
+  EXPECT_EQ(parse({"p", "s", "-f-5"}).printed,
+            banner + "No frame number specified, defaulting to 100.\n");
+  EXPECT_EQ(parse({"p", "s", "-f7"}).printed, banner);
+  EXPECT_EQ(banner.rfind("\n/// Travoy v1.00 /// \n", 0), 0u);
+  EXPECT_EQ(banner.substr(banner.size() - 2), "\n\n");
+}
+
+TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
+  const std::string help = help_text();
+  const std::string long_text(40, 'x');
+  const std::string fits_dot(35, 'y');
+  struct row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const row rows[] = {
+      {{}, ""},
+      {{"only"}, ""},
+      {{"p", "s", "-q"}, "\nERROR: Invalid option.\n\n-q"},
+      {{"p", "s", "-T"}, "\nERROR: Invalid option.\n\n-T"},
+      {{"p", "s", "-XY"}, "\nERROR: Invalid option.\n\n-XY"},
+      {{"p", "s", "t"}, "\nERROR: Invalid option.\n\nt"},
+      {{"p", "s", "-"}, "\nERROR: Invalid option.\n\n-"},
+      {{"p", "s", "-t", "-t", "-t", "-t", "-t"}, "\nERROR: Invalid option.\n\n-t"},
+      {{"p", "s", "-o"}, "\nERROR: File name must be specified.\n\n"},
+      {{"p", "s", "-d"}, "\nERROR: File name must be specified.\n\n"},
+      {{"p", "s", "-o", "-q"}, "\nERROR: File name must be specified.\n\n"},
+      {{"p", "s", "-f32768"}, "\nERROR: Invalid number: -f32768\n\n"},
+      {{"p", "s", "-f-32769"}, "\nERROR: Invalid number: -f-32769\n\n"},
+      {{"p", "s", "-f99999999999999999999"}, "\nERROR: Invalid number: -f99999999999999999999\n\n"},
+      {{"p", "s", "-p32768"}, "\nERROR: Invalid number: -p32768\n\n"},
+      {{"p", "s", "-p-1"}, "\nERROR: Invalid number: -p-1\n\n"},
+      {{"p", "s", "-b" + fits_dot + "z"}, "\nERROR: Name too long: -b" + fits_dot + "z\n\n"},
+      {{"p", "s", "-d" + fits_dot + "z"}, "\nERROR: Name too long: -d" + fits_dot + "z\n\n"},
+      {{"p", "s", "-o" + long_text}, "\nERROR: Name too long: -o" + long_text + "\n\n"},
+      {{"p", "s", "-l" + long_text}, "\nERROR: Name too long: -l" + long_text + "\n\n"},
+      {{"p", fits_dot + "zz.pov", "-b"}, "\nERROR: Name too long: " + fits_dot + "zz.pov\n\n"},
+  };
+  for (const row& r : rows) {
+    std::string trace;
+    for (const std::string& a : r.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    parsed p = parse(r.args);
+    ASSERT_TRUE(p.refusal);
+    EXPECT_EQ(p.refusal->message, r.message + help);
+    EXPECT_EQ(p.printed, "");  // no banner on a refusal
+  }
+}
+
+TEST(CommandLine, LongTextsThatFitAreKept) {
+  const std::string t39(39, 'l');
+  parsed p = parse({"p", "s", "-l" + t39, "-o" + t39 + ".pov", "-b" + t39.substr(0, 35)});
+  ASSERT_FALSE(p.refusal);
+  EXPECT_EQ(p.settings.static_look_at, t39);
+  EXPECT_EQ(p.settings.override_file, t39);
+  EXPECT_EQ(p.settings.out_file, t39.substr(0, 35) + ".BAT");
+}

@@ -1,0 +1,93 @@
+#include "driver/driver.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "batch/batch_file.h"
+#include "common/file_io.h"
+#include "driver/command_line.h"
+#include "driver/output_check.h"
+#include "input/point_file.h"
+#include "preview/preview.h"
+#include "script/frame_writer.h"
+#include "spline/bspline.h"
+#include "testscene/test_scene.h"
+
+namespace {
+
+// The control points of the run, read from the point file.
+status read_control_points(const run_settings& s, control_point_list& control, console& out) {
+  std::optional<std::string> text = read_whole_file(s.point_file);
+  if (!text) return failure{"\nERROR: Cannot open point file: " + s.point_file + ".\n"};
+  int count = find_length(*text);
+  if (count > max_control_points) return failure{"\nERROR: Too many control points.\n\n"};
+  if (count <= s.degree) return failure{"\nERROR: Not enough control points for spline.\n\n"};
+  std::optional<control_point_list> points = read_points(*text, count);
+  if (!points) return number_out_of_range(s.point_file);
+  control = std::move(*points);
+  if (control.closed) out.out << "Closed path detected, inserting control point to smooth.\n";
+  return std::nullopt;
+}
+
+bool all_finite(const std::vector<point>& points) {
+  return std::all_of(points.begin(), points.end(), [](const point& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  });
+}
+
+// The template's text, for the modes that copy it.
+status read_template(const run_settings& s, std::string& text) {
+  std::optional<std::string> contents = read_whole_file(s.script_file);
+  if (!contents) return cannot_open_script_file(s.script_file);
+  text = std::move(*contents);
+  return std::nullopt;
+}
+
+// Exactly one output mode: the test scene, else the preview, else the frame scripts.
+status run_output_mode(const run_settings& s, const control_point_list& control,
+                       const std::vector<point>& position, console& out) {
+  if (s.view > 0 && !s.test_script) {
+    if (out.interactive) out.out.flush();  // the banner stays on the main screen
+    show_plane_preview(s.view, control.points, position);
+    return std::nullopt;
+  }
+  std::string template_text;
+  if (status missing = read_template(s, template_text)) return missing;
+  if (s.test_script) {
+    return make_test_script(template_text, test_scene_name(s.script_file, s.override_file),
+                            position, s.point_file, out);
+  }
+  frame_job job{template_text, s.script_file, s.override_file, s.static_look_at,
+                s.point_file,  position,      control.closed};
+  return do_script(job, out);
+}
+
+status run_stages(int argc, const char* const argv[], console& out) {
+  run_settings settings;
+  if (status refused = read_command_line(argc, argv, settings, out)) return refused;
+
+  control_point_list control;
+  if (status bad = read_control_points(settings, control, out)) return bad;
+
+  int num_positions = settings.num_frames + (control.closed ? 1 : 0);
+  int n = static_cast<int>(control.points.size()) - 1;
+  std::vector<point> position = bspline(n, settings.degree + 1, control.points, num_positions);
+  if (!all_finite(position)) return number_out_of_range(settings.point_file);
+
+  if (status clash = check_outputs(settings, num_positions, control.closed)) return clash;
+  if (status bad = run_output_mode(settings, control, position, out)) return bad;
+  if (!settings.batch) return std::nullopt;
+  return do_batch({settings.out_file, settings.example_file, settings.override_file,
+                   settings.script_file, num_positions, control.closed});
+}
+
+}  // namespace
+
+int run(int argc, const char* const argv[], console& out) {
+  if (status error = run_stages(argc, argv, out)) {
+    out.out << error->message;
+    return 255;
+  }
+  return 0;
+}

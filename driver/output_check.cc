@@ -1,0 +1,56 @@
+#include "driver/output_check.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/file_io.h"
+#include "script/frame_name.h"
+#include "testscene/test_scene.h"
+
+namespace {
+
+failure would_overwrite(const std::string& name) {
+  return {"\nERROR: Output would overwrite input file: " + name + "\n"};
+}
+
+// The outputs of the mode that runs, in the order they are written; calls
+// `visit` with each name until it returns a failure.
+template <typename Visit>
+status for_each_mode_output(const run_settings& s, int num_positions, bool closed, Visit visit) {
+  if (s.test_script) return visit(test_scene_name(s.script_file, s.override_file));
+  if (s.view > 0) return std::nullopt;
+  frame_base base = frame_base_name(s.script_file, s.override_file, num_positions);
+  int frames = frame_count(num_positions, closed);
+  for (int i = 1; i <= frames; ++i) {
+    if (status clash = visit(frame_name(base, i) + ".POV")) return clash;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+status check_outputs(const run_settings& s, int num_positions, bool closed) {
+  // Only inputs that exist can be lost; a missing one is reported by its reader.
+  std::vector<file_location> inputs;
+  std::vector<std::string> input_names{s.point_file, s.script_file};
+  if (s.batch) input_names.push_back(s.example_file);
+  for (const std::string& name : input_names) {
+    file_location where = locate_file(name);
+    if (where.exists) inputs.push_back(where);
+  }
+  auto is_input = [&inputs](const file_location& where) {
+    return where.exists && std::find(inputs.begin(), inputs.end(), where) != inputs.end();
+  };
+
+  std::optional<file_location> batch;
+  if (s.batch) batch = locate_file(s.out_file);
+  status clash = for_each_mode_output(s, num_positions, closed, [&](const std::string& name) {
+    file_location where = locate_file(name);
+    if (is_input(where)) return status(would_overwrite(name));
+    if (batch && *batch == where) return status(would_overwrite(s.out_file));
+    return status();
+  });
+  if (clash) return clash;
+  if (batch && is_input(*batch)) return would_overwrite(s.out_file);
+  return std::nullopt;
+}

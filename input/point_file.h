@@ -1,0 +1,30 @@
+#pragma once
+
+// The point file: one control point "x y z" per data line.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/point.h"
+
+// The largest number of data lines a point file may hold.
+inline constexpr int max_control_points = 32767;
+
+// Counts the data lines of a point file's text: lines (ended by a line feed, a
+// carriage return before it not counted) whose first character is not '#' and
+// that are at least two characters long. Counting stops at
+// max_control_points + 1.
+int find_length(std::string_view text);
+
+struct control_point_list {
+  std::vector<point> points;  // in file order, plus the inserted point of a closed path
+  bool closed = false;        // the last data point repeated the first
+};
+
+// Reads the first `count` data lines of `text` (fewer when the text has fewer)
+// as control points; a coordinate that cannot be read repeats the previous
+// point's (0 on the first line). A path whose last point equals its first gains
+// the mirrored second point before its last, and is marked closed. Nothing
+// when a number does not fit a finite double.
+std::optional<control_point_list> read_points(std::string_view text, int count);

@@ -1,0 +1,42 @@
+#include "script/frame_name.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct naming_row {
+  const char* script_file;
+  const char* override_file;
+  int num_positions;
+  bool closed;
+  const char* first;
+  const char* last;
+};
+
+}  // namespace
+
+TEST(FrameName, NamesFirstAndLastFrameOfEachRun) {
+  const naming_row rows[] = {
+      {"SCENE.POV", "", 100, false, "SCENE001", "SCENE100"},
+      {"SCENES.POV", "", 100, false, "SCENE001", "SCENE100"},
+      {"FLIGHT.POV", "", 100, false, "FLIGH001", "FLIGH100"},
+      {"D:\\POV\\FLIGHT.POV", "", 100, false, "D:\\POV\\FLIGH001", "D:\\POV\\FLIGH100"},
+      {"SCENE.POV", "OUT", 10, true, "OUT01", "OUT09"},
+      {"SCENE.POV", "", 5, false, "SCENE1", "SCENE5"},
+      {"D:SCENE.POV", "", 100, false, "D:SCE001", "D:SCE100"},
+      {"..\\SCENE.POV", "", 100, false, "001", "100"},
+      {"../SCENE.POV", "", 100, false, "001", "100"},
+      {"scenes/intro.pov", "", 100, false, "scenes/intro001", "scenes/intro100"},
+      {"long/directory.d/x.pov", "", 3, false, "long/directo1", "long/directo3"},
+      {"NODOT", "", 100, true, "NODOT001", "NODOT099"},
+      {"ABCDEFGHIJ.POV", "", 10000, false, "ABC00001", "ABC10000"},
+      {"SCENE.POV", "", 32768, true, "SCE00001", "SCE32767"},
+      {"a/b\\SCENEFILE", "", 1, false, "a/b\\SCENEFI1", "a/b\\SCENEFI1"},
+  };
+  for (const naming_row& r : rows) {
+    SCOPED_TRACE(std::string(r.script_file) + " override " + r.override_file);
+    frame_base base = frame_base_name(r.script_file, r.override_file, r.num_positions);
+    EXPECT_EQ(frame_name(base, 1), r.first);
+    EXPECT_EQ(frame_name(base, frame_count(r.num_positions, r.closed)), r.last);
+  }
+}

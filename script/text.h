@@ -1,0 +1,23 @@
+#pragma once
+
+// Small text facilities shared by the writers.
+
+#include <string>
+#include <string_view>
+
+// Finds `pattern` in `text` without regard to the case of the letters a-z. The
+// text is walked once and never backwards: after a mismatch, matching restarts
+// with the pattern's first character at the next text character (so "ccamera"
+// does not contain "camera"). Returns the index of the match, or text.size()
+// when there is none; an empty pattern gives 0.
+std::size_t search(std::string_view text, std::string_view pattern);
+
+// The decimal digits of `num`; zero and negative numbers give the empty text.
+std::string int_to_str(int num);
+
+// A coordinate as it appears in a scene script: general notation with 15
+// significant digits ("1", "-2.5", "0.333333333333333", "1e-05", "1e+15").
+std::string coordinate_text(double value);
+
+// Appends coordinate_text(value) to `out` without a temporary string.
+void append_coordinate_text(std::string& out, double value);

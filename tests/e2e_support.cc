@@ -1,0 +1,122 @@
+#include "tests/e2e_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/command_line.h"
+
+namespace fs = std::filesystem;
+
+scratch_dir::scratch_dir() {
+  std::string pattern = (fs::temp_directory_path() / "travoy-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+scratch_dir::~scratch_dir() {
+  std::error_code ignored;
+  // Restore permissions a test may have taken away, so everything can go.
+  for (auto it = fs::recursive_directory_iterator(path, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path, ignored);
+}
+
+std::string travoy_binary() { return TRAVOY_BINARY; }
+
+namespace {
+
+std::string slurp_and_remove(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  ::unlink(name.c_str());
+  return buffer.str();
+}
+
+std::string capture_file() {
+  std::string name = (fs::temp_directory_path() / "travoy-capture-XXXXXX").string();
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  ::close(fd);
+  return name;
+}
+
+}  // namespace
+
+run_result run_program(const fs::path& dir, const std::string& program,
+                       const std::vector<std::string>& args) {
+  std::string out_name = capture_file();
+  std::string err_name = capture_file();
+  std::vector<std::string> argv_text{program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(out_name.c_str(), O_WRONLY | O_TRUNC);
+    int err = ::open(err_name.c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  while (::waitpid(pid, &wait_status, 0) < 0) {
+  }
+  run_result result;
+  result.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                              : 128 + WTERMSIG(wait_status);
+  result.out = slurp_and_remove(out_name);
+  result.err = slurp_and_remove(err_name);
+  return result;
+}
+
+run_result run_travoy(const fs::path& dir, const std::vector<std::string>& args) {
+  return run_program(dir, travoy_binary(), args);
+}
+
+void write_file(const fs::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << file;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::vector<std::string> list_dir(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string help_screen() { return help_text(); }
+
+std::string title_banner() { return banner_text(); }
+
+std::string banner_with_default_frames() {
+  return banner_text() + "No frame number specified, defaulting to 100.\n";
+}

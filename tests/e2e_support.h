@@ -1,0 +1,57 @@
+#pragma once
+
+// Support for end-to-end tests: run the built travoy in a fresh directory and
+// look at what it printed and wrote.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh, empty temporary directory, removed with everything in it when the
+// object goes.
+struct scratch_dir {
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+
+  std::filesystem::path path;
+
+  // The path of `name` inside the directory.
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+struct run_result {
+  int exit_status = -1;  // the exit status, or 128 + signal number when killed
+  std::string out;       // everything written to standard output
+  std::string err;       // everything written to standard error
+};
+
+// Runs travoy with `args` in `dir`, with no standard input and no controlling
+// terminal, and waits for it.
+run_result run_travoy(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// Runs any program (looked up on PATH when `program` has no '/') the same way.
+run_result run_program(const std::filesystem::path& dir, const std::string& program,
+                       const std::vector<std::string>& args);
+
+// The path of the built travoy binary.
+std::string travoy_binary();
+
+// Writes `content` to `file` byte for byte, creating or truncating it.
+void write_file(const std::filesystem::path& file, const std::string& content);
+
+// The bytes of `file`; fails the current test when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+
+// The names of the entries of `dir`, sorted.
+std::vector<std::string> list_dir(const std::filesystem::path& dir);
+
+// The help screen, as travoy prints it.
+std::string help_screen();
+
+// The title banner printed when the command line is accepted.
+std::string title_banner();
+
+// The banner followed by the default-frames message.
+std::string banner_with_default_frames();

@@ -1,0 +1,38 @@
+#pragma once
+
+// The test scene: the template followed by one sphere per path position.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/point.h"
+
+// The test scene's name: the override base (or else the template's name), its
+// part after the last directory separator cut to at most six characters (five
+// after a separator) and before any '.', followed by "_3D.POV".
+std::string test_scene_name(std::string_view script_file, std::string_view override_file);
+
+// The template as the test scene copies it: carriage returns before line feeds
+// dropped, every line ended by a line break, plus one empty line when the
+// template ends with a line break (an empty template gives one empty line).
+std::string template_copy(std::string_view template_text);
+
+// The radius of every sphere: 0.9 times the mean distance from each position to
+// its neighbour (the next one; the previous one for the last), the mean taken
+// as 1 when it is 0. Nothing when a position or the radius is not finite.
+std::optional<double> sphere_radius(std::span<const point> position);
+
+// Appends the sphere line of one position, e.g.
+// "sphere { <1.5, -2.25, 10.5>, 0.45  pigment {color Red} }\n".
+void append_sphere_line(std::string& out, const point& p, double radius);
+
+// Announces and writes the test scene `scene_name`: the template text copied,
+// then one red sphere per position. `point_file` is named when the sphere
+// radius overflows.
+status make_test_script(std::string_view template_text, const std::string& scene_name,
+                        std::span<const point> position, const std::string& point_file,
+                        console& out);
