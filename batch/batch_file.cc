@@ -1,0 +1,50 @@
+#include "batch/batch_file.h"
+
+#include "common/file_io.h"
+#include "script/frame_name.h"
+
+namespace {
+
+// The example text is cut to this many characters (after carriage returns
+// before line feeds are dropped).
+constexpr std::size_t max_example_chars = 999;
+
+// Bytes read from the example file: each kept character takes at most two
+// bytes (a carriage return and its line feed), plus one byte to tell whether a
+// carriage return at the end of the prefix stands before a line feed.
+constexpr std::size_t example_read_limit = 2 * max_example_chars + 1;
+
+}  // namespace
+
+std::string example_text(std::string_view file_bytes) {
+  std::string text = without_carriage_returns(file_bytes);
+  std::size_t end = std::min(text.find('\0'), max_example_chars);
+  if (end < text.size()) text.resize(end);
+  return text;
+}
+
+void append_frame_text(std::string& out, std::string_view example, std::string_view name) {
+  for (std::size_t i = 0; i < example.size(); ++i) {
+    if (example[i] != '~') {
+      out += example[i];
+    } else if (i + 1 < example.size()) {
+      out += name;
+    }
+  }
+}
+
+std::string batch_text(std::string_view example, const batch_job& job) {
+  frame_base base = frame_base_name(job.script_file, job.override_file, job.num_positions);
+  int frames = frame_count(job.num_positions, job.closed);
+  std::string text;
+  for (int i = 1; i <= frames; ++i) append_frame_text(text, example, frame_name(base, i));
+  return text;
+}
+
+status do_batch(const batch_job& job) {
+  std::optional<std::string> bytes = read_file_prefix(job.example_file, example_read_limit);
+  if (!bytes) return failure{"\nERROR: Cannot open example file: " + job.example_file + "\n"};
+  std::string text = batch_text(example_text(*bytes), job);
+  if (!write_file_atomically(job.out_file, text)) return cannot_write_file(job.out_file);
+  return std::nullopt;
+}

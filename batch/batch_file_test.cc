@@ -1,0 +1,176 @@
+#include "batch/batch_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/file_io.h"
+
+namespace {
+
+// A job for the frames of `script_file` (or `override_file`), writing nowhere.
+batch_job frames_of(std::string script_file, int num_positions, bool closed = false,
+                    std::string override_file = "") {
+  batch_job job;
+  job.script_file = std::move(script_file);
+  job.override_file = std::move(override_file);
+  job.num_positions = num_positions;
+  job.closed = closed;
+  return job;
+}
+
+// A job that reads `example_file` and writes `out_file`.
+batch_job writing(std::string example_file, std::string out_file, int num_positions) {
+  batch_job job = frames_of("SCENE.POV", num_positions);
+  job.example_file = std::move(example_file);
+  job.out_file = std::move(out_file);
+  return job;
+}
+
+TEST(ExampleText, NormalisesAndCuts) {
+  struct row {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+  };
+  const row rows[] = {
+      {"plain", "render ~\n", "render ~\n"},
+      {"CRLF", "a ~\r\nb ~\r\n", "a ~\nb ~\n"},
+      {"NUL ends the text", std::string("a ~\n\0b ~\n", 9), "a ~\n"},
+      {"empty", "", ""},
+      {"999 characters kept", std::string(1200, 'x'), std::string(999, 'x')},
+      // The limit counts characters after the carriage returns are dropped.
+      {"999 after CRLF", [] {
+         std::string s;
+         for (int i = 0; i < 600; ++i) s += "x\r\n";
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 499; ++i) s += "x\n";
+         return s + "x";
+       }()},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(example_text(r.bytes), r.expected);
+  }
+}
+
+TEST(FrameText, ReplacesEveryTildeButAFinalOne) {
+  struct row {
+    const char* example;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"no tilde\n", "no tilde\n"},
+      {"pov +I~.POV +O~.png\n", "pov +ISCENE007.POV +OSCENE007.png\n"},
+      {"render ~", "render "},
+      {"~~", "SCENE007"},
+      {"~", ""},
+      {"", ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.example);
+    std::string out;
+    append_frame_text(out, r.example, "SCENE007");
+    EXPECT_EQ(out, r.expected);
+  }
+}
+
+TEST(BatchText, RepeatsTheExampleOncePerFrame) {
+  batch_job job = frames_of("SCENE.POV", 100);
+  std::string text = batch_text("render ~\n", job);
+  std::string expected;
+  for (int i = 1; i <= 100; ++i) {
+    std::string digits = std::to_string(i);
+    expected += "render SCENE" + std::string(3 - digits.size(), '0') + digits + "\n";
+  }
+  EXPECT_EQ(text, expected);
+}
+
+TEST(BatchText, NumbersLikeTheFrameScripts) {
+  struct row {
+    const char* name;
+    batch_job job;
+    const char* expected;
+  };
+  const row rows[] = {
+      // -f10 on a closed path: 11 positions, names of width 2, frames 01 to 10.
+      {"closed", frames_of("SCENE.POV", 11, true),
+       "SCENE01 SCENE02 SCENE03 SCENE04 SCENE05 SCENE06 SCENE07 SCENE08 SCENE09 SCENE10 "},
+      {"override", frames_of("SCENE.POV", 12, false, "FLY"),
+       "FLY01 FLY02 FLY03 FLY04 FLY05 FLY06 FLY07 FLY08 FLY09 FLY10 FLY11 FLY12 "},
+      {"directory part kept", frames_of("dir/FLIGHT.POV", 3),
+       "dir/FLIGHT1 dir/FLIGHT2 dir/FLIGHT3 "},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(batch_text("~ ", r.job), r.expected);
+  }
+}
+
+TEST(BatchText, RunsRepetitionsTogetherWithoutAFinalLineBreak) {
+  batch_job job = frames_of("SCENE.POV", 3);
+  EXPECT_EQ(batch_text("go ~", job), "go go go ");
+  EXPECT_EQ(batch_text("", job), "");
+}
+
+struct batch_dir {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("travoy_batch_" + std::to_string(::getpid()));
+  batch_dir() { std::filesystem::create_directories(path); }
+  ~batch_dir() { std::filesystem::remove_all(path); }
+  std::string operator/(const char* name) const { return (path / name).string(); }
+};
+
+TEST(DoBatch, WritesTheBatchFileFromTheExample) {
+  batch_dir dir;
+  ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\r\n"));
+  batch_job job = writing(dir / "ex.bat", dir / "OUT.BAT", 2);
+
+  status result = do_batch(job);
+
+  ASSERT_FALSE(result.has_value()) << result->message;
+  EXPECT_EQ(read_whole_file(job.out_file).value(), "r SCENE1\nr SCENE2\n");
+}
+
+TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
+  batch_dir dir;
+  // 1600 bytes with DOS line ends give 1200 characters, of which 999 are kept.
+  std::string crlf;
+  for (int i = 0; i < 400; ++i) crlf += "a~\r\n";
+  std::string expected_crlf;
+  for (int i = 0; i < 333; ++i) expected_crlf += "aSCENE1\n";
+  // A '~' that becomes the last character by the cut is dropped.
+  std::string cut_at_tilde(5000, 'x');
+  cut_at_tilde[998] = '~';
+  cut_at_tilde[999] = 'y';
+  ASSERT_TRUE(write_file_atomically(dir / "crlf.bat", crlf));
+  ASSERT_TRUE(write_file_atomically(dir / "tilde.bat", cut_at_tilde));
+
+  ASSERT_FALSE(do_batch(writing(dir / "crlf.bat", dir / "A.BAT", 1)).has_value());
+  ASSERT_FALSE(do_batch(writing(dir / "tilde.bat", dir / "B.BAT", 1)).has_value());
+  EXPECT_EQ(read_whole_file(dir / "A.BAT").value(), expected_crlf);
+  EXPECT_EQ(read_whole_file(dir / "B.BAT").value(), std::string(998, 'x'));
+}
+
+TEST(DoBatch, ReportsFailures) {
+  batch_dir dir;
+  ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\n"));
+  batch_job missing = writing(dir / "none.bat", dir / "OUT.BAT", 2);
+  batch_job unwritable = writing(dir / "ex.bat", dir / "no/OUT.BAT", 2);
+
+  status m = do_batch(missing);
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(m->message, "\nERROR: Cannot open example file: " + missing.example_file + "\n");
+  EXPECT_FALSE(std::filesystem::exists(missing.out_file));
+
+  status u = do_batch(unwritable);
+  ASSERT_TRUE(u.has_value());
+  EXPECT_EQ(u->message, "\nERROR: Cannot write file: " + unwritable.out_file + "\n");
+}
+
+}  // namespace

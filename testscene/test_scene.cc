@@ -1,0 +1,89 @@
+#include "testscene/test_scene.h"
+
+#include <cmath>
+
+#include "common/file_io.h"
+#include "script/text.h"
+
+namespace {
+
+// The most characters of the base name kept in the test scene's name, counted
+// from the last directory separator (which itself counts) or from the start.
+constexpr std::size_t max_base_steps = 6;
+
+// A sphere's radius relative to the mean distance between neighbouring
+// positions: small enough that neighbouring spheres do not touch.
+constexpr double sphere_size = 0.9;
+
+// The mean distance used when the positions give none (a single position, or
+// all at one point), so that the spheres stay visible.
+constexpr double fallback_mean_distance = 1.0;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool is_finite(const point& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+}  // namespace
+
+std::string test_scene_name(std::string_view script_file, std::string_view override_file) {
+  std::string_view source = override_file.empty() ? script_file : override_file;
+  std::size_t i = source.empty() ? 0 : source.size() - 1;
+  while (i > 0 && !is_separator(source[i])) --i;
+  for (std::size_t steps = 0; i < source.size() && source[i] != '.' && steps < max_base_steps;
+       ++steps) {
+    ++i;
+  }
+  return std::string(source.substr(0, i)) + "_3D.POV";
+}
+
+std::string template_copy(std::string_view template_text) {
+  // Every line is written with a line break, and the read after a final line
+  // break yields one more empty line: together, the text plus one line break.
+  return without_carriage_returns(template_text) + "\n";
+}
+
+std::optional<double> sphere_radius(std::span<const point> position) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < position.size(); ++i) {
+    if (!is_finite(position[i])) return std::nullopt;
+    if (position.size() < 2) break;
+    const point& p = position[i];
+    const point& q = i + 1 < position.size() ? position[i + 1] : position[i - 1];
+    sum += std::hypot(q.x - p.x, q.y - p.y, q.z - p.z);
+  }
+  double mean = position.empty() ? 0.0 : sum / static_cast<double>(position.size());
+  if (!std::isfinite(mean)) return std::nullopt;
+  if (mean == 0.0) mean = fallback_mean_distance;
+  return sphere_size * mean;
+}
+
+void append_sphere_line(std::string& out, const point& p, double radius) {
+  out += "sphere { <";
+  append_coordinate_text(out, p.x);
+  out += ", ";
+  append_coordinate_text(out, p.y);
+  out += ", ";
+  append_coordinate_text(out, p.z);
+  out += ">, ";
+  append_coordinate_text(out, radius);
+  out += "  pigment {color Red} }\n";
+}
+
+status make_test_script(std::string_view template_text, const std::string& scene_name,
+                        std::span<const point> position, const std::string& point_file,
+                        console& out) {
+  std::optional<double> radius = sphere_radius(position);
+  if (!radius) return number_out_of_range(point_file);
+
+  out.out << "Creating test script file: " << scene_name << "\n";
+  if (out.interactive) out.out.flush();
+
+  std::string copy = template_copy(template_text);
+  std::string spheres;
+  for (const point& p : position) append_sphere_line(spheres, p, *radius);
+  const std::string_view pieces[] = {copy, spheres};
+  if (!write_file_atomically(scene_name, pieces)) return cannot_write_file(scene_name);
+  return std::nullopt;
+}

@@ -1,0 +1,155 @@
+#include "testscene/test_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "common/file_io.h"
+
+namespace {
+
+TEST(TestSceneName, FollowsTheNamingRule) {
+  struct row {
+    const char* script_file;
+    const char* override_file;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"SCENE.POV", "", "SCENE_3D.POV"},
+      {"LONGNAME.POV", "", "LONGNA_3D.POV"},
+      {"D:\\POV\\LONGNAME.POV", "", "D:\\POV\\LONGN_3D.POV"},
+      {"SCENE", "", "SCENE_3D.POV"},
+      {"SCENE.POV", "FLY", "FLY_3D.POV"},
+      {"dir/with/slashes.pov", "", "dir/with/slash_3D.POV"},
+      {"dir/with/ab.pov", "", "dir/with/ab_3D.POV"},
+      {"mixed\\sub/LONGNAME.POV", "", "mixed\\sub/LONGN_3D.POV"},
+      // A separator at the very start counts like any other.
+      {"/LONGNAME.POV", "", "/LONGN_3D.POV"},
+      // Only the file part is searched for the '.'.
+      {"../LONGNAME.POV", "", "../LONGN_3D.POV"},
+      {"a.b/c", "", "a.b/c_3D.POV"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.script_file) + " / " + r.override_file);
+    EXPECT_EQ(test_scene_name(r.script_file, r.override_file), r.expected);
+  }
+}
+
+TEST(TemplateCopy, EndsEveryLineAndKeepsTheExtraEmptyLine) {
+  struct row {
+    const char* name;
+    std::string template_text;
+    std::string expected;
+  };
+  const row rows[] = {
+      {"empty template", "", "\n"},
+      {"final line break", "a\nb\nc\n", "a\nb\nc\n\n"},
+      {"no final line break", "a\nb\nc", "a\nb\nc\n"},
+      {"CRLF line ends", "a\r\nb\r\n", "a\nb\n\n"},
+      {"lone carriage return kept", "a\rb\r", "a\rb\r\n"},
+      {"long line whole", std::string(300, 'x') + "\n", std::string(300, 'x') + "\n\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(template_copy(r.template_text), r.expected);
+  }
+}
+
+TEST(SphereLine, IsWrittenByteForByte) {
+  std::string out = "before\n";
+  append_sphere_line(out, {1.5, -2.25, 10.5}, 0.45);
+  append_sphere_line(out, {1.0 / 3.0, 1e-5, 1e15}, 0.9);
+  EXPECT_EQ(out,
+            "before\n"
+            "sphere { <1.5, -2.25, 10.5>, 0.45  pigment {color Red} }\n"
+            "sphere { <0.333333333333333, 1e-05, 1e+15>, 0.9  pigment {color Red} }\n");
+}
+
+TEST(SphereRadius, IsNineTenthsOfTheMeanNeighbourDistance) {
+  const point two[] = {{0, 0, 0}, {3, 4, 0}};
+  EXPECT_DOUBLE_EQ(sphere_radius(two).value(), 0.9 * 5.0);
+
+  // The last segment counts twice: (1 + 2 + 2) / 3.
+  const point three[] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}};
+  EXPECT_DOUBLE_EQ(sphere_radius(three).value(), 0.9 * 5.0 / 3.0);
+}
+
+TEST(SphereRadius, FallsBackToOneWhenThereIsNoDistance) {
+  const point one[] = {{7, 8, 9}};
+  const point same[] = {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}};
+  EXPECT_DOUBLE_EQ(sphere_radius(one).value(), 0.9);
+  EXPECT_DOUBLE_EQ(sphere_radius(same).value(), 0.9);
+}
+
+TEST(SphereRadius, RefusesWhatIsNotFinite) {
+  constexpr double big = std::numeric_limits<double>::max();
+  const point overflowing[] = {{-big, 0, 0}, {big, 0, 0}};
+  const point infinite[] = {{std::numeric_limits<double>::infinity(), 0, 0}};
+  EXPECT_FALSE(sphere_radius(overflowing).has_value());
+  EXPECT_FALSE(sphere_radius(infinite).has_value());
+
+  // Large but representable distances do not overflow in the squares.
+  const point far[] = {{0, 0, 0}, {3e200, 4e200, 0}};
+  EXPECT_DOUBLE_EQ(sphere_radius(far).value(), 0.9 * 5e200);
+}
+
+struct scene_dir {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("travoy_test_scene_" + std::to_string(::getpid()));
+  scene_dir() { std::filesystem::create_directories(path); }
+  ~scene_dir() { std::filesystem::remove_all(path); }
+};
+
+TEST(MakeTestScript, WritesTemplateThenSpheresAndAnnounces) {
+  scene_dir dir;
+  std::string name = (dir.path / "SCENE_3D.POV").string();
+  const point position[] = {{0, 0, 0}, {0, 0, 2}};
+  std::ostringstream printed;
+  console out{printed};
+
+  status result = make_test_script("camera {}\r\n", name, position, "PATH.3D", out);
+
+  ASSERT_FALSE(result.has_value()) << result->message;
+  EXPECT_EQ(printed.str(), "Creating test script file: " + name + "\n");
+  EXPECT_EQ(read_whole_file(name).value(),
+            "camera {}\n"
+            "\n"
+            "sphere { <0, 0, 0>, 1.8  pigment {color Red} }\n"
+            "sphere { <0, 0, 2>, 1.8  pigment {color Red} }\n");
+}
+
+TEST(MakeTestScript, ReportsAnOverflowingRadiusAndWritesNothing) {
+  scene_dir dir;
+  std::string name = (dir.path / "SCENE_3D.POV").string();
+  constexpr double big = std::numeric_limits<double>::max();
+  const point position[] = {{-big, 0, 0}, {big, 0, 0}};
+  std::ostringstream printed;
+  console out{printed};
+
+  status result = make_test_script("", name, position, "PATH.3D", out);
+
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->message, "\nERROR: Number out of range in point file: PATH.3D\n");
+  EXPECT_EQ(printed.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+TEST(MakeTestScript, ReportsAFileThatCannotBeWritten) {
+  scene_dir dir;
+  std::string name = (dir.path / "missing" / "SCENE_3D.POV").string();
+  const point position[] = {{0, 0, 0}};
+  std::ostringstream printed;
+  console out{printed};
+
+  status result = make_test_script("", name, position, "PATH.3D", out);
+
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->message, "\nERROR: Cannot write file: " + name + "\n");
+}
+
+}  // namespace
