@@ -1,0 +1,105 @@
+#include "spline/bspline.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "spline/bspline_literal.h"
+
+namespace {
+
+// The clamped uniform knot vector u[0..n+t].
+struct knots {
+  std::vector<int> u;
+
+  int operator[](int j) const { return u[static_cast<std::size_t>(j)]; }
+};
+
+// The index s with u[s] <= v < u[s+1] (the knots compared as doubles, as the
+// order-1 case of `blend` compares them), or -1 when no span holds v. Tries the
+// span of the previous parameter and the next one before searching, since the
+// parameters ascend.
+int find_span(const knots& k, double v, int hint) {
+  const int last = static_cast<int>(k.u.size()) - 1;
+  const auto holds = [&](int s) {
+    return static_cast<double>(k[s]) <= v && v < static_cast<double>(k[s + 1]);
+  };
+  if (hint >= 0 && hint < last && holds(hint)) return hint;
+  if (hint + 1 >= 0 && hint + 1 < last && holds(hint + 1)) return hint + 1;
+  const auto above = std::upper_bound(k.u.begin(), k.u.end(), v, [](double value, int knot) {
+    return value < static_cast<double>(knot);
+  });
+  const int s = static_cast<int>(above - k.u.begin()) - 1;
+  return (s >= 0 && s < last) ? s : -1;
+}
+
+// One Cox-de Boor step: the basis function of index j and order r from those of
+// index j and j + 1 and order r - 1, with blend's four cases and the same
+// operations in the same order.
+double cox_de_boor(const knots& k, int j, int r, double v, double lower_j, double lower_next) {
+  const int a = k[j];
+  const int b = k[j + r - 1];
+  const int c = k[j + 1];
+  const int d = k[j + r];
+  if (b == a && d == c) return 0.0;
+  if (b == a) return (d - v) / static_cast<double>(d - c) * lower_next;
+  if (d == c) return (v - a) / static_cast<double>(b - a) * lower_j;
+  const double left = (v - a) / static_cast<double>(b - a) * lower_j;
+  const double right = (d - v) / static_cast<double>(d - c) * lower_next;
+  return left + right;
+}
+
+// Fills basis[0..t-1] with the basis functions of index s-t+1 .. s and order t
+// at v, where s is the span holding v. Order 1 is 1 at s and 0 elsewhere; each
+// higher order overwrites the table in ascending index, so that the entry of
+// index j + 1 still holds the lower order when j is computed. Entries below the
+// support of the current order stay exact zeros.
+void basis_functions(const knots& k, int s, int t, double v, std::vector<double>& basis) {
+  std::fill(basis.begin(), basis.end(), 0.0);
+  basis[static_cast<std::size_t>(t - 1)] = 1.0;
+  for (int r = 2; r <= t; ++r) {
+    for (int p = t - r; p < t; ++p) {
+      const auto i = static_cast<std::size_t>(p);
+      const double lower_next = p + 1 < t ? basis[i + 1] : 0.0;
+      basis[i] = cox_de_boor(k, s - t + 1 + p, r, v, basis[i], lower_next);
+    }
+  }
+}
+
+// The position at v: control[k] times its basis function summed over ascending
+// k from +0.0, over the t functions that can be nonzero; (0, 0, 0) when no span
+// holds v, as the full sum of zeros gives.
+point evaluate(const knots& k, int t, double v, std::span<const point> control,
+               std::vector<double>& basis, int& span) {
+  span = find_span(k, v, span);
+  point sum{0.0, 0.0, 0.0};
+  if (span < 0) return sum;
+  basis_functions(k, span, t, v, basis);
+  for (int p = 0; p < t; ++p) {
+    const double weight = basis[static_cast<std::size_t>(p)];
+    const point& c = control[static_cast<std::size_t>(span - t + 1 + p)];
+    sum.x = sum.x + c.x * weight;
+    sum.y = sum.y + c.y * weight;
+    sum.z = sum.z + c.z * weight;
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output) {
+  if (num_output < 1) return {};
+  knots k{std::vector<int>(static_cast<std::size_t>(n + t + 1))};
+  compute_intervals(k.u, n, t);
+  const double increment =
+      num_output > 1 ? static_cast<double>(n - t + 2) / static_cast<double>(num_output - 1) : 0.0;
+  std::vector<double> basis(static_cast<std::size_t>(t));
+  std::vector<point> output(static_cast<std::size_t>(num_output));
+  double interval = 0.0;
+  int span = -1;
+  for (int i = 0; i + 1 < num_output; ++i) {
+    output[static_cast<std::size_t>(i)] = evaluate(k, t, interval, control, basis, span);
+    interval = interval + increment;
+  }
+  output[static_cast<std::size_t>(num_output - 1)] = control[static_cast<std::size_t>(n)];
+  return output;
+}

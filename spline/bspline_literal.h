@@ -1,0 +1,27 @@
+#pragma once
+
+// The B-spline path evaluated directly by the Cox-de Boor recursion: every
+// basis function of every control point, recomputed at each parameter. It costs
+// up to 2^t - 1 calls of `blend` per control point and position, and is kept as
+// the reference that `bspline` must reproduce bit for bit.
+
+#include <span>
+#include <vector>
+
+#include "common/point.h"
+
+// Fills u[0..n+t] with the clamped uniform knot vector of order t over
+// control[0..n]: t zeros, then 1 .. n-t+1, then t copies of n-t+2.
+void compute_intervals(std::span<int> u, int n, int t);
+
+// The value at v of the basis function of index k and order t over the knots u,
+// by the Cox-de Boor recursion; a term whose knot difference is zero is dropped.
+double blend(int k, int t, std::span<const int> u, double v);
+
+// The position at v: the sum over ascending k of control[k] times blend(k, t, u, v).
+point compute_point(std::span<const int> u, int n, int t, double v, std::span<const point> control);
+
+// Samples the spline like `bspline`, evaluating every position but the last by
+// compute_point (the last is control[n]). Requires 1 <= t <= n + 1 and
+// num_output >= 1.
+std::vector<point> bspline_literal(int n, int t, std::span<const point> control, int num_output);
