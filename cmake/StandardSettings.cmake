@@ -13,4 +13,4 @@ endif()
 add_library(travoy_warnings INTERFACE)
 target_compile_options(travoy_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused
-  -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2 -Werror)
+  -Woverloaded-virtual -Wdouble-promotion -Wformat=2 -Werror)

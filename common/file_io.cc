@@ -5,7 +5,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
