@@ -1,0 +1,185 @@
+// The run as a whole: command line refusals, the point file checks, and the
+// guard that keeps outputs off the run's inputs.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+const std::string four_points = "0 0 0\n1 0 0\n2 1 0\n3 1 1\n";
+const std::string camera_template = "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
+
+// The help screen exactly as a user sees it.
+const std::string expected_help =
+    "Travoy v1.00 - smooth B-spline camera paths for POV-Ray animations,\n"
+    "by the Travoy developers (see README.md)\n"
+    "=================================================================\n"
+    "Command line:\n"
+    "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
+    "Optional switches:\n"
+    "  -f(# frames) how many frames to generate (default 100)\n"
+    "  -b(filename) create output batch file (filename optional)\n"
+    "  -d(filename) example batch file to base output on\n"
+    "  -o(filename) override filename for the output scripts\n"
+    "  -p(#)        degree of polynomial for spline (default 3)\n"
+    "  -xy -xz -yz  view curve in xy, xz, or yz plane without generating scripts\n"
+    "  -l(x,y,z)    use static look_at vector of x,y,z (i.e. -l100,50,25)\n"
+    "  -t           create test script with path as spheres\n";
+
+}  // namespace
+
+TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {
+  struct row {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const row rows[] = {
+      {{}, expected_help},
+      {{"path"}, expected_help},
+      {{"path", "scene", "-q"}, "\nERROR: Invalid option.\n\n-q" + expected_help},
+      {{"path", "scene", "-o"}, "\nERROR: File name must be specified.\n\n" + expected_help},
+      {{"path", "scene", "-d"}, "\nERROR: File name must be specified.\n\n" + expected_help},
+      {{"path", "scene", "-t", "-f5", "-p2", "-b", "-xy"},
+       "\nERROR: Invalid option.\n\n-xy" + expected_help},
+      {{"path", "scene", "-f40000"}, "\nERROR: Invalid number: -f40000\n\n" + expected_help},
+      {{"path", "scene", "-p-2"}, "\nERROR: Invalid number: -p-2\n\n" + expected_help},
+      {{"path", "scene", "-b" + std::string(36, 'n')},
+       "\nERROR: Name too long: -b" + std::string(36, 'n') + "\n\n" + expected_help},
+  };
+  for (const row& r : rows) {
+    std::string trace;
+    for (const std::string& a : r.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    scratch_dir dir;
+    write_file(dir / "path.3D", four_points);
+    write_file(dir / "scene.POV", camera_template);
+    run_result run = run_travoy(dir.path, r.args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(run.out, r.output);
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.POV"}));
+  }
+}
+
+TEST(Driver, PointFileProblemsEndTheRunBeforeAnythingIsWritten) {
+  struct row {
+    std::string name;
+    std::string points;
+    std::vector<std::string> switches;
+    std::string message;
+  };
+  std::string many;
+  for (int i = 0; i <= 32767; ++i) many += std::to_string(i) + " 0 0\n";
+  const row rows[] = {
+      {"three points, degree 3", "0 0 0\n1 1 1\n2 0 2\n", {},
+       "\nERROR: Not enough control points for spline.\n\n"},
+      {"two points, degree 2", "0 0 0\n1 1 1\n", {"-p2"},
+       "\nERROR: Not enough control points for spline.\n\n"},
+      {"five points, degree 5", "0\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n", {"-p5"},
+       "\nERROR: Not enough control points for spline.\n\n"},
+      {"32768 points", many, {}, "\nERROR: Too many control points.\n\n"},
+      {"overflowing number", "0 0 0\n1 1e999 1\n2 2 2\n3 3 3\n", {},
+       "\nERROR: Number out of range in point file: path.3D\n"},
+      {"path overflows", "1e308 0 0\n1e308 0 0\n1e308 0 0\n-1e308 0 0\n", {"-p1", "-f3"},
+       "\nERROR: Number out of range in point file: path.3D\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    write_file(dir / "path.3D", r.points);
+    write_file(dir / "scene.POV", camera_template);
+    std::vector<std::string> args{"path", "scene"};
+    args.insert(args.end(), r.switches.begin(), r.switches.end());
+    run_result run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(run.out.substr(run.out.find("\nERROR")), r.message);
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.POV"}));
+  }
+}
+
+TEST(Driver, MissingPointFileIsNamedWithAFullStop) {
+  scratch_dir dir;
+  run_result run = run_travoy(dir.path, {"nothing", "scene"});
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(run.out, banner_with_default_frames() +
+                         "\nERROR: Cannot open point file: nothing.3D.\n");
+  scratch_dir other;
+  std::filesystem::create_directory(other / "adir");
+  EXPECT_EQ(run_travoy(other.path, {"adir", "scene"}).out,
+            banner_with_default_frames() + "\nERROR: Cannot open point file: adir.\n");
+}
+
+TEST(Driver, EnoughPointsForTheDegreeRunToTheEndWithStatusZero) {
+  scratch_dir dir;
+  write_file(dir / "path.3D", "0 0 0\n5 5 5\n");
+  write_file(dir / "scene.POV", camera_template);
+  run_result run = run_travoy(dir.path, {"path", "scene", "-p1", "-f2"});
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_EQ(list_dir(dir.path),
+            (std::vector<std::string>{"SCENE1.POV", "SCENE2.POV", "path.3D", "scene.POV"}));
+}
+
+TEST(Driver, ClosedPathIsAnnouncedAndCountedBeforeTheExtraPoint) {
+  scratch_dir dir;
+  // Four points for degree 3 whose last repeats the first: accepted.
+  write_file(dir / "loop.3D", "0 0 0\n10 0 0\n10 10 0\n0 0 0\n");
+  write_file(dir / "scene.POV", camera_template);
+  run_result run = run_travoy(dir.path, {"loop", "scene", "-f3"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out.substr(0, title_banner().size() + 58),
+            title_banner() + "Closed path detected, inserting control point to smooth.\n");
+  EXPECT_EQ(list_dir(dir.path).size(), 2u + 3u);
+}
+
+TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
+  struct row {
+    std::string name;
+    std::vector<std::string> files;  // created before the run, besides path.3D
+    std::vector<std::string> args;
+    std::string clash;
+  };
+  const row rows[] = {
+      {"frame script is the template", {"SCENE001.POV"}, {"path", "SCENE001.POV", "-f3"},
+       "SCENE001.POV"},
+      {"frame script is the point file", {"s.pov", "OUT2.POV"}, {"OUT2.POV", "s.pov", "-f3", "-oOUT"},
+       "OUT2.POV"},
+      {"batch file is the template", {"scene.pov"}, {"path", "scene.pov", "-bscene.pov"},
+       "scene.pov"},
+      {"batch file is the example", {"scene.pov", "job.BAT"}, {"path", "scene.pov", "-bjob", "-djob"},
+       "job.BAT"},
+      {"test scene is the template", {"AB_3D.POV"}, {"path", "AB_3D.POV", "-oAB", "-t"},
+       "AB_3D.POV"},
+      {"batch file is a frame script", {"scene.pov", "3dsample.bat"},
+       {"path", "scene.pov", "-f3", "-bSCENE2.POV"}, "SCENE2.POV"},
+      {"batch file is the test scene", {"scene.pov", "3dsample.bat"},
+       {"path", "scene.pov", "-t", "-bscene_3D.POV"}, "scene_3D.POV"},
+      {"batch in preview mode is the point file", {"scene.pov", "3dsample.bat"},
+       {"path.3D", "scene.pov", "-xy", "-bpath.3D"}, "path.3D"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    write_file(dir / "path.3D", four_points);
+    for (const std::string& f : r.files) write_file(dir / f, camera_template);
+    std::vector<std::string> before = list_dir(dir.path);
+    run_result run = run_travoy(dir.path, r.args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(run.out.substr(run.out.find("\nERROR")),
+              "\nERROR: Output would overwrite input file: " + r.clash + "\n");
+    EXPECT_EQ(list_dir(dir.path), before);
+    for (const std::string& f : r.files) EXPECT_EQ(read_file(dir / f), camera_template);
+    EXPECT_EQ(read_file(dir / "path.3D"), four_points);
+  }
+}
+
+TEST(Driver, AHardLinkToAnInputIsCaughtByIdentity) {
+  scratch_dir dir;
+  write_file(dir / "path.3D", four_points);
+  write_file(dir / "scene.pov", camera_template);
+  std::filesystem::create_hard_link(dir / "scene.pov", dir / "SCENE2.POV");
+  run_result run = run_travoy(dir.path, {"path", "scene.pov", "-f3"});
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(run.out.substr(run.out.find("\nERROR")),
+            "\nERROR: Output would overwrite input file: SCENE2.POV\n");
+  EXPECT_EQ(read_file(dir / "scene.pov"), camera_template);
+}
