@@ -141,7 +141,7 @@ TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
   const row rows[] = {
       {"frame script is the template", {"SCENE001.POV"}, {"path", "SCENE001.POV", "-f3"},
        "SCENE001.POV"},
-      {"frame script is the point file", {"s.pov", "OUT2.POV"}, {"OUT2.POV", "s.pov", "-f3", "-oOUT"},
+      {"frame script is the point file", {"s.pov", "OUT2.POV"}, {"OUT2.POV", "s.pov", "-f3", "-p2", "-oOUT"},
        "OUT2.POV"},
       {"batch file is the template", {"scene.pov"}, {"path", "scene.pov", "-bscene.pov"},
        "scene.pov"},
