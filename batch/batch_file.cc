@@ -1,5 +1,7 @@
 #include "batch/batch_file.h"
 
+#include <algorithm>
+
 #include "common/file_io.h"
 #include "script/frame_name.h"
 
@@ -24,19 +26,27 @@ std::string example_text(std::string_view file_bytes) {
 }
 
 void append_frame_text(std::string& out, std::string_view example, std::string_view name) {
-  for (std::size_t i = 0; i < example.size(); ++i) {
-    if (example[i] != '~') {
-      out += example[i];
-    } else if (i + 1 < example.size()) {
-      out += name;
-    }
+  std::size_t start = 0;
+  for (std::size_t tilde = example.find('~'); tilde != std::string_view::npos;
+       tilde = example.find('~', start)) {
+    out.append(example.substr(start, tilde - start));
+    if (tilde + 1 < example.size()) out.append(name);
+    start = tilde + 1;
   }
+  out.append(example.substr(std::min(start, example.size())));
 }
 
 std::string batch_text(std::string_view example, const batch_job& job) {
   frame_base base = frame_base_name(job.script_file, job.override_file, job.num_positions);
   int frames = frame_count(job.num_positions, job.closed);
   std::string text;
+  if (frames > 0) {
+    // Every frame name has the same length, so the size is known beforehand.
+    std::size_t tildes = static_cast<std::size_t>(std::count(example.begin(), example.end(), '~'));
+    std::size_t replaced = example.ends_with('~') ? tildes - 1 : tildes;
+    std::size_t frame_size = example.size() - tildes + replaced * frame_name(base, 1).size();
+    text.reserve(frame_size * static_cast<std::size_t>(frames));
+  }
   for (int i = 1; i <= frames; ++i) append_frame_text(text, example, frame_name(base, i));
   return text;
 }

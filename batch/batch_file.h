@@ -29,5 +29,6 @@ void append_frame_text(std::string& out, std::string_view example, std::string_v
 // with the frame names that the frame scripts get (without extension).
 std::string batch_text(std::string_view example, const batch_job& job);
 
-// Reads the example batch file and writes the batch file.
+// Reads the example batch file and writes the batch file whole; fails when the
+// example cannot be read or the batch file cannot be written.
 status do_batch(const batch_job& job);
