@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,10 @@ bool same_bits(const point& a, const point& b) {
 }
 
 std::string describe(const std::vector<point>& points) {
-  std::string text;
-  for (const point& p : points) {
-    text += "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
-  }
-  return text;
+  std::ostringstream text;
+  text.precision(17);
+  for (const point& p : points) text << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+  return text.str();
 }
 
 void expect_points(const std::vector<point>& actual, const std::vector<point>& expected) {
