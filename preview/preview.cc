@@ -1,6 +1,10 @@
 #include "preview/preview.h"
 
-// Placeholder until the graphics layer lands: no picture yet, so it returns at
-// once as it does when no terminal can be used.
-void show_plane_preview(int /*view*/, std::span<const point> /*control_points*/,
-                        std::span<const point> /*position*/) {}
+#include "preview/show_spline.h"
+#include "preview/terminal_screen.h"
+
+void show_plane_preview(int view, std::span<const point> control_points,
+                        std::span<const point> position) {
+  terminal_screen screen;
+  show_spline(screen, view, position, control_points);
+}

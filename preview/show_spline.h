@@ -1,0 +1,20 @@
+#pragma once
+
+// Graphics start-up and the drawing of the plane preview, on any back end.
+
+#include <span>
+
+#include "common/point.h"
+#include "preview/graphics.h"
+
+// Starts graphics mode on `screen`: 1 when it is up on an EGA or VGA adapter; 0
+// when the display driver cannot be registered or another adapter was found
+// (graphics mode is then left again); -1 when start-up reported an error.
+int set_graph(graphics_screen& screen);
+
+// Draws `control_points` (blue circles, green index labels) and `position`
+// (white dots) projected on plane `view` (1 xy, 2 xz, 3 yz), stretched to fill
+// the screen, waits for a key and returns the screen to text mode. Returns at
+// once, drawing nothing, unless set_graph succeeds.
+void show_spline(graphics_screen& screen, int view, std::span<const point> position,
+                 std::span<const point> control_points);
