@@ -19,6 +19,8 @@ struct frame_job {
   std::string point_file;          // named in the out-of-range message
   std::span<const point> position; // the path positions
   bool closed = false;             // the last position only closes the loop
+  std::span<const point> control_points{};  // the control points (a closed path's extra one
+                                            // included): a single frame looks along the last two
 };
 
 // Writes every frame script of the job and prints the progress line. A failure

@@ -1,0 +1,169 @@
+#include "script/camera_scan.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct positions {
+  int begin_location, begin_location_pos, end_location, end_location_pos;
+  int begin_look_at, begin_look_at_pos, end_look_at, end_look_at_pos;
+};
+
+positions positions_of(const camera_section& s) {
+  return {s.begin_location, s.begin_location_pos, s.end_location, s.end_location_pos,
+          s.begin_look_at,  s.begin_look_at_pos,  s.end_look_at,  s.end_look_at_pos};
+}
+
+void expect_positions(const camera_section& s, const positions& want) {
+  positions got = positions_of(s);
+  EXPECT_EQ(got.begin_location, want.begin_location);
+  EXPECT_EQ(got.begin_location_pos, want.begin_location_pos);
+  EXPECT_EQ(got.end_location, want.end_location);
+  EXPECT_EQ(got.end_location_pos, want.end_location_pos);
+  EXPECT_EQ(got.begin_look_at, want.begin_look_at);
+  EXPECT_EQ(got.begin_look_at_pos, want.begin_look_at_pos);
+  EXPECT_EQ(got.end_look_at, want.end_look_at);
+  EXPECT_EQ(got.end_look_at_pos, want.end_look_at_pos);
+}
+
+// The line and column of an offset, counted from 1, to check the offsets
+// against the positions.
+std::pair<int, int> line_and_column(const std::string& text, std::size_t offset) {
+  int line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t k = 0; k < offset; ++k) {
+    if (text[k] == '\n') {
+      ++line;
+      line_start = k + 1;
+    }
+  }
+  return {line, static_cast<int>(offset - line_start) + 1};
+}
+
+}  // namespace
+
+TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
+  struct row {
+    const char* name;
+    std::string text;
+    positions want;
+  };
+  const row rows[] = {
+      {"the worked example",
+       "// camera path test\ncamera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n",
+       {3, 3, 3, 22, 4, 3, 4, 19}},
+      {"one-line camera block",
+       "camera { location <0,2,-10> look_at <0,1,0> }\n",
+       {1, 10, 1, 27, 1, 29, 1, 43}},
+      {"vectors over several lines",
+       "camera {\n  location <0,\n    2, -10>\n  look_at\n  <0,\n1,\n0> }\n",
+       {2, 3, 3, 11, 4, 3, 7, 2}},
+      {"keywords in other cases",
+       "CaMeRa {\n  Location <1,2,3>\n  LOOK_AT <4,5,6>\n}\n",
+       {2, 3, 2, 18, 3, 3, 3, 17}},
+      {"keyword inside a longer word and in a comment before the real one",
+       "xcamerax {\n// the location follows\nlocation <1,2,3> // > again\nmylook_at_here <4,5,6>\n",
+       {2, 8, 3, 16, 4, 3, 4, 22}},
+      {"a '>' in front of the keyword is not its closing bracket",
+       "camera { /* > */ location <1,2,3> /* > */ look_at <4,5,6> }",
+       {1, 18, 1, 33, 1, 43, 1, 57}},
+      {"look_at on the location's closing line",
+       "camera {\n location <1,\n2,3> look_at <4,5,6>\n}",
+       {2, 2, 3, 4, 3, 6, 3, 20}},
+      {"a look_at in front of the location's '>' is not seen",
+       "camera { look_at <9,9,9> location <1,2,3>\n look_at <4,5,6> }",
+       {1, 26, 1, 41, 2, 2, 2, 16}},
+      {"ccamera and llocation are not keywords, camera later is",
+       "ccamera llocation <0,0,0>\ncamera\n location <1,2,3> look_look_at <7,7,7>\n look_at "
+       "<4,5,6>",
+       {3, 2, 3, 17, 4, 2, 4, 16}},
+      {"no line break after the look_at's '>'",
+       "camera {\n location <1,2,3>\n look_at <4,5,6>",
+       {2, 2, 2, 17, 3, 2, 3, 16}},
+      {"a long line is one line",
+       std::string(600, 'x') + "\ncamera { location <1,2,3>\n look_at <4,5,6> }",
+       {2, 10, 2, 25, 3, 2, 3, 16}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    camera_section section;
+    ASSERT_EQ(scan_camera(r.text, section), std::nullopt);
+    expect_positions(section, r.want);
+    EXPECT_EQ(line_and_column(r.text, section.location_offset),
+              std::make_pair(r.want.begin_location, r.want.begin_location_pos));
+    EXPECT_EQ(line_and_column(r.text, section.location_end_offset),
+              std::make_pair(r.want.end_location, r.want.end_location_pos));
+    EXPECT_EQ(line_and_column(r.text, section.look_at_offset),
+              std::make_pair(r.want.begin_look_at, r.want.begin_look_at_pos));
+    EXPECT_EQ(line_and_column(r.text, section.look_at_end_offset),
+              std::make_pair(r.want.end_look_at, r.want.end_look_at_pos));
+    EXPECT_EQ(r.text[section.location_end_offset], '>');
+    EXPECT_EQ(r.text[section.look_at_end_offset], '>');
+  }
+}
+
+TEST(ScanCamera, NamesTheFirstItemThatNoRemainingLineHolds) {
+  struct row {
+    const char* text;
+    const char* message;
+  };
+  const row rows[] = {
+      {"", "\nERROR: No camera section.\n\n"},
+      {"location <1,2,3>\nlook_at <4,5,6>\n", "\nERROR: No camera section.\n\n"},
+      {"ccamera { location <1,2,3> look_at <4,5,6> }\n", "\nERROR: No camera section.\n\n"},
+      {"location <1,2,3>\ncamera {\n look_at <4,5,6>\n}\n", "\nERROR: No location section.\n\n"},
+      {"camera {\n location <1,2,3\n look_at (4,5,6)\n}\n",
+       "\nERROR: No closing '>' in location section.\n\n"},
+      {"camera {\n look_at <4,5,6>\n location <1,2,3>\n}\n", "\nERROR: No look_at section.\n\n"},
+      {"camera { look_at <4,5,6> location <1,2,3> }", "\nERROR: No look_at section.\n\n"},
+      {"camera {\n location <1,2,3>\n look_at <4,5,6\n}\n",
+       "\nERROR: No closing '>' in look_at section.\n\n"},
+      {"camera { location <1,2,3> look_at", "\nERROR: No closing '>' in look_at section.\n\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    camera_section section;
+    status result = scan_camera(r.text, section);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->message, r.message);
+  }
+}
+
+TEST(SplitTemplate, LeavesOnlyTheTwoVectorsOutAndEndsLikeTheLineCopy) {
+  struct row {
+    const char* name;
+    const char* text;
+    const char* frame;  // the pieces around "L" for the location and "K" for the look_at text
+  };
+  const row rows[] = {
+      {"the worked example",
+       "// camera path test\ncamera {\n  location <0, 2, -10>  // start\n  look_at <0, 1, 0>\n}\n"
+       "sphere { <0, 1, 0>, 1 }\n",
+       "// camera path test\ncamera {\n  L  // start\n  K\n}\nsphere { <0, 1, 0>, 1 }\n\n"},
+      {"no line break at the end", "camera {\n location <1,2,3>\n look_at <4,5,6>\n}",
+       "camera {\n L\n K\n}\n"},
+      {"ends right after the look_at's '>'", "camera { location <1,2,3> look_at <4,5,6>",
+       "camera { L K"},
+      {"ends with text after the look_at's '>'", "camera { location <1,2,3> look_at <4,5,6> }",
+       "camera { L K }"},
+      {"ends with a line break after the look_at's '>'",
+       "camera { location <1,2,3> look_at <4,5,6>\n", "camera { L K\n\n"},
+      {"vectors over several lines",
+       "camera {\n  location <0,\n    2, -10> // here\n  look_at\n  <0,\n1,\n0> }\n",
+       "camera {\n  L // here\n  K }\n\n"},
+      {"both vectors on one line with text between and after",
+       "camera { location <0,2,-10> angle 40 look_at <0,1,0> }\nlight_source { <1,1,1> }\n",
+       "camera { L angle 40 K }\nlight_source { <1,1,1> }\n\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    camera_section section;
+    ASSERT_EQ(scan_camera(r.text, section), std::nullopt);
+    template_pieces pieces = split_template(r.text, section);
+    std::string frame = std::string(pieces.before_location) + "L" + std::string(pieces.between) +
+                        "K" + std::string(pieces.after_look_at) +
+                        (pieces.final_line_break ? "\n" : "");
+    EXPECT_EQ(frame, r.frame);
+  }
+}

@@ -1,0 +1,213 @@
+#include "script/frame_writer.h"
+
+#include "common/file_io.h"
+#include "script/camera_scan.h"
+#include "script/frame_name.h"
+#include "script/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// POV-Ray stops with "Camera location and look_at point must be different"
+// when the look_at point lies closer than this to the location.
+constexpr double min_camera_separation = 1e-5;
+
+double distance(const point& a, const point& b) {
+  double dx = a.x - b.x;
+  double dy = a.y - b.y;
+  double dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool too_close(const point& a, const point& b) { return distance(a, b) < min_camera_separation; }
+
+struct box {
+  point low;
+  point high;
+};
+
+box bounds_of(std::span<const point> points) {
+  box b{points.front(), points.front()};
+  for (const point& p : points) {
+    b.low = {std::min(b.low.x, p.x), std::min(b.low.y, p.y), std::min(b.low.z, p.z)};
+    b.high = {std::max(b.high.x, p.x), std::max(b.high.y, p.y), std::max(b.high.z, p.z)};
+  }
+  return b;
+}
+
+// True when every point of the box is too close to `x`. Rounding is monotone,
+// so no point's computed distance exceeds that of the farthest corner.
+bool box_too_close(const box& b, const point& x) {
+  point corner{std::abs(b.low.x - x.x) > std::abs(b.high.x - x.x) ? b.low.x : b.high.x,
+               std::abs(b.low.y - x.y) > std::abs(b.high.y - x.y) ? b.low.y : b.high.y,
+               std::abs(b.low.z - x.z) > std::abs(b.high.z - x.z) ? b.low.z : b.high.z};
+  return too_close(corner, x);
+}
+
+// The positions a camera may look at, P(0) to P(F - 1), with the bounds of
+// runs of them, so that the search for a position far enough from a camera
+// skips whole runs where the path holds still.
+struct path_index {
+  static constexpr std::size_t run_length = 64;
+
+  std::span<const point> used;
+  std::vector<box> runs;  // run k holds used[k * run_length] onwards
+  box whole{};
+};
+
+path_index index_path(std::span<const point> used) {
+  path_index index{used, {}, {}};
+  if (used.empty()) return index;
+  for (std::size_t start = 0; start < used.size(); start += path_index::run_length) {
+    index.runs.push_back(
+        bounds_of(used.subspan(start, std::min(path_index::run_length, used.size() - start))));
+  }
+  index.whole = bounds_of(used);
+  return index;
+}
+
+// The first index j >= from whose position is not too close to `x`.
+std::optional<std::size_t> first_far_position(const path_index& path, const point& x,
+                                              std::size_t from) {
+  constexpr std::size_t run = path_index::run_length;
+  std::size_t j = from;
+  while (j < path.used.size()) {
+    if (j % run == 0 && box_too_close(path.runs[j / run], x)) {
+      j += run;
+    } else if (!too_close(path.used[j], x)) {
+      return j;
+    } else {
+      ++j;
+    }
+  }
+  return std::nullopt;
+}
+
+// The last index j < before whose position is not too close to `x`.
+std::optional<std::size_t> last_far_position(const path_index& path, const point& x,
+                                             std::size_t before) {
+  constexpr std::size_t run = path_index::run_length;
+  std::size_t j = before;
+  while (j > 0) {
+    if (j % run == 0 && box_too_close(path.runs[j / run - 1], x)) {
+      j -= run;
+    } else if (!too_close(path.used[--j], x)) {
+      return j;
+    }
+  }
+  return std::nullopt;
+}
+
+point plus_difference(const point& base, const point& to, const point& from) {
+  return {base.x + (to.x - from.x), base.y + (to.y - from.y), base.z + (to.z - from.z)};
+}
+
+// The next frame's position; for the last frame the last step repeated, or
+// with one frame only the direction of the last two control points.
+point ahead_of(const path_index& path, std::span<const point> control_points, std::size_t i) {
+  std::span<const point> p = path.used;
+  if (i < p.size()) return p[i];
+  if (p.size() >= 2)
+    return {2.0 * p[i - 1].x - p[i - 2].x, 2.0 * p[i - 1].y - p[i - 2].y,
+            2.0 * p[i - 1].z - p[i - 2].z};
+  std::size_t n = control_points.size();
+  if (n < 2) return p[0];
+  return plus_difference(p[0], control_points[n - 1], control_points[n - 2]);
+}
+
+// The point the camera of frame i (from 1) looks at without -l. A point that
+// POV-Ray would refuse as too close to the camera gives way to the next
+// position far enough away, else to the continuation of the last move that was
+// far enough, else (the path is one point) it stays.
+point look_at_point(const path_index& path, std::span<const point> control_points, std::size_t i) {
+  const point& camera = path.used[i - 1];
+  point ahead = ahead_of(path, control_points, i);
+  if (!too_close(ahead, camera) || box_too_close(path.whole, camera)) return ahead;
+  if (std::optional<std::size_t> j = first_far_position(path, camera, i)) return path.used[*j];
+  if (std::optional<std::size_t> j = last_far_position(path, camera, i - 1)) {
+    return plus_difference(camera, camera, path.used[*j]);
+  }
+  return ahead;
+}
+
+bool finite(const point& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// True when no frame would get a coordinate that cannot be written.
+bool all_vectors_finite(const path_index& path, std::span<const point> control_points,
+                        bool computed_look_at) {
+  for (std::size_t i = 1; i <= path.used.size(); ++i) {
+    if (!finite(path.used[i - 1])) return false;
+    if (computed_look_at && !finite(look_at_point(path, control_points, i))) return false;
+  }
+  return true;
+}
+
+void append_vector(std::string& out, std::string_view keyword, const point& p) {
+  out += keyword;
+  out += " <";
+  append_coordinate_text(out, p.x);
+  out += ", ";
+  append_coordinate_text(out, p.y);
+  out += ", ";
+  append_coordinate_text(out, p.z);
+  out += '>';
+}
+
+bool write_frame(const std::string& name, const template_pieces& pieces,
+                 std::string_view location_text, std::string_view look_at_text) {
+  const std::array<std::string_view, 6> parts{
+      pieces.before_location, location_text,        pieces.between,
+      look_at_text,           pieces.after_look_at, pieces.final_line_break ? "\n" : ""};
+  return write_file_atomically(name, parts);
+}
+
+}  // namespace
+
+status do_script(const frame_job& job, console& out) {
+  std::string without_returns;
+  std::string_view text = job.template_text;
+  if (text.find("\r\n") != std::string_view::npos) {
+    without_returns = without_carriage_returns(text);
+    text = without_returns;
+  }
+  camera_section section;
+  if (status scanned = scan_camera(text, section)) return scanned;
+
+  int num_positions = static_cast<int>(job.position.size());
+  int frames = std::max(frame_count(num_positions, job.closed), 0);
+  path_index path = index_path(job.position.first(static_cast<std::size_t>(frames)));
+  bool computed_look_at = job.static_look_at.empty();
+  if (!all_vectors_finite(path, job.control_points, computed_look_at)) {
+    return number_out_of_range(job.point_file);
+  }
+
+  frame_base base = frame_base_name(job.script_file, job.override_file, num_positions);
+  template_pieces pieces = split_template(text, section);
+  std::string location_text;
+  std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";
+  out.out << "Generating frame #";
+  for (int i = 1; i <= frames; ++i) {
+    std::string digits = int_to_str(i);
+    out.out << digits;
+    if (out.interactive) out.out.flush();
+    auto k = static_cast<std::size_t>(i);
+    location_text.clear();
+    append_vector(location_text, "location", path.used[k - 1]);
+    if (computed_look_at) {
+      look_at_text.clear();
+      append_vector(look_at_text, "look_at", look_at_point(path, job.control_points, k));
+    }
+    std::string name = frame_name(base, i) + ".POV";
+    if (!write_frame(name, pieces, location_text, look_at_text)) return cannot_write_file(name);
+    out.out << std::string(digits.size(), '\b');
+  }
+  out.out << "\n";
+  return std::nullopt;
+}

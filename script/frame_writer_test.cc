@@ -1,0 +1,262 @@
+#include "script/frame_writer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <stdlib.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory, removed with its contents at the end of the test.
+struct temp_dir {
+  fs::path path;
+  temp_dir() {
+    std::string pattern = "/tmp/travoy-frames-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~temp_dir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr std::string_view one_line_template = "camera { location <0,0,0> look_at <0,0,0> }";
+
+// Runs do_script on the one-line template in `dir` (frames named T1.POV ...).
+struct run {
+  status result;
+  std::string console_text;
+};
+
+run write_frames(const temp_dir& dir, const std::vector<point>& position, bool closed = false,
+                 const std::vector<point>& control = {}, std::string static_look_at = "",
+                 std::string_view text = one_line_template) {
+  frame_job job;
+  job.template_text = text;
+  job.script_file = (dir.path / "T.POV").string();
+  job.static_look_at = std::move(static_look_at);
+  job.point_file = "path.3d";
+  job.position = position;
+  job.control_points = control;
+  job.closed = closed;
+  std::ostringstream captured;
+  console out{captured, false};
+  status result = do_script(job, out);
+  return {result, captured.str()};
+}
+
+std::string frame(const char* location, const char* look_at) {
+  return std::string("camera { location <") + location + "> look_at <" + look_at + "> }";
+}
+
+}  // namespace
+
+TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
+  struct row {
+    const char* name;
+    std::vector<point> position;
+    bool closed;
+    std::vector<point> control;
+    std::vector<const char*> look_at;  // of frames 1, 2, ...
+  };
+  std::vector<point> still_then_away(1, {-1, 0, 0});
+  still_then_away.insert(still_then_away.end(), 130, {0, 0, 0});
+  still_then_away.push_back({5, 0, 0});
+  std::vector<point> away_then_still(1, {5, 0, 0});
+  away_then_still.insert(away_then_still.end(), 130, {0, 0, 0});
+
+  const row rows[] = {
+      {"next position, last step repeated",
+       {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "3, 0, 0", "5, 0, 0"}},
+      {"closed path: the closing position is not a frame",
+       {{0, 0, 0}, {1, 0, 0}, {2, 0.5, 0}, {0, 0, 0}},
+       true,
+       {},
+       {"1, 0, 0", "2, 0.5, 0", "3, 1, 0"}},
+      {"one frame looks along the last two control points",
+       {{1, 1, 1}},
+       false,
+       {{0, 0, 0}, {5, 5, 5}, {7, 5, 4.5}},
+       {"3, 1, 0.5"}},
+      {"one frame of a closed path",
+       {{1, 1, 1}, {1, 1, 1}},
+       true,
+       {{1, 1, 1}, {2, 1, 1}, {1, 3, 1}, {1, 1, 1}},
+       {"1, -1, 1"}},
+      {"repeated start: the first position that moved",
+       {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "1, 0, 0", "1, 0, 0", "2, 0, 0"}},
+      {"repeated end: the last move continued",
+       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "2, 0, 0", "3, 0, 0", "3, 0, 0", "3, 0, 0"}},
+      {"closer than 1e-5 is too close",
+       {{0, 0, 0}, {0.000004, 0, 0}, {0.5, 0, 0}},
+       false,
+       {},
+       {"0.5, 0, 0", "0.5, 0, 0", "0.999996, 0, 0"}},
+      {"exactly 1e-5 is far enough",
+       {{0, 0, 0}, {0.00001, 0, 0}},
+       false,
+       {},
+       {"1e-05, 0, 0", "2e-05, 0, 0"}},
+      {"a path that is one point keeps its look_at",
+       {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}},
+       false,
+       {},
+       {"2, 2, 2", "2, 2, 2", "2, 2, 2"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    temp_dir dir;
+    run done = write_frames(dir, r.position, r.closed, r.control);
+    ASSERT_EQ(done.result, std::nullopt);
+    ASSERT_EQ(names_in(dir.path).size(), r.look_at.size());
+    for (std::size_t i = 0; i < r.look_at.size(); ++i) {
+      std::string number = std::to_string(i + 1);
+      std::string text = contents(dir.path / ("T" + number + ".POV"));
+      EXPECT_NE(text.find(std::string("look_at <") + r.look_at[i] + "> }"), std::string::npos)
+          << "frame " << i + 1 << ": " << text;
+    }
+  }
+
+  // Long stretches where the path holds still, beginning off any boundary.
+  struct stretch_row {
+    const char* name;
+    const std::vector<point>& position;
+    std::size_t frame;
+    const char* look_at;
+  };
+  const stretch_row stretches[] = {
+      {"before the stretch", still_then_away, 1, "0, 0, 0"},
+      {"first frame of the stretch", still_then_away, 2, "5, 0, 0"},
+      {"inside the stretch", still_then_away, 70, "5, 0, 0"},
+      {"last frame of the stretch", still_then_away, 130, "5, 0, 0"},
+      {"after the stretch", still_then_away, 132, "10, 0, 0"},
+      {"stretch to the end, first frame of it", away_then_still, 2, "-5, 0, 0"},
+      {"stretch to the end, run boundary", away_then_still, 65, "-5, 0, 0"},
+      {"stretch to the end, last frame", away_then_still, 131, "-5, 0, 0"},
+  };
+  for (const stretch_row& r : stretches) {
+    SCOPED_TRACE(r.name);
+    temp_dir dir;
+    ASSERT_EQ(write_frames(dir, r.position).result, std::nullopt);
+    std::string number = std::to_string(r.frame);
+    number.insert(0, 3 - number.size(), '0');
+    std::string text = contents(dir.path / ("T" + number + ".POV"));
+    EXPECT_NE(text.find(std::string("look_at <") + r.look_at + "> }"), std::string::npos) << text;
+  }
+}
+
+TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
+  temp_dir dir;
+  const std::string text =
+      "// dos lines\r\ncamera {\r\n  LOCATION <0, 2,\r\n -10> // up\r\n  Look_At <0, 1, 0>\r\n}\r\n"
+      "// a lone \r stays\r\n";
+  run done = write_frames(dir, {{1.5, 2, -9.25}, {1.0 / 3.0, 0.00001, -0.0}}, false, {}, "", text);
+  ASSERT_EQ(done.result, std::nullopt);
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV"}));
+  EXPECT_EQ(contents(dir.path / "T1.POV"),
+            "// dos lines\ncamera {\n  location <1.5, 2, -9.25> // up\n"
+            "  look_at <0.333333333333333, 1e-05, -0>\n}\n// a lone \r stays\n\n");
+  EXPECT_EQ(contents(dir.path / "T2.POV"),
+            "// dos lines\ncamera {\n  location <0.333333333333333, 1e-05, -0> // up\n"
+            "  look_at <-0.833333333333333, -1.99998, 9.25>\n}\n// a lone \r stays\n\n");
+  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b\n");
+}
+
+TEST(DoScript, UsesTheLookAtTextAsTyped) {
+  temp_dir dir;
+  run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}}, false, {}, "100,50, 25");
+  ASSERT_EQ(done.result, std::nullopt);
+  EXPECT_EQ(contents(dir.path / "T1.POV"), frame("0, 0, 0", "100,50, 25"));
+  EXPECT_EQ(contents(dir.path / "T2.POV"), frame("1, 0, 0", "100,50, 25"));
+}
+
+TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
+  temp_dir dir;
+  std::vector<point> position(12, {0, 0, 0});
+  for (std::size_t i = 0; i < position.size(); ++i) position[i].x = static_cast<double>(i);
+  run done = write_frames(dir, position);
+  ASSERT_EQ(done.result, std::nullopt);
+  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3\b4\b5\b6\b7\b8\b9\b10\b\b11\b\b12\b\b\n");
+  EXPECT_EQ(contents(dir.path / "T01.POV"), frame("0, 0, 0", "1, 0, 0"));
+  EXPECT_EQ(contents(dir.path / "T12.POV"), frame("11, 0, 0", "12, 0, 0"));
+}
+
+TEST(DoScript, RefusesVectorsThatOverflowBeforeWritingAnything) {
+  const double huge = std::numeric_limits<double>::max();
+  struct row {
+    const char* name;
+    std::vector<point> position;
+    std::vector<point> control;
+  };
+  const row rows[] = {
+      {"the last step repeated", {{0, 0, 0}, {1, 0, 0}, {0, huge, 0}}, {}},
+      {"the direction of the control points", {{0, 0, 1}}, {{0, 0, huge}, {0, 0, -huge}}},
+      {"the last move continued", {{0, 0, -huge}, {0, 0, huge}, {0, 0, huge}}, {}},
+      {"a location", {{0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}}, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    temp_dir dir;
+    run done = write_frames(dir, r.position, false, r.control);
+    ASSERT_TRUE(done.result.has_value());
+    EXPECT_EQ(done.result->message, "\nERROR: Number out of range in point file: path.3d\n");
+    EXPECT_EQ(done.console_text, "");
+    EXPECT_TRUE(names_in(dir.path).empty());
+  }
+
+  // With -l the computed look_at points are not used, so they cannot overflow.
+  temp_dir dir;
+  EXPECT_EQ(write_frames(dir, rows[0].position, false, {}, "0,0,0").result, std::nullopt);
+  EXPECT_EQ(names_in(dir.path).size(), 3u);
+}
+
+TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
+  temp_dir dir;
+  fs::create_directory(dir.path / "T3.POV");
+  run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+  ASSERT_TRUE(done.result.has_value());
+  EXPECT_EQ(done.result->message,
+            "\nERROR: Cannot write file: " + (dir.path / "T3.POV").string() + "\n");
+  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3");
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV", "T3.POV"}));
+  EXPECT_EQ(contents(dir.path / "T2.POV"), frame("1, 0, 0", "2, 0, 0"));
+}
+
+TEST(DoScript, ReportsTheScanFailureBeforeWritingAnything) {
+  temp_dir dir;
+  run done = write_frames(dir, {{0, 0, 0}}, false, {}, "",
+                          "// no cam\nlocation <1,2,3>\nlook_at <4,5,6>\n");
+  ASSERT_TRUE(done.result.has_value());
+  EXPECT_EQ(done.result->message, "\nERROR: No camera section.\n\n");
+  EXPECT_EQ(done.console_text, "");
+  EXPECT_TRUE(names_in(dir.path).empty());
+}
