@@ -13,8 +13,8 @@ inline constexpr int max_control_points = 32767;
 
 // Counts the data lines of a point file's text: lines (ended by a line feed, a
 // carriage return before it not counted) whose first character is not '#' and
-// that are at least two characters long. Counting stops at
-// max_control_points + 1.
+// that are at least two characters long, the length counted up to the first
+// NUL. Counting stops at max_control_points + 1.
 int find_length(std::string_view text);
 
 struct control_point_list {
@@ -23,8 +23,10 @@ struct control_point_list {
 };
 
 // Reads the first `count` data lines of `text` (fewer when the text has fewer)
-// as control points; a coordinate that cannot be read repeats the previous
-// point's (0 on the first line). A path whose last point equals its first gains
-// the mirrored second point before its last, and is marked closed. Nothing
-// when a number does not fit a finite double.
+// as control points; a coordinate that cannot be read as a decimal number
+// (strtod's decimal form: no hexadecimal, infinity or NaN) repeats the previous
+// point's, as do the later ones on its line (0 on the first line). A path whose
+// last point equals its first gains the mirrored second point before its last,
+// and is marked closed. Nothing when a number read, or the inserted point,
+// does not fit a finite double.
 std::optional<control_point_list> read_points(std::string_view text, int count);

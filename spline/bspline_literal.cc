@@ -53,6 +53,7 @@ point compute_point(std::span<const int> u, int n, int t, double v, std::span<co
 }
 
 std::vector<point> bspline_literal(int n, int t, std::span<const point> control, int num_output) {
+  if (num_output < 1) return {};
   std::vector<int> u(static_cast<std::size_t>(n + t + 1));
   compute_intervals(u, n, t);
   const double increment =
