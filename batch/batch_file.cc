@@ -1,9 +1,9 @@
 #include "batch/batch_file.h"
 
-#include <algorithm>
-
 #include "common/file_io.h"
 #include "script/frame_name.h"
+
+#include <algorithm>
 
 namespace {
 

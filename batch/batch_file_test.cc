@@ -1,12 +1,10 @@
 #include "batch/batch_file.h"
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "common/file_io.h"
 
 #include <filesystem>
-
-#include "common/file_io.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +40,8 @@ TEST(ExampleText, NormalisesAndCuts) {
       {"empty", "", ""},
       {"999 characters kept", std::string(1200, 'x'), std::string(999, 'x')},
       // The limit counts characters after the carriage returns are dropped.
-      {"999 after CRLF", [] {
+      {"999 after CRLF",
+       [] {
          std::string s;
          for (int i = 0; i < 600; ++i) s += "x\r\n";
          return s;
@@ -119,8 +118,8 @@ TEST(BatchText, RunsRepetitionsTogetherWithoutAFinalLineBreak) {
 }
 
 struct batch_dir {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("travoy_batch_" + std::to_string(::getpid()));
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("travoy_batch_" + std::to_string(::getpid()));
   batch_dir() { std::filesystem::create_directories(path); }
   ~batch_dir() { std::filesystem::remove_all(path); }
   std::string operator/(const char* name) const { return (path / name).string(); }

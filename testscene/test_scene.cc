@@ -1,9 +1,9 @@
 #include "testscene/test_scene.h"
 
-#include <cmath>
-
 #include "common/file_io.h"
 #include "script/text.h"
+
+#include <cmath>
 
 namespace {
 

@@ -1,15 +1,13 @@
 #include "testscene/test_scene.h"
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "common/file_io.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
-
-#include "common/file_io.h"
 
 namespace {
 
@@ -99,8 +97,8 @@ TEST(SphereRadius, RefusesWhatIsNotFinite) {
 }
 
 struct scene_dir {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("travoy_test_scene_" + std::to_string(::getpid()));
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("travoy_test_scene_" + std::to_string(::getpid()));
   scene_dir() { std::filesystem::create_directories(path); }
   ~scene_dir() { std::filesystem::remove_all(path); }
 };
