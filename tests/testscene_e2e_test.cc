@@ -121,6 +121,19 @@ TEST(TestSceneRun, AMissingTemplateIsNamedAndNothingIsWritten) {
   }
 }
 
+TEST(TestSceneRun, AnOverflowingRadiusIsReportedBeforeWriting) {
+  scratch_dir dir;
+  // Finite ends whose distance is not.
+  write_file(dir / "PATH.3D", "-1e308 0 0\n1e308 0 0\n");
+  write_file(dir / "SCENE.POV", "x\n");
+
+  run_result run = run_travoy(dir.path, {"PATH.3D", "SCENE.POV", "-p1", "-f2", "-t"});
+
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(run.out, title_banner() + "\nERROR: Number out of range in point file: PATH.3D\n");
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"PATH.3D", "SCENE.POV"}));
+}
+
 TEST(TestSceneRun, AnUnwritableSceneIsReported) {
   scratch_dir dir;
   write_file(dir / "PATH.3D", line_path);
