@@ -1,0 +1,17 @@
+# Tests against the real renderer: POV-Ray renders, at tiny sizes, what the
+# built travoy writes (tests/render_test.sh has one function per case).
+set(render_cases
+    example_frames
+    closed_path_frames
+    one_line_camera
+    multi_line_camera
+    test_scene
+    batch_file
+    batch_xargs
+    batch_parallel)
+foreach(render_case ${render_cases})
+  add_test(NAME render.${render_case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${render_case}
+                   $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(render.${render_case} PROPERTIES LABELS "render" TIMEOUT 60)
+endforeach()

@@ -1,0 +1,289 @@
+#!/usr/bin/env bash
+# Renders what travoy writes with the real POV-Ray, at tiny sizes, and checks
+# the pictures.
+#
+#   tests/render_test.sh CASE TRAVOY SOURCE_DIR
+#
+# CASE is one of the functions named case_* below; TRAVOY is the built binary;
+# SOURCE_DIR is the repository (for examples/ and tests/fixtures/render/).
+# Every case works in a fresh temporary directory and removes it at the end.
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 CASE TRAVOY SOURCE_DIR" >&2
+  exit 2
+fi
+case_name=$1
+travoy=$(realpath -- "$2")
+source_dir=$(realpath -- "$3")
+examples=$source_dir/examples
+fixtures=$source_dir/tests/fixtures/render
+
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  exit 1
+}
+
+# --- setup ------------------------------------------------------------------
+
+command -v povray >/dev/null ||
+  fail "povray not found: install Debian's povray and povray-includes (scripts/install-deps.sh test does)"
+[ -x "$travoy" ] || fail "travoy binary not found at $travoy (build it first)"
+
+# POV-Ray's standard include files (colors.inc and the rest). A povray.ini in
+# the working directory would replace the system one and its library path, so
+# every render in this script names the directory itself.
+include_dir=
+for dir in /usr/share/povray-3.7/include /usr/share/povray/include /usr/local/share/povray-3.7/include; do
+  if [ -f "$dir/colors.inc" ]; then
+    include_dir=$dir
+    break
+  fi
+done
+[ -n "$include_dir" ] || fail "POV-Ray's include files (colors.inc) not found: install Debian's povray-includes"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/travoy-render.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# --- helpers ----------------------------------------------------------------
+
+# run_travoy ARGS...: runs travoy in the work directory; fails on a non-zero
+# exit status and shows what it printed.
+run_travoy() {
+  local status=0
+  "$travoy" "$@" >travoy.out 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "travoy $* exited with $status:
+$(cat travoy.out)"
+}
+
+# render SCENE PICTURE WIDTH HEIGHT: renders SCENE into the PPM file PICTURE
+# without display, anti-aliasing or console chatter. An old PICTURE is removed
+# first, because a failed render leaves it in place.
+render() {
+  local scene=$1 picture=$2 width=$3 height=$4 status=0
+  [ -f "$scene" ] || fail "no scene $scene to render"
+  rm -f "$picture"
+  povray -D -V -GD -GR -GS -A +L"$include_dir" +I"$scene" +O"$picture" +FP \
+    +W"$width" +H"$height" 2>"$picture.log" || status=$?
+  [ "$status" -eq 0 ] || fail "POV-Ray exited with $status rendering $scene:
+$(grep -v -e '^povray: cannot open the user configuration file' "$picture.log" | tail -n 15)"
+  [ -s "$picture" ] || fail "POV-Ray exited with 0 but wrote no picture for $scene"
+  [ "$(head -c 2 "$picture")" = P6 ] || fail "$picture is not a binary PPM"
+}
+
+# render_all WIDTH HEIGHT SCENE PICTURE [SCENE PICTURE ...]: renders the pairs
+# at the same time (POV-Ray spends most of a tiny render waiting) and fails if
+# any of them failed.
+render_all() {
+  local width=$1 height=$2
+  shift 2
+  local pids=() failed=0
+  while [ $# -ge 2 ]; do
+    render "$1" "$2" "$width" "$height" &
+    pids+=("$!")
+    shift 2
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  [ "$failed" -eq 0 ] || exit 1
+}
+
+# pixel_bytes PICTURE WIDTH HEIGHT: the raw RGB bytes of a PPM picture; its
+# header (which carries the render date) is left out.
+pixel_bytes() {
+  tail -c "$(($2 * $3 * 3))" "$1"
+}
+
+# expect_different A B WIDTH HEIGHT: the two pictures differ in some pixel.
+expect_different() {
+  if cmp -s <(pixel_bytes "$1" "$3" "$4") <(pixel_bytes "$2" "$3" "$4"); then
+    fail "$1 and $2 show the same picture"
+  fi
+}
+
+# bright_spot PICTURE WIDTH HEIGHT: prints "COUNT X Y", the number of bright
+# pixels (mean channel above half) and their centroid in pixel coordinates,
+# (0, 0) being the centre of the top left pixel.
+bright_spot() {
+  pixel_bytes "$1" "$2" "$3" | od -An -v -tu1 | tr -s ' \n' '\n\n' | grep -v '^$' |
+    awk -v width="$2" '
+      { channel[n++ % 3] = $1 }
+      n % 3 == 0 {
+        if (channel[0] + channel[1] + channel[2] > 3 * 127) {
+          pixel = n / 3 - 1
+          count++
+          sum_x += pixel % width
+          sum_y += int(pixel / width)
+        }
+      }
+      END {
+        if (count == 0) print 0, -1, -1
+        else printf "%d %.3f %.3f\n", count, sum_x / count, sum_y / count
+      }'
+}
+
+# The centroid of a sphere the camera looks straight at lies in the middle of
+# the picture; half a pixel allows for a sphere of a few pixels that the
+# raster cuts unevenly.
+readonly centre_tolerance=0.5
+
+# expect_centred PICTURE WIDTH HEIGHT: the picture shows a bright spot whose
+# centroid is the picture's centre; prints the spot's pixel count.
+expect_centred() {
+  local spot count x y
+  spot=$(bright_spot "$1" "$2" "$3")
+  read -r count x y <<<"$spot"
+  [ "$count" -gt 0 ] || fail "$1 shows no bright pixel: the camera does not see the sphere"
+  awk -v x="$x" -v y="$y" -v width="$2" -v height="$3" -v tol="$centre_tolerance" '
+    BEGIN {
+      dx = x - (width - 1) / 2; dy = y - (height - 1) / 2
+      exit !(dx <= tol && -dx <= tol && dy <= tol && -dy <= tol)
+    }' || fail "$1: the sphere's $count bright pixels are centred at ($x, $y), not at the picture's centre"
+  echo "$count"
+}
+
+# expect_pictures NAME...: every NAME.png exists and is a PNG file.
+expect_pictures() {
+  local name
+  for name in "$@"; do
+    [ -f "$name.png" ] || fail "no picture $name.png for frame script $name.POV"
+    [ "$(head -c 4 "$name.png" | od -An -tx1 | tr -d ' ')" = 89504e47 ] ||
+      fail "$name.png is not a PNG file"
+  done
+}
+
+# frame_names PATTERN: the frame scripts matching PATTERN, without extension.
+frame_names() {
+  local file
+  for file in $1; do
+    [ -f "$file" ] || fail "travoy wrote no frame script matching $1"
+    echo "${file%.POV}"
+  done
+}
+
+# A batch file run from the bundled example batch file, on a few frames of
+# the bundled example; prints the frame names.
+make_example_batch() {
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/3dsample.bat" .
+  run_travoy flight.3d scene.pov -f3 -b
+  [ -f scene.BAT ] || fail "travoy -b wrote no batch file scene.BAT"
+  local names
+  names=$(frame_names 'scene?.POV')
+  [ "$(echo "$names" | wc -l)" -eq 3 ] || fail "expected 3 frame scripts, got: $names"
+  [ "$(wc -l <scene.BAT)" -eq 3 ] || fail "expected 3 lines in scene.BAT, got:
+$(cat scene.BAT)"
+  echo "$names"
+}
+
+# --- cases ------------------------------------------------------------------
+
+# The first and the last frame of the bundled example render, and differ.
+case_example_frames() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov
+  render_all 32 24 scene001.POV first.ppm scene100.POV last.ppm
+  expect_different first.ppm last.ppm 32 24
+}
+
+# The same for a closed path: its last frame is the one before the camera is
+# back at the start, so it shows something else than the first.
+case_closed_path_frames() {
+  cp "$examples/loop.3d" "$examples/scene.pov" .
+  run_travoy loop.3d scene.pov -f20
+  grep -q 'Closed path' travoy.out || fail "travoy did not take loop.3d as a closed path:
+$(cat travoy.out)"
+  [ ! -e scene21.POV ] || fail "a closed path of 20 frames got a 21st frame script"
+  render_all 32 24 scene01.POV first.ppm scene20.POV last.ppm
+  expect_different first.ppm last.ppm 32 24
+}
+
+# A camera block on one line, aimed with -l: the first and the last frame sit
+# exactly on the first and the last control point, which lie on a line through
+# the sphere and the -l point, so both see the sphere in the middle, the last
+# one (nearer) bigger.
+case_one_line_camera() {
+  cp "$fixtures/target_one_line.pov" "$fixtures/aim.3d" .
+  run_travoy aim.3d target_one_line.pov -l6,3,-1 -f8
+  render_all 64 48 target_1.POV first.ppm target_8.POV last.ppm
+  local near far
+  far=$(expect_centred first.ppm 64 48)
+  near=$(expect_centred last.ppm 64 48)
+  [ "$near" -gt "$far" ] ||
+    fail "the last frame, nearer the sphere, shows it no bigger ($near pixels) than the first ($far)"
+}
+
+# Vectors spanning several lines, aimed by the path itself: a straight leg
+# towards the sphere, so every frame looks along it at the sphere, the last
+# frame (looking at the path continued) included.
+case_multi_line_camera() {
+  cp "$fixtures/target_multi_line.pov" "$fixtures/line.3d" .
+  run_travoy line.3d target_multi_line.pov -p1 -f5
+  render_all 64 48 target_1.POV first.ppm target_5.POV last.ppm
+  local near far
+  far=$(expect_centred first.ppm 64 48)
+  near=$(expect_centred last.ppm 64 48)
+  [ "$near" -gt "$far" ] ||
+    fail "the last frame, nearer the sphere, shows it no bigger ($near pixels) than the first ($far)"
+}
+
+# The test scene of the bundled example renders, and its spheres change the
+# template's picture.
+case_test_scene() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -t
+  render_all 32 24 scene_3D.POV test_scene.ppm scene.pov template.ppm
+  expect_different test_scene.ppm template.ppm 32 24
+}
+
+# The batch file built from the bundled example batch file, run by sh as it
+# stands, renders every frame.
+case_batch_file() {
+  local names status=0
+  names=$(make_example_batch)
+  sh scene.BAT 2>render.log || status=$?
+  [ "$status" -eq 0 ] || fail "sh scene.BAT exited with $status:
+$(tail -n 15 render.log)"
+  # shellcheck disable=SC2086  # one name per word
+  expect_pictures $names
+}
+
+# The batch file's lines, run in parallel by xargs as the README shows.
+case_batch_xargs() {
+  local names status=0
+  names=$(make_example_batch)
+  xargs -d '\n' -n 1 -P "$(nproc)" sh -c <scene.BAT 2>render.log || status=$?
+  [ "$status" -eq 0 ] || fail "xargs over scene.BAT exited with $status:
+$(tail -n 15 render.log)"
+  # shellcheck disable=SC2086
+  expect_pictures $names
+}
+
+# The batch file's lines, run by GNU parallel on this machine alone (the login
+# ':'), with the options that send each frame script to a remote machine and
+# bring its picture back; for ':' parallel runs the lines here.
+case_batch_parallel() {
+  command -v parallel >/dev/null ||
+    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+  local names status=0
+  names=$(make_example_batch)
+  echo : >hosts
+  parallel --sshloginfile hosts \
+    --transferfile '{= s/.*\+I(\S+).*/$1/ =}' --return '{= s/.*\+O(\S+).*/$1/ =}' --cleanup \
+    sh -c {} <scene.BAT 2>render.log || status=$?
+  [ "$status" -eq 0 ] || fail "parallel over scene.BAT exited with $status:
+$(tail -n 15 render.log)"
+  # shellcheck disable=SC2086
+  expect_pictures $names
+  # parallel's --cleanup must not take the local frame scripts with it.
+  for name in $names; do
+    [ -f "$name.POV" ] || fail "$name.POV is gone after the parallel run"
+  done
+}
+
+if ! declare -F "case_$case_name" >/dev/null; then
+  echo "unknown case: $case_name" >&2
+  exit 2
+fi
+"case_$case_name"
