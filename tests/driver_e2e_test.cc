@@ -27,6 +27,12 @@ const std::string expected_help =
     "  -l(x,y,z)    use static look_at vector of x,y,z (i.e. -l100,50,25)\n"
     "  -t           create test script with path as spheres\n";
 
+// The error message at the end of a run's output, or "" when there is none.
+std::string error_part(const std::string& out) {
+  std::size_t at = out.find("\nERROR");
+  return at == std::string::npos ? "" : out.substr(at);
+}
+
 }  // namespace
 
 TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {
@@ -92,7 +98,7 @@ TEST(Driver, PointFileProblemsEndTheRunBeforeAnythingIsWritten) {
     args.insert(args.end(), r.switches.begin(), r.switches.end());
     run_result run = run_travoy(dir.path, args);
     EXPECT_EQ(run.exit_status, 255);
-    EXPECT_EQ(run.out.substr(run.out.find("\nERROR")), r.message);
+    EXPECT_EQ(error_part(run.out), r.message);
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.POV"}));
   }
 }
@@ -104,9 +110,9 @@ TEST(Driver, MissingPointFileIsNamedWithAFullStop) {
   EXPECT_EQ(run.out, banner_with_default_frames() +
                          "\nERROR: Cannot open point file: nothing.3D.\n");
   scratch_dir other;
-  std::filesystem::create_directory(other / "adir");
+  std::filesystem::create_directory(other / "adir.3D");
   EXPECT_EQ(run_travoy(other.path, {"adir", "scene"}).out,
-            banner_with_default_frames() + "\nERROR: Cannot open point file: adir.\n");
+            banner_with_default_frames() + "\nERROR: Cannot open point file: adir.3D.\n");
 }
 
 TEST(Driver, EnoughPointsForTheDegreeRunToTheEndWithStatusZero) {
@@ -116,7 +122,7 @@ TEST(Driver, EnoughPointsForTheDegreeRunToTheEndWithStatusZero) {
   run_result run = run_travoy(dir.path, {"path", "scene", "-p1", "-f2"});
   EXPECT_EQ(run.exit_status, 0) << run.out;
   EXPECT_EQ(list_dir(dir.path),
-            (std::vector<std::string>{"SCENE1.POV", "SCENE2.POV", "path.3D", "scene.POV"}));
+            (std::vector<std::string>{"path.3D", "scene.POV", "scene1.POV", "scene2.POV"}));
 }
 
 TEST(Driver, ClosedPathIsAnnouncedAndCountedBeforeTheExtraPoint) {
@@ -126,8 +132,11 @@ TEST(Driver, ClosedPathIsAnnouncedAndCountedBeforeTheExtraPoint) {
   write_file(dir / "scene.POV", camera_template);
   run_result run = run_travoy(dir.path, {"loop", "scene", "-f3"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out.substr(0, title_banner().size() + 58),
-            title_banner() + "Closed path detected, inserting control point to smooth.\n");
+  EXPECT_EQ(run.out.rfind(title_banner() +
+                             "Closed path detected, inserting control point to smooth.\n"
+                             "Generating frame #",
+                         0),
+            0u);
   EXPECT_EQ(list_dir(dir.path).size(), 2u + 3u);
 }
 
@@ -150,7 +159,7 @@ TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
       {"test scene is the template", {"AB_3D.POV"}, {"path", "AB_3D.POV", "-oAB", "-t"},
        "AB_3D.POV"},
       {"batch file is a frame script", {"scene.pov", "3dsample.bat"},
-       {"path", "scene.pov", "-f3", "-bSCENE2.POV"}, "SCENE2.POV"},
+       {"path", "scene.pov", "-f3", "-bscene2.POV"}, "scene2.POV"},
       {"batch file is the test scene", {"scene.pov", "3dsample.bat"},
        {"path", "scene.pov", "-t", "-bscene_3D.POV"}, "scene_3D.POV"},
       {"batch in preview mode is the point file", {"scene.pov", "3dsample.bat"},
@@ -164,7 +173,7 @@ TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
     std::vector<std::string> before = list_dir(dir.path);
     run_result run = run_travoy(dir.path, r.args);
     EXPECT_EQ(run.exit_status, 255);
-    EXPECT_EQ(run.out.substr(run.out.find("\nERROR")),
+    EXPECT_EQ(error_part(run.out),
               "\nERROR: Output would overwrite input file: " + r.clash + "\n");
     EXPECT_EQ(list_dir(dir.path), before);
     for (const std::string& f : r.files) EXPECT_EQ(read_file(dir / f), camera_template);
@@ -176,10 +185,10 @@ TEST(Driver, AHardLinkToAnInputIsCaughtByIdentity) {
   scratch_dir dir;
   write_file(dir / "path.3D", four_points);
   write_file(dir / "scene.pov", camera_template);
-  std::filesystem::create_hard_link(dir / "scene.pov", dir / "SCENE2.POV");
+  std::filesystem::create_hard_link(dir / "scene.pov", dir / "scene2.POV");
   run_result run = run_travoy(dir.path, {"path", "scene.pov", "-f3"});
   EXPECT_EQ(run.exit_status, 255);
-  EXPECT_EQ(run.out.substr(run.out.find("\nERROR")),
-            "\nERROR: Output would overwrite input file: SCENE2.POV\n");
+  EXPECT_EQ(error_part(run.out),
+            "\nERROR: Output would overwrite input file: scene2.POV\n");
   EXPECT_EQ(read_file(dir / "scene.pov"), camera_template);
 }
