@@ -107,16 +107,13 @@ expect_different() {
 # pixels (mean channel above half) and their centroid in pixel coordinates,
 # (0, 0) being the centre of the top left pixel.
 bright_spot() {
-  pixel_bytes "$1" "$2" "$3" | od -An -v -tu1 | tr -s ' \n' '\n\n' | grep -v '^$' |
+  pixel_bytes "$1" "$2" "$3" | od -An -v -tu1 -w3 |
     awk -v width="$2" '
-      { channel[n++ % 3] = $1 }
-      n % 3 == 0 {
-        if (channel[0] + channel[1] + channel[2] > 3 * 127) {
-          pixel = n / 3 - 1
-          count++
-          sum_x += pixel % width
-          sum_y += int(pixel / width)
-        }
+      $1 + $2 + $3 > 3 * 127 {
+        pixel = NR - 1
+        count++
+        sum_x += pixel % width
+        sum_y += int(pixel / width)
       }
       END {
         if (count == 0) print 0, -1, -1
@@ -269,6 +266,7 @@ case_batch_parallel() {
   local names status=0
   names=$(make_example_batch)
   echo : >hosts
+  # shellcheck disable=SC2016  # the {= =} texts are Perl for parallel, not shell
   parallel --sshloginfile hosts \
     --transferfile '{= s/.*\+I(\S+).*/$1/ =}' --return '{= s/.*\+O(\S+).*/$1/ =}' --cleanup \
     sh -c {} <scene.BAT 2>render.log || status=$?
