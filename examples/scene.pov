@@ -1,13 +1,14 @@
 // Travoy example template: a small courtyard to fly through.
-// Travoy replaces the two vectors of the block below in every frame.
+// Travoy replaces the two vectors of the block below in every frame; as it
+// stands, the block views the whole courtyard from above (the test scene uses it).
 #version 3.7;
 #include "colors.inc"
 
 global_settings { assumed_gamma 1.0 }
 
 camera {
-  location <0, 7, -22>
-  look_at  <0, 1, 0>
+  location <0, 30, -32>
+  look_at  <0, 0, -2>
   angle 65
 }
 
