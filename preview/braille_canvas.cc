@@ -33,8 +33,8 @@ void append_braille(std::string& out, std::uint8_t dots) {
 }
 
 void append_row(std::string& out, const braille_canvas& canvas, int row, int& colour) {
-  const canvas_cell* first = &canvas.cells[static_cast<std::size_t>(row) *
-                                           static_cast<std::size_t>(canvas.columns)];
+  const canvas_cell* first =
+      &canvas.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas.columns)];
   int begin = 0;
   int end = canvas.columns;
   while (begin < end && is_empty(first[begin])) ++begin;
@@ -90,13 +90,13 @@ void draw_circle(braille_canvas& canvas, int x, int y, int radius, int colour) {
   int error = 1 - radius;
   while (across >= down) {
     for (const auto& [px, py] : std::array<std::array<int, 2>, 8>{{{across, down},
-                                                                    {down, across},
-                                                                    {-down, across},
-                                                                    {-across, down},
-                                                                    {-across, -down},
-                                                                    {-down, -across},
-                                                                    {down, -across},
-                                                                    {across, -down}}}) {
+                                                                   {down, across},
+                                                                   {-down, across},
+                                                                   {-across, down},
+                                                                   {-across, -down},
+                                                                   {-down, -across},
+                                                                   {down, -across},
+                                                                   {across, -down}}}) {
       set_dot(canvas, x + px, y + py, colour);
     }
     ++down;

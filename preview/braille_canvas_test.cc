@@ -1,9 +1,8 @@
 #include "preview/braille_canvas.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,8 +23,9 @@ std::set<pixel> dots_of(const braille_canvas& canvas) {
   std::set<pixel> dots;
   for (int y = 0; y <= canvas_max_y(canvas); ++y) {
     for (int x = 0; x <= canvas_max_x(canvas); ++x) {
-      const canvas_cell& cell = canvas.cells[static_cast<std::size_t>(
-          (y / dots_down) * canvas.columns + x / dots_across)];
+      const canvas_cell& cell =
+          canvas
+              .cells[static_cast<std::size_t>((y / dots_down) * canvas.columns + x / dots_across)];
       if (cell.text == 0 && (cell.dots & dot_bits[y % 4][x % 2]) != 0) dots.insert({x, y});
     }
   }
@@ -90,8 +90,19 @@ TEST(BrailleCanvas, CirclesAreMidpointOutlines) {
   const row rows[] = {
       {0, {{0, 0}}},
       {1, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}},
-      {2, {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1},
-           {1, 2}, {-1, 2}, {1, -2}, {-1, -2}}},
+      {2,
+       {{2, 0},
+        {-2, 0},
+        {0, 2},
+        {0, -2},
+        {2, 1},
+        {2, -1},
+        {-2, 1},
+        {-2, -1},
+        {1, 2},
+        {-1, 2},
+        {1, -2},
+        {-1, -2}}},
       {-1, {}},
   };
   for (const row& r : rows) {
@@ -159,9 +170,8 @@ TEST(BrailleCanvas, TheLastDrawingInACellWins) {
   set_dot(canvas, 3, 3, 1);  // a dot replaces the text of its cell
   set_dot(canvas, 4, 0, 1);
   draw_text(canvas, 4, 0, " ", 2);  // a blank does not erase
-  EXPECT_EQ(render_canvas(canvas),
-            "\x1b[1;1H\x1b[97m" + braille(0x09) + "\x1b[34m" + braille(0x80) + braille(0x01) +
-                "\x1b[0m");
+  EXPECT_EQ(render_canvas(canvas), "\x1b[1;1H\x1b[97m" + braille(0x09) + "\x1b[34m" +
+                                       braille(0x80) + braille(0x01) + "\x1b[0m");
 }
 
 TEST(BrailleCanvas, RendersOnlyRowsWithContentAndChangesColourOnlyWhenNeeded) {

@@ -2,11 +2,11 @@
 
 // A graphics back end for tests: it draws nothing and records every call.
 
+#include "preview/graphics.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "preview/graphics.h"
 
 // One call made on a recording_screen: the operation's name, its integer
 // arguments in order, and its text argument (driver path or drawn text).

@@ -1,12 +1,12 @@
 #include "preview/show_spline.h"
 
+#include "script/text.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "script/text.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 // Graphics start-up and the drawing of the plane preview, on any back end.
 
-#include <span>
-
 #include "common/point.h"
 #include "preview/graphics.h"
+
+#include <span>
 
 // Starts graphics mode on `screen`: 1 when it is up on an EGA or VGA adapter; 0
 // when the display driver cannot be registered or another adapter was found

@@ -1,11 +1,10 @@
 #include "preview/show_spline.h"
 
-#include <gtest/gtest.h>
+#include "preview/recording_screen.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "preview/recording_screen.h"
 
 namespace {
 
@@ -51,10 +50,18 @@ TEST(SetGraph, ReportsEachStartUpOutcome) {
   const row rows[] = {
       {"VGA", 0, graphics_ok, vga_adapter, 1, {"registerbgidriver", "initgraph", "graphresult"}},
       {"EGA", 0, graphics_ok, ega_adapter, 1, {"registerbgidriver", "initgraph", "graphresult"}},
-      {"other adapter", 0, graphics_ok, 1, 0,
+      {"other adapter",
+       0,
+       graphics_ok,
+       1,
+       0,
        {"registerbgidriver", "initgraph", "graphresult", "closegraph"}},
       {"driver not registered", -4, graphics_ok, vga_adapter, 0, {"registerbgidriver"}},
-      {"start-up error", 0, graphics_not_detected, vga_adapter, -1,
+      {"start-up error",
+       0,
+       graphics_not_detected,
+       vga_adapter,
+       -1,
        {"registerbgidriver", "initgraph", "graphresult"}},
   };
   for (const row& r : rows) {
@@ -182,8 +189,8 @@ TEST(ShowSpline, LabelsEveryControlPointCountingFromZero) {
   // Radius 2 at all twelve, then radius 0 at the first only.
   const std::vector<graphics_call> circles = calls_named(screen, "circle");
   ASSERT_EQ(circles.size(), 13u);
-  EXPECT_EQ(circles[12].arguments, (std::vector<int>{circles[0].arguments[0],
-                                                     circles[0].arguments[1], 0}));
+  EXPECT_EQ(circles[12].arguments,
+            (std::vector<int>{circles[0].arguments[0], circles[0].arguments[1], 0}));
   for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(circles[i].arguments[2], 2);
 }
 

@@ -1,15 +1,14 @@
 #include "preview/terminal_screen.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 

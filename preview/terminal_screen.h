@@ -3,11 +3,11 @@
 // The graphics screen on the controlling terminal: braille cells on the
 // alternate screen, drawn through /dev/tty so standard output stays clean.
 
-#include <signal.h>
-#include <termios.h>
-
 #include "preview/braille_canvas.h"
 #include "preview/graphics.h"
+
+#include <signal.h>
+#include <termios.h>
 
 // Start-up succeeds (reporting a VGA adapter) when /dev/tty opens, is a
 // terminal and TERM is set and not "dumb"; the screen is then a grid of 2 x 4
