@@ -15,3 +15,13 @@ foreach(render_case ${render_cases})
                    $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR})
   set_tests_properties(render.${render_case} PROPERTIES LABELS "render" TIMEOUT 60)
 endforeach()
+
+# What `cmake --install` puts in place, and the man page's coverage of the
+# help screen.
+foreach(install_case installed_files man_page_switches man_page_format)
+  add_test(NAME install.${install_case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${install_case}
+                   $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  set_tests_properties(install.${install_case} PROPERTIES LABELS "install" TIMEOUT 60)
+endforeach()
+set_tests_properties(install.man_page_format PROPERTIES SKIP_RETURN_CODE 77)

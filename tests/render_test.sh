@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Renders what travoy writes with the real POV-Ray, at tiny sizes, and checks
-# the pictures.
+# the pictures; also
 #
-#   tests/render_test.sh CASE TRAVOY SOURCE_DIR
+# checks what `cmake --install` puts in place, and the man page.
+#
+#   tests/render_test.sh CASE TRAVOY SOURCE_DIR [BUILD_DIR]
 #
 # CASE is one of the functions named case_* below; TRAVOY is the built binary;
-# SOURCE_DIR is the repository (for examples/ and tests/fixtures/render/).
+# SOURCE_DIR is the repository (for examples/, docs/ and
+# tests/fixtures/render/); BUILD_DIR, for the install cases, the build tree.
 # Every case works in a fresh temporary directory and removes it at the end.
+# Exit status 77 means the case could not run here (a tool is missing).
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 CASE TRAVOY SOURCE_DIR" >&2
+if [ $# -lt 3 ] || [ $# -gt 4 ]; then
+  echo "usage: $0 CASE TRAVOY SOURCE_DIR [BUILD_DIR]" >&2
   exit 2
 fi
 case_name=$1
 travoy=$(realpath -- "$2")
 source_dir=$(realpath -- "$3")
+build_dir=${4:+$(realpath -- "$4")}
 examples=$source_dir/examples
 fixtures=$source_dir/tests/fixtures/render
 
@@ -26,21 +31,25 @@ fail() {
 
 # --- setup ------------------------------------------------------------------
 
-command -v povray >/dev/null ||
-  fail "povray not found: install Debian's povray and povray-includes (scripts/install-deps.sh test does)"
 [ -x "$travoy" ] || fail "travoy binary not found at $travoy (build it first)"
 
-# POV-Ray's standard include files (colors.inc and the rest). A povray.ini in
-# the working directory would replace the system one and its library path, so
+# need_povray: fails unless POV-Ray and its standard include files are here,
+# and sets include_dir to the include files' directory. A povray.ini in the
+# working directory would replace the system one and its library path, so
 # every render in this script names the directory itself.
 include_dir=
-for dir in /usr/share/povray-3.7/include /usr/share/povray/include /usr/local/share/povray-3.7/include; do
-  if [ -f "$dir/colors.inc" ]; then
-    include_dir=$dir
-    break
-  fi
-done
-[ -n "$include_dir" ] || fail "POV-Ray's include files (colors.inc) not found: install Debian's povray-includes"
+need_povray() {
+  command -v povray >/dev/null ||
+    fail "povray not found: install Debian's povray and povray-includes (scripts/install-deps.sh test does)"
+  local dir
+  for dir in /usr/share/povray-3.7/include /usr/share/povray/include /usr/local/share/povray-3.7/include; do
+    if [ -f "$dir/colors.inc" ]; then
+      include_dir=$dir
+      return
+    fi
+  done
+  fail "POV-Ray's include files (colors.inc) not found: install Debian's povray-includes"
+}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/travoy-render.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -280,8 +289,65 @@ $(tail -n 15 render.log)"
   done
 }
 
+# --- install cases ----------------------------------------------------------
+
+# `cmake --install` puts the binary, the man page and every example file in
+# their places under the prefix.
+case_installed_files() {
+  [ -n "$build_dir" ] || fail "no build directory given"
+  local prefix=$work/prefix status=0 file
+  cmake --install "$build_dir" --prefix "$prefix" >install.log 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "cmake --install exited with $status:
+$(cat install.log)"
+  [ -x "$prefix/bin/travoy" ] || fail "no executable bin/travoy under the prefix"
+  "$prefix/bin/travoy" >help.out 2>&1 || status=$?
+  if [ "$status" -ne 255 ] || ! grep -q '^Optional switches:' help.out; then
+    fail "the installed travoy does not print its help screen (exit $status):
+$(cat help.out)"
+  fi
+  cmp -s "$source_dir/docs/travoy.1" "$prefix/share/man/man1/travoy.1" ||
+    fail "share/man/man1/travoy.1 is missing or differs from docs/travoy.1"
+  for file in "$examples"/*; do
+    cmp -s "$file" "$prefix/share/doc/travoy/examples/${file##*/}" ||
+      fail "share/doc/travoy/examples/${file##*/} is missing or differs from examples/${file##*/}"
+  done
+}
+
+# Every switch of the help screen has its own entry among the man page's
+# OPTIONS.
+case_man_page_switches() {
+  local switches tags switch status=0
+  "$travoy" >help.out 2>&1 || status=$?
+  [ "$status" -eq 255 ] || fail "travoy without arguments exited with $status, not 255"
+  switches=$(awk '/^  -/ { for (i = 1; i <= NF && $i ~ /^-/; i++) { w = $i; sub(/\(.*/, "", w); print w } }' help.out)
+  [ "$(echo "$switches" | wc -w)" -ge 8 ] || fail "found only these switches in the help screen: $switches"
+  # The tag line after each .TP of the OPTIONS section, without font escapes.
+  tags=$(awk '/^\.SH/ { in_options = ($2 == "OPTIONS") } in_options && after_tp { print } { after_tp = ($0 == ".TP") }' \
+    "$source_dir/docs/travoy.1" | sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g')
+  for switch in $switches; do
+    grep -Eq -- "(^|[ ,])$switch([ ,[]|$)" <<<"$tags" ||
+      fail "the man page's OPTIONS have no entry for $switch (entries: $tags)"
+  done
+}
+
+# The man page formats without a warning.
+case_man_page_format() {
+  if ! command -v groff >/dev/null; then
+    echo "SKIP [$case_name]: groff not found (Debian's groff-base)"
+    exit 77
+  fi
+  groff -man -Tutf8 -ww -P-cbou "$source_dir/docs/travoy.1" >page.txt 2>warnings.txt
+  [ ! -s warnings.txt ] || fail "groff warns about docs/travoy.1:
+$(cat warnings.txt)"
+  grep -q 'EXIT STATUS' page.txt || fail "the formatted man page has no EXIT STATUS section"
+}
+
 if ! declare -F "case_$case_name" >/dev/null; then
   echo "unknown case: $case_name" >&2
   exit 2
 fi
+case $case_name in
+  installed_files | man_page_*) ;;
+  *) need_povray ;;
+esac
 "case_$case_name"
