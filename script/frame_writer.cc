@@ -183,6 +183,8 @@ status do_script(const frame_job& job, console& out) {
   int num_positions = static_cast<int>(job.position.size());
   int frames = std::max(frame_count(num_positions, job.closed), 0);
   path_index path = index_path(job.position.first(static_cast<std::size_t>(frames)));
+  // Every vector is checked before the first file is written, so a run that
+  // could not finish leaves no frames behind.
   bool computed_look_at = job.static_look_at.empty();
   if (!all_vectors_finite(path, job.control_points, computed_look_at)) {
     return number_out_of_range(job.point_file);

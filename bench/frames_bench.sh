@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Times travoy writing 32767 frame scripts of a template of about 4 KB against
+# the floor: frame_floor writing the same files with the same bytes, one write
+# and one rename each. Prints the best time of each over a few rounds and the
+# ratio travoy / floor.
+#
+# Usage: bench/frames_bench.sh [rounds]     (default 3)
+# BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
+# temporary directory) may be set in the environment.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-3}
+frames=32767
+build=${BUILD_DIR:-$root/build/bench-release}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
+cmake --build "$build" --target travoy frame_floor -j8 >/dev/null
+travoy=$build/driver/travoy
+floor=$build/bench/frame_floor
+
+work=${WORK_DIR:-$(mktemp -d)}
+mkdir -p "$work"
+cd "$work"
+
+# A flight of twelve control points.
+cat >path.3d <<'EOF'
+0 2 -40
+10 4 -30
+18 6 -12
+20 8 0
+14 7 12
+4 5 18
+-8 4 14
+-16 3 4
+-18 3 -8
+-12 2 -20
+-6 2 -30
+0 2 -36
+EOF
+
+# A scene of about 4 KB with the camera block near its top.
+scene='#include "colors.inc"
+
+camera {
+  location <0, 2, -10>
+  look_at <0, 1, 0>
+  angle 50
+}
+
+light_source { <20, 40, -30> color White }
+
+'
+i=0
+while [ ${#scene} -lt 4000 ]; do
+  scene+="sphere { <$((i % 9 - 4)), 1, $((i / 9 * 3))>, 0.75 pigment { color rgb <0.$((i % 10)), 0.5, 0.25> } }"$'\n'
+  i=$((i + 1))
+done
+printf '%s' "$scene" >scene.pov
+
+now() { date +%s.%N; }
+best() { if [ -z "$1" ] || awk "BEGIN { exit !($2 < $1) }"; then echo "$2"; else echo "$1"; fi; }
+
+travoy_best=""
+floor_best=""
+for round in $(seq "$rounds"); do
+  rm -rf frames floor && mkdir frames floor && sync
+  start=$(now)
+  "$travoy" path.3d scene.pov -f$frames -oframes/f >/dev/null
+  end=$(now)
+  travoy_time=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
+
+  sync
+  floor_time=$("$floor" frames floor)
+  diff -rq frames floor >/dev/null || { echo "floor files differ from travoy's" >&2; exit 1; }
+
+  echo "round $round: travoy ${travoy_time}s, floor ${floor_time}s"
+  travoy_best=$(best "$travoy_best" "$travoy_time")
+  floor_best=$(best "$floor_best" "$floor_time")
+done
+
+count=$(find frames -type f | wc -l)
+size=$(wc -c <scene.pov)
+echo "template ${size} bytes, ${count} frame scripts"
+echo "travoy ${travoy_best}s, floor ${floor_best}s, ratio $(awk "BEGIN { printf \"%.2f\", $travoy_best / $floor_best }") (target 1.25)"
+rm -rf frames floor
+[ -n "${WORK_DIR:-}" ] || rm -rf "$work"
