@@ -94,6 +94,24 @@ mode_t default_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Creates a new, empty temporary file in the directory of `name` and stores
+// its name in `temporary`. The usual name is derived from the target, so one
+// open() does it and the umask applies by itself; when that name is taken (a
+// concurrent run, or one that was killed) a unique random name is made instead.
+int create_temporary_beside(const std::string& name, std::string& temporary) {
+  temporary = directory_of(name) + "/." + final_component(name) + ".travoy-tmp";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  temporary = directory_of(name) + "/.travoy-XXXXXX";
+  fd = ::mkstemp(temporary.data());
+  if (fd >= 0 && ::fchmod(fd, default_file_mode()) != 0) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::string& name) {
@@ -105,10 +123,10 @@ std::optional<std::string> read_file_prefix(const std::string& name, std::size_t
 }
 
 bool write_file_atomically(const std::string& name, std::span<const std::string_view> pieces) {
-  std::string temporary = directory_of(name) + "/.travoy-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
+  std::string temporary;
+  int fd = create_temporary_beside(name, temporary);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, default_file_mode()) == 0 && write_all(fd, pieces);
+  bool ok = write_all(fd, pieces);
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(temporary.c_str(), name.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
@@ -121,11 +139,19 @@ bool write_file_atomically(const std::string& name, std::string_view content) {
 
 file_location locate_file(const std::string& name) {
   struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) return {true, st.st_dev, st.st_ino, {}};
-  if (::stat(directory_of(name).c_str(), &st) == 0) {
-    return {false, st.st_dev, st.st_ino, final_component(name)};
+  if (::stat(name.c_str(), &st) != 0) return {name, false, 0, 0};
+  return {name, true, st.st_dev, st.st_ino};
+}
+
+bool same_file(const file_location& a, const file_location& b) {
+  if (a.exists || b.exists) {
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
   }
-  return {false, 0, 0, name};
+  if (final_component(a.name) != final_component(b.name)) return false;
+  file_location dir_a = locate_file(directory_of(a.name));
+  file_location dir_b = locate_file(directory_of(b.name));
+  if (!dir_a.exists || !dir_b.exists) return a.name == b.name;
+  return same_file(dir_a, dir_b);
 }
 
 std::string without_carriage_returns(std::string_view text) {

@@ -25,24 +25,25 @@ bool write_file_atomically(const std::string& name, std::span<const std::string_
 // As above, for a single piece.
 bool write_file_atomically(const std::string& name, std::string_view content);
 
-// Where a name points: the file itself (device and inode) when it exists;
-// otherwise the directory it would be created in and its final name there
-// (or, when that directory is missing too, the name as given).
+// What a name denotes now: an existing file (device and inode), or nothing yet.
 struct file_location {
+  std::string name;  // as given
   bool exists = false;
   unsigned long long device = 0;
   unsigned long long inode = 0;
-  std::string missing_name;
-
-  friend bool operator==(const file_location&, const file_location&) = default;
 };
 
-// The location `name` denotes now.
+// Looks the name up (one stat).
 file_location locate_file(const std::string& name);
+
+// True when the two locations are the same file: the same device and inode
+// when both exist; when neither exists, the same final name in the same
+// directory (the one a new file would be created in).
+bool same_file(const file_location& a, const file_location& b);
 
 // True when the two names denote the same file, existing or not.
 inline bool same_file(const std::string& a, const std::string& b) {
-  return locate_file(a) == locate_file(b);
+  return same_file(locate_file(a), locate_file(b));
 }
 
 // The text with every carriage return that stands directly before a line feed

@@ -39,12 +39,25 @@ TEST(FileIo, WritesAllPiecesAndReplacesAnExistingFileLeavingNoTemporary) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
+TEST(FileIo, ALeftoverTemporaryFileIsNeitherUsedNorRemoved) {
+  temp_dir dir;
+  std::string name = (dir.path / "frame.POV").string();
+  std::ofstream(dir.path / ".frame.POV.travoy-tmp") << "left over";
+  ASSERT_TRUE(write_file_atomically(name, "new"));
+  EXPECT_EQ(contents(name), "new");
+  EXPECT_EQ(contents(dir.path / ".frame.POV.travoy-tmp"), "left over");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
 TEST(FileIo, NewFilesGetTheUsualPermissions) {
   temp_dir dir;
   mode_t old_mask = ::umask(022);
   std::string name = (dir.path / "f").string();
   ASSERT_TRUE(write_file_atomically(name, "x"));
+  std::ofstream(dir.path / ".g.travoy-tmp") << "taken";
+  ASSERT_TRUE(write_file_atomically((dir.path / "g").string(), "y"));
   ::umask(old_mask);
+  EXPECT_EQ(fs::status(dir.path / "g").permissions(), fs::status(name).permissions());
   EXPECT_EQ(fs::status(name).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);

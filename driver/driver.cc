@@ -59,8 +59,8 @@ status run_output_mode(const run_settings& s, const control_point_list& control,
     return make_test_script(template_text, test_scene_name(s.script_file, s.override_file),
                             position, s.point_file, out);
   }
-  frame_job job{template_text, s.script_file, s.override_file, s.static_look_at,
-                s.point_file,  position,      control.closed};
+  frame_job job{template_text, s.script_file, s.override_file,  s.static_look_at,
+                s.point_file,  position,      control.closed, control.points};
   return do_script(job, out);
 }
 

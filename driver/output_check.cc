@@ -39,7 +39,8 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
     if (where.exists) inputs.push_back(where);
   }
   auto is_input = [&inputs](const file_location& where) {
-    return where.exists && std::find(inputs.begin(), inputs.end(), where) != inputs.end();
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [&where](const file_location& input) { return same_file(input, where); });
   };
 
   std::optional<file_location> batch;
@@ -47,7 +48,7 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
   status clash = for_each_mode_output(s, num_positions, closed, [&](const std::string& name) {
     file_location where = locate_file(name);
     if (is_input(where)) return status(would_overwrite(name));
-    if (batch && *batch == where) return status(would_overwrite(s.out_file));
+    if (batch && same_file(*batch, where)) return status(would_overwrite(s.out_file));
     return status();
   });
   if (clash) return clash;
