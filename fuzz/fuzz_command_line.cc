@@ -1,0 +1,88 @@
+// Fuzzes the command line parser: the arguments are the input's bytes split at
+// each NUL, after the program name.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "driver/command_line.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+// More arguments than this only repeat what the parser refuses at the fifth switch.
+constexpr std::size_t max_arguments = 16;
+
+constexpr int max_count = 32767;
+
+std::vector<std::string> split_arguments(std::string_view bytes) {
+  std::vector<std::string> args{"travoy"};
+  std::size_t start = 0;
+  while (args.size() < max_arguments) {
+    std::size_t end = bytes.find('\0', start);
+    args.emplace_back(bytes.substr(start, end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return args;
+}
+
+bool fits(const std::string& name) { return name.size() <= max_name_length; }
+
+// A positional name is its argument cut to 39 characters, with the default
+// extension when that has no '.' and there is room.
+bool is_positional_name(const std::string& name, const std::string& arg,
+                        const std::string& extension) {
+  std::string cut = arg.substr(0, max_name_length);
+  return name == cut || (cut.find('.') == std::string::npos && name == cut + extension);
+}
+
+void check_accepted(const std::vector<std::string>& args, const run_settings& s,
+                    const std::string& printed) {
+  check(args.size() >= 3 && args.size() <= 7, "accepted: two names and at most four switches");
+  std::string banner = banner_text();
+  check(printed == banner || printed == banner + "No frame number specified, defaulting to 100.\n",
+        "accepted: the banner, and the default-frames message at most");
+  check(printed == banner || s.num_frames == 100, "the default-frames message means 100 frames");
+  check(s.num_frames >= 1 && s.num_frames <= max_count, "1 <= num_frames <= 32767");
+  check(s.degree >= 0 && s.degree <= max_count, "0 <= degree <= 32767");
+  check(s.view >= 0 && s.view <= 3, "view is none, xy, xz or yz");
+  check(fits(s.point_file) && fits(s.script_file) && fits(s.out_file) && fits(s.override_file) &&
+            fits(s.example_file) && fits(s.static_look_at),
+        "every name fits 39 characters");
+  check(is_positional_name(s.point_file, args[1], ".3D"), "point file name from argument 1");
+  check(is_positional_name(s.script_file, args[2], ".POV"), "template name from argument 2");
+  check(s.batch == !s.out_file.empty(), "a batch file has a name exactly when -b is given");
+  check(!s.example_file.empty(), "an example batch file is always named");
+  check(s.override_file.find('.') == std::string::npos, "the override base holds no '.'");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args = split_arguments(as_text(data, size));
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+
+  run_settings settings;
+  std::ostringstream printed;
+  console out{printed};
+  status refused = read_command_line(static_cast<int>(args.size()), argv.data(), settings, out);
+  if (!refused) {
+    check_accepted(args, settings, printed.str());
+    return 0;
+  }
+  check(printed.str().empty(), "a refusal prints nothing of its own");
+  const std::string& message = refused->message;
+  if (args.size() <= 2) {
+    check(message == help_text(), "fewer than two names: the help screen alone");
+  } else {
+    check(message.starts_with("\nERROR: ") && message.ends_with(help_text()),
+          "a refusal is an ERROR message followed by the help screen");
+  }
+  return 0;
+}

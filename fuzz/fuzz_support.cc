@@ -1,0 +1,61 @@
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void remove_working_directory() {
+  std::error_code ignored;
+  fs::path here = fs::current_path(ignored);
+  if (here.empty()) return;
+  fs::current_path(fs::temp_directory_path(ignored), ignored);
+  fs::remove_all(here, ignored);
+}
+
+}  // namespace
+
+void check(bool holds, std::string_view what) {
+  if (holds) return;
+  std::fprintf(stderr, "property violated: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+void enter_scratch_directory() {
+  std::string pattern = (fs::temp_directory_path() / "travoy-fuzz-XXXXXX").string();
+  check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp makes the scratch directory");
+  check(::chdir(pattern.c_str()) == 0, "chdir enters the scratch directory");
+  std::atexit(remove_working_directory);
+}
+
+std::vector<std::string> scratch_entries() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void clear_scratch_directory() {
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+}
+
+std::string file_bytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string drop_carriage_returns(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  }
+  return out;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Helpers shared by the fuzz harnesses: property checks that stop the run, so
+// that libFuzzer keeps the input, and a scratch directory for the harnesses
+// that write files.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Stops the process with `what` on standard error unless `holds`.
+void check(bool holds, std::string_view what);
+
+// The bytes as a text.
+inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Creates a fresh temporary directory, makes it the working directory and
+// arranges for it to be removed with its contents when the process exits.
+void enter_scratch_directory();
+
+// The names of the entries of the working directory, sorted.
+std::vector<std::string> scratch_entries();
+
+// Removes every entry of the working directory.
+void clear_scratch_directory();
+
+// The bytes of the named file; an empty text when it cannot be read.
+std::string file_bytes(const std::string& name);
+
+// `text` with every carriage return that stands directly before a line feed
+// removed, written out independently of the file layer's version.
+std::string drop_carriage_returns(std::string_view text);

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Writes the hand-made seed inputs of the fuzz corpora (fuzz/corpus/HARNESS/)
+# from the bundled examples and small cases. Inputs that the fuzzers found and
+# that once broke a property are kept beside them as regression-* files.
+# The input layouts are described at the top of each harness.
+set -euo pipefail
+cd "$(dirname "$0")"
+examples=../examples
+
+# seed HARNESS NAME: the seed's bytes from standard input.
+seed() {
+  mkdir -p "corpus/$1"
+  cat >"corpus/$1/$2"
+}
+
+# byte N: one byte of value N.
+byte() { printf "\\x$(printf %02x "$1")"; }
+
+# length16 TEXT_FILE: the file's size as two little-endian bytes.
+length16() {
+  local size
+  size=$(wc -c <"$1")
+  byte $((size & 255))
+  byte $((size >> 8 & 255))
+}
+
+# --- command line: arguments separated by NUL
+h=fuzz_command_line
+args() { local IFS=$'\x01'; printf '%s' "$*" | tr '\001' '\000'; }
+args flight.3d scene.pov | seed $h example
+args flight scene -f250 -b -t -p5 | seed $h four-switches
+args a b -oFLY.X -l0,1,0 -dJOB -xy | seed $h texts
+args a b -f-5 /yz -xz -bOUT | seed $h slashes-and-views
+args a b -f99999 | seed $h frames-too-many
+args a b -p-1 | seed $h negative-degree
+args a b -p0 -f0 | seed $h zero-counts
+args a b -q | seed $h unknown-switch
+args a b -t -t -t -t -t | seed $h five-switches
+args a | seed $h help
+args aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb -b | seed $h long-names
+args a b -o | seed $h empty-override
+args a b -d | seed $h empty-example
+args a b -l0123456789012345678901234567890123456789 | seed $h long-look-at
+args a bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb -b | seed $h long-default-batch
+args a b -b12345678901234567890123456789012345 | seed $h batch-extension-too-long
+
+# --- point file and spline: degree byte, frame byte (frames - 1), point file
+h=fuzz_point_spline
+{ byte 3; byte 63; cat $examples/flight.3d; } | seed $h flight
+{ byte 3; byte 63; cat $examples/loop.3d; } | seed $h loop
+{ byte 0; byte 9; printf '1 2 3\n4 5 6\n'; } | seed $h degree-zero
+{ byte 12; byte 40; for i in $(seq 0 15); do echo "$i $((i * i % 7)) -$i.5"; done; } | seed $h degree-twelve
+{ byte 1; byte 0; printf '# c\n\n1\n 1 2 3\r\n   \n4 5\n.5 5. 2E3\n1e 2 3\n-0 +7 9\n'; } | seed $h line-kinds
+{ byte 2; byte 16; printf '1e999 0 0\n1 1 1\n2 2 2\n'; } | seed $h overflow
+{ byte 2; byte 16; printf '1e-400 0 0\n4.9e-324 1 1\n2 2 2\n'; } | seed $h underflow
+{ byte 5; byte 63; for i in 1 2 3 4 5 6 7 8; do echo '0 0 0'; done; } | seed $h one-point
+{ byte 2; byte 5; printf '0x10 inf nan\n1 2 3\n4 5 6\n'; } | seed $h no-hex-inf-nan
+{ byte 0; byte 3; printf '1 1 1\n'; } | seed $h closed-single
+{ byte 3; byte 20; printf '1.7e308 -1.7e308 0\n-1.7e308 1.7e308 0\n1.7e308 1.7e308 1\n1.7e308 -1.7e308 0\n'; } | seed $h huge-closed
+
+# --- frame writer: frame byte (frames - 1), flags, [-l line], [raw positions], template
+h=fuzz_frame_writer
+{ byte 9; byte 0; cat $examples/scene.pov; } | seed $h example
+{ byte 9; byte 2; printf '0,1,0\n'; cat $examples/scene.pov; } | seed $h static-look-at
+{ byte 0; byte 0; printf 'camera { location <0,2,-10> look_at <0,1,0> }'; } | seed $h one-line-one-frame
+{ byte 10; byte 1; printf 'camera {\r\n  LOCATION <1,\r\n 2, 3>\r\n  Look_At\r\n <0,\r\n0,0> // x\r\n}\r\n'; } | seed $h multi-line-crlf
+{ byte 16; byte 4; cat $examples/scene.pov; } | seed $h holding-still
+{ byte 4; byte 8; for i in 1 2 3 4 5; do printf '\x00\x00\x00\x00\x00\x00\xe0\x7f'; printf '\x01\x00\x00\x00\x00\x00\xf0\x3f'; printf '\x00\x00\x00\x00\x00\x00\x00\x80'; done
+  printf 'camera {\n location <1,2,3>\n look_at <0,0,0>\n}\n'; } | seed $h huge-positions
+{ byte 2; byte 0; printf 'sphere {}\n'; } | seed $h no-camera
+{ byte 2; byte 0; printf 'camera {\n}\n'; } | seed $h no-location
+{ byte 2; byte 0; printf 'camera { location <1,2,3\n'; } | seed $h no-location-close
+{ byte 2; byte 0; printf 'camera { location <1,2,3> }\n'; } | seed $h no-look-at
+{ byte 2; byte 0; printf 'camera { location <1,2,3> look_at <1\n'; } | seed $h no-look-at-close
+{ byte 2; byte 0; printf 'ccamera {\n location <1,2,3> look_at <0,0,0>}\n'; } | seed $h restart-after-mismatch
+{ byte 3; byte 0; printf '\ncamera\n{\nlocation\n<\n1\n>\nlook_at\n<\n2\n>\n}'; } | seed $h one-token-per-line
+
+# --- test scene and batch file: frame byte (frames - 1), flags, template length
+# (two bytes), [two name lines], [raw positions], template, example batch file
+h=fuzz_scene_batch
+scene_seed() {  # scene_seed NAME FRAMES FLAGS TEMPLATE_FILE EXAMPLE_FILE [BETWEEN_FILE]
+  { byte "$2"; byte "$3"; length16 "$4"; cat ${6:+"$6"} "$4" "$5"; } | seed $h "$1"
+}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+printf 'camera { location <0,0,0> look_at <1,1,1> }\r\nsphere { 0, 1 }' >"$tmp/crlf.pov"
+: >"$tmp/empty"
+printf 'render ~.POV\n' >"$tmp/one"
+printf 'pov ~ ~\n' >"$tmp/two"
+printf 'no tilde\r\n' >"$tmp/none"
+printf 'final ~' >"$tmp/final"
+printf 'before\0after ~\n' >"$tmp/nul"
+head -c 1200 /dev/zero | tr '\0' '~' >"$tmp/long"
+scene_seed example 9 0 $examples/scene.pov $examples/3dsample.bat
+scene_seed closed 10 1 $examples/scene.pov "$tmp/two"
+scene_seed one-point 5 2 "$tmp/crlf.pov" "$tmp/final"
+scene_seed one-position 0 0 "$tmp/empty" "$tmp/none"
+scene_seed nul 3 0 "$tmp/crlf.pov" "$tmp/nul"
+scene_seed long-example 2 0 "$tmp/crlf.pov" "$tmp/long"
+scene_seed empty-example 2 0 "$tmp/crlf.pov" "$tmp/empty"
+printf 'scenes/intro.pov\n\n' >"$tmp/dir-names"
+printf 'a\\b.c\nLONGNAME1234\n' >"$tmp/override-names"
+printf '\x00\x00\x00\x00\x00\x00\xe0\x7f\x01\x00\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\x00\x80' >"$tmp/raw"
+scene_seed names 11 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/dir-names"
+scene_seed override 11 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/override-names"
+scene_seed raw 3 4 "$tmp/crlf.pov" "$tmp/one" "$tmp/raw"
