@@ -89,6 +89,16 @@ termios picture_mode(termios mode) {
   return mode;
 }
 
+// A canvas of the terminal's size in character cells.
+braille_canvas canvas_for(int tty) {
+  winsize size{};
+  if (::ioctl(tty, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    size.ws_col = fallback_columns;
+    size.ws_row = fallback_rows;
+  }
+  return make_canvas(size.ws_col, size.ws_row);
+}
+
 }  // namespace
 
 terminal_screen::~terminal_screen() { closegraph(); }
@@ -97,27 +107,28 @@ int terminal_screen::registerbgidriver(display_driver /*driver*/) { return 0; }
 
 void terminal_screen::initgraph(int& graphdriver, int& graphmode,
                                 std::string_view /*driver_path*/) {
-  if (in_graphics_) return;
-  result_ = start_up();
+  if (!in_graphics_) result_ = start_up();
   if (result_ != graphics_ok) return;
   graphdriver = vga_adapter;
   graphmode = vga_high_mode;
 }
 
 int terminal_screen::start_up() {
-  if (!terminal_type_usable()) return graphics_not_detected;
-  if (tty_ < 0) tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_ < 0 || ::isatty(tty_) == 0 || ::tcgetattr(tty_, &saved_mode_) != 0) {
+  if (!terminal_type_usable() || !open_terminal() || !enter_picture_mode()) {
     closegraph();
     return graphics_not_detected;
   }
-  winsize size{};
-  if (::ioctl(tty_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    size.ws_col = fallback_columns;
-    size.ws_row = fallback_rows;
-  }
-  canvas_ = make_canvas(size.ws_col, size.ws_row);
+  return graphics_ok;
+}
 
+bool terminal_screen::open_terminal() {
+  if (tty_ < 0) tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_ < 0 || ::isatty(tty_) == 0 || ::tcgetattr(tty_, &saved_mode_) != 0) return false;
+  canvas_ = canvas_for(tty_);
+  return true;
+}
+
+bool terminal_screen::enter_picture_mode() {
   // Armed before the mode changes, so a signal at any point finds its way back.
   arm_signal_restore(tty_, saved_mode_);
   catch_signal(SIGTERM, saved_term_action_);
@@ -125,12 +136,11 @@ int terminal_screen::start_up() {
   const termios mode = picture_mode(saved_mode_);
   if (::tcsetattr(tty_, TCSAFLUSH, &mode) != 0) {
     release_signals();
-    closegraph();
-    return graphics_not_detected;
+    return false;
   }
   in_graphics_ = true;
   write_all(tty_, enter_sequence);
-  return graphics_ok;
+  return true;
 }
 
 void terminal_screen::release_signals() {

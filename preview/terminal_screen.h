@@ -36,6 +36,8 @@ class terminal_screen final : public graphics_screen {
 
  private:
   int start_up();
+  bool open_terminal();
+  bool enter_picture_mode();
   void release_signals();
 
   int tty_ = -1;

@@ -73,19 +73,21 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// A tmux server of its own (its own socket), killed when the object goes.
+// A tmux server of its own (its socket in the scratch directory, so it goes
+// with it), killed when the object goes.
 class tmux_server {
  public:
-  explicit tmux_server(const fs::path& dir)
-      : dir_(dir), socket_("travoy-test-" + std::to_string(::getpid())) {
-    write_file(dir_ / "tmux.conf", "set -g status off\n");
+  explicit tmux_server(const fs::path& dir) : dir_(dir), socket_((dir / "tmux.socket").string()) {
+    // The whole pane for the picture, and a server that outlives its sessions
+    // so a test can start one after another.
+    write_file(dir_ / "tmux.conf", "set -g status off\nset -g exit-empty off\n");
   }
   ~tmux_server() { run({"kill-server"}); }
   tmux_server(const tmux_server&) = delete;
   tmux_server& operator=(const tmux_server&) = delete;
 
   run_result run(const std::vector<std::string>& args) const {
-    std::vector<std::string> all{"-L", socket_, "-f", (dir_ / "tmux.conf").string()};
+    std::vector<std::string> all{"-S", socket_, "-f", (dir_ / "tmux.conf").string()};
     all.insert(all.end(), args.begin(), args.end());
     return run_program(dir_, "tmux", all);
   }
