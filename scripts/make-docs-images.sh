@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Makes the pictures of the README's workflow section again, from the bundled
+# example, with POV-Ray and ffmpeg:
+#   docs/test-scene.png  the test scene (-t), seen from above the courtyard
+#   docs/flight.gif      the flight, looking at the red sphere (-l), 240x180
+#
+#   scripts/make-docs-images.sh [TRAVOY]
+#
+# TRAVOY is the travoy binary to use; without it the script builds
+# build/default/driver/travoy. Run as root, it installs the Debian packages it needs (povray,
+# povray-includes, ffmpeg) with apt-get; otherwise it names the missing ones
+# and stops.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+packages=(povray povray-includes ffmpeg)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing ${missing[*]} ..."
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ $# -gt 0 ]; then
+  travoy=$(realpath -- "$1")
+else
+  scripts/install-deps.sh build
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)" --target travoy
+  travoy=$repo/build/default/driver/travoy
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/travoy-docs.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp examples/flight.3d examples/scene.pov "$work"/
+cd "$work"
+
+# POV-Ray without display, quiet but for warnings and errors, with Debian's
+# include directory named in case a povray.ini stands in the way.
+quiet_povray=(povray -D -V -GD -GR -GS +L/usr/share/povray-3.7/include)
+
+# The test scene shows the path through the template's camera, which stands
+# at the path's start, inside the first sphere: a second camera after it
+# (POV-Ray uses the last) looks at the whole path from above.
+echo "Rendering the test scene ..."
+"$travoy" flight.3d scene.pov -t >/dev/null
+cat >overview.pov <<'EOF'
+#include "scene_3D.POV"
+camera { location <0, 28, -34> look_at <0, 2, -5> }
+EOF
+"${quiet_povray[@]}" +Ioverview.pov +Otest-scene.png +W320 +H240 +FN +A0.3 2>povray.log ||
+  { tail -n 20 povray.log >&2; exit 1; }
+# Re-encoding drops the render date that POV-Ray writes into the file, so the
+# same picture gives the same bytes.
+ffmpeg -v error -y -i test-scene.png -frames:v 1 "$repo/docs/test-scene.png"
+
+# The flight, rendered from a batch file as the README shows, but smaller and
+# anti-aliased for the docs. Looking just in front of the red sphere keeps
+# the courtyard in view (looking ahead, the camera mostly sees the floor)
+# and keeps the last frame, right above the sphere, from looking straight
+# down along POV-Ray's sky vector.
+echo "Rendering the flight ..."
+echo "${quiet_povray[*]} +I~.POV +O~.png +W240 +H180 +FN +A0.3" >docs.bat
+"$travoy" flight.3d scene.pov -l0,1.5,-1 -bframes.sh -ddocs.bat >/dev/null
+xargs -d '\n' -n 1 -P "$(nproc)" sh -c <frames.sh 2>povray.log ||
+  { tail -n 20 povray.log >&2; exit 1; }
+for script in scene[0-9]*.POV; do
+  [ -f "${script%.POV}.png" ] || { echo "No picture for $script" >&2; exit 1; }
+done
+# Every second frame at 10 frames a second (the flight takes 5 seconds), in
+# 64 colours without dithering, which keeps the file small.
+ffmpeg -v error -y -framerate 20 -i scene%03d.png \
+  -vf 'fps=10,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none' \
+  "$repo/docs/flight.gif"
+
+cd "$repo"
+ls -l docs/test-scene.png docs/flight.gif
