@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README's workflow section again, from the bundled
 # example, with POV-Ray and ffmpeg:
-#   docs/test-scene.png  the test scene (-t), seen from above the courtyard
+#   docs/test-scene.png  the test scene (-t), through the template's camera
 #   docs/flight.gif      the flight, looking at the red sphere (-l), 240x180
 #
 #   scripts/make-docs-images.sh [TRAVOY]
@@ -51,16 +51,11 @@ cd "$work"
 # include directory named in case a povray.ini stands in the way.
 quiet_povray=(povray -D -V -GD -GR -GS +L/usr/share/povray-3.7/include)
 
-# The test scene shows the path through the template's camera, which stands
-# at the path's start, inside the first sphere: a second camera after it
-# (POV-Ray uses the last) looks at the whole path from above.
+# The test scene is seen through the template's camera, which overlooks the
+# courtyard.
 echo "Rendering the test scene ..."
 "$travoy" flight.3d scene.pov -t >/dev/null
-cat >overview.pov <<'EOF'
-#include "scene_3D.POV"
-camera { location <0, 28, -34> look_at <0, 2, -5> }
-EOF
-"${quiet_povray[@]}" +Ioverview.pov +Otest-scene.png +W320 +H240 +FN +A0.3 2>povray.log ||
+"${quiet_povray[@]}" +Iscene_3D.POV +Otest-scene.png +W320 +H240 +FN +A0.3 2>povray.log ||
   { tail -n 20 povray.log >&2; exit 1; }
 # Re-encoding drops the render date that POV-Ray writes into the file, so the
 # same picture gives the same bytes.
