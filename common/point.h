@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // One position in space.
 struct point {
   double x = 0.0;
@@ -8,3 +10,8 @@ struct point {
 
   friend bool operator==(const point&, const point&) = default;
 };
+
+// True when all three coordinates are finite numbers.
+inline bool is_finite(const point& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}

@@ -32,9 +32,7 @@ status read_control_points(const run_settings& s, control_point_list& control, c
 }
 
 bool all_finite(const std::vector<point>& points) {
-  return std::all_of(points.begin(), points.end(), [](const point& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-  });
+  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
 }
 
 // The template's text, for the modes that copy it.

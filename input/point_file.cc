@@ -160,10 +160,6 @@ bool read_coordinates(std::string_view line, std::array<double, 3>& held) {
   return true;
 }
 
-bool is_finite(const point& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // A path whose last point equals its first gains one point: the second point
 // mirrored through the first, placed before the closing point, so the path
 // leaves and returns to the start in the same direction. Computed as

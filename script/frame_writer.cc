@@ -135,16 +135,12 @@ point look_at_point(const path_index& path, std::span<const point> control_point
   return ahead;
 }
 
-bool finite(const point& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // True when no frame would get a coordinate that cannot be written.
 bool all_vectors_finite(const path_index& path, std::span<const point> control_points,
                         bool computed_look_at) {
   for (std::size_t i = 1; i <= path.used.size(); ++i) {
-    if (!finite(path.used[i - 1])) return false;
-    if (computed_look_at && !finite(look_at_point(path, control_points, i))) return false;
+    if (!is_finite(path.used[i - 1])) return false;
+    if (computed_look_at && !is_finite(look_at_point(path, control_points, i))) return false;
   }
   return true;
 }
@@ -152,11 +148,7 @@ bool all_vectors_finite(const path_index& path, std::span<const point> control_p
 void append_vector(std::string& out, std::string_view keyword, const point& p) {
   out += keyword;
   out += " <";
-  append_coordinate_text(out, p.x);
-  out += ", ";
-  append_coordinate_text(out, p.y);
-  out += ", ";
-  append_coordinate_text(out, p.z);
+  append_point_text(out, p);
   out += '>';
 }
 

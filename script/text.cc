@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/point.h"
+
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -25,6 +27,14 @@ void append_coordinate_text(std::string& out, double value) {
   char buffer[32];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   out.append(buffer, result.ptr);
+}
+
+void append_point_text(std::string& out, const point& p) {
+  append_coordinate_text(out, p.x);
+  out += ", ";
+  append_coordinate_text(out, p.y);
+  out += ", ";
+  append_coordinate_text(out, p.z);
 }
 
 std::string coordinate_text(double value) {

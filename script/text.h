@@ -21,3 +21,9 @@ std::string coordinate_text(double value);
 
 // Appends coordinate_text(value) to `out` without a temporary string.
 void append_coordinate_text(std::string& out, double value);
+
+struct point;
+
+// Appends the three coordinates of `p` as a scene script writes them inside
+// a vector: "x, y, z".
+void append_point_text(std::string& out, const point& p);

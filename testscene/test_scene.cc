@@ -21,10 +21,6 @@ constexpr double fallback_mean_distance = 1.0;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-bool is_finite(const point& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 }  // namespace
 
 std::string test_scene_name(std::string_view script_file, std::string_view override_file) {
@@ -64,11 +60,7 @@ std::optional<double> sphere_radius(std::span<const point> position) {
 
 void append_sphere_line(std::string& out, const point& p, double radius) {
   out += "sphere { <";
-  append_coordinate_text(out, p.x);
-  out += ", ";
-  append_coordinate_text(out, p.y);
-  out += ", ";
-  append_coordinate_text(out, p.z);
+  append_point_text(out, p);
   out += ">, ";
   append_coordinate_text(out, radius);
   out += "  pigment {color Red} }\n";
