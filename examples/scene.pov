@@ -33,7 +33,7 @@ sphere {
   finish { phong 0.8 reflection 0.2 }
 }
 
-box { <-5, 0, 2>, <-3, 3, 4> pigment { color rgb <0.2, 0.6, 0.3> } }
+box { <-7, 0, 2>, <-5, 3, 4> pigment { color rgb <0.2, 0.6, 0.3> } }
 cone { <4, 0, 3>, 1.2, <4, 4, 3>, 0 pigment { color Yellow } }
 torus { 1.5, 0.3 rotate x*90 translate <-3, 2, -4> pigment { color Blue } }
 cylinder { <4, 0, -3>, <4, 2.5, -3>, 0.7 pigment { color Orange } }
