@@ -2,7 +2,7 @@
 # Makes the pictures of the README's workflow section again, from the bundled
 # example, with POV-Ray and ffmpeg:
 #   docs/test-scene.png  the test scene (-t), through the template's camera
-#   docs/flight.gif      the flight, looking at the red sphere (-l), 240x180
+#   docs/flight.gif      the flight, looking where it goes, 240x180
 #
 #   scripts/make-docs-images.sh [TRAVOY]
 #
@@ -68,7 +68,7 @@ ffmpeg -v error -y -i test-scene.png -frames:v 1 "$repo/docs/test-scene.png"
 # down along POV-Ray's sky vector.
 echo "Rendering the flight ..."
 echo "${quiet_povray[*]} +I~.POV +O~.png +W240 +H180 +FN +A0.3" >docs.bat
-"$travoy" flight.3d scene.pov -l0,1.5,-1 -bframes.sh -ddocs.bat >/dev/null
+"$travoy" flight.3d scene.pov -bframes.sh -ddocs.bat >/dev/null
 xargs -d '\n' -n 1 -P "$(nproc)" sh -c <frames.sh 2>povray.log ||
   { tail -n 20 povray.log >&2; exit 1; }
 for script in scene[0-9]*.POV; do
