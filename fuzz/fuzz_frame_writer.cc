@@ -4,7 +4,8 @@
 // Input: byte 0 gives the frame count, byte 1 the flags below; with
 // `static_look_at_flag` a line holding the -l text follows, with
 // `raw_positions_flag` the positions' doubles (24 bytes each); the rest is the
-// template.
+// template. Each computed look_at point is compared with a plain model of the
+// rule that keeps it away from the camera.
 
 #include <algorithm>
 #include <cmath>
@@ -28,15 +29,21 @@
 
 namespace {
 
-constexpr int frame_choices = 64;  // 1 to 64 frames
+// 1 to 160 frames: enough for the writer's runs of 64 positions to matter.
+constexpr int frame_choices = 160;
 
 constexpr std::uint8_t closed_flag = 1;
 constexpr std::uint8_t static_look_at_flag = 2;
 constexpr std::uint8_t holding_still_flag = 4;  // positions repeat in runs
 constexpr std::uint8_t raw_positions_flag = 8;
+constexpr int run_length_shift = 4;             // bits 4-6: runs of 2^k positions
+constexpr std::uint8_t tiny_steps_flag = 128;   // steps below the camera separation
 
-// Coordinates beyond this may overflow when the look-ahead extrapolates.
-constexpr double overflow_risk = 1e307;
+// POV-Ray refuses a look_at point closer than this to the camera.
+constexpr double min_camera_separation = 1e-5;
+
+// Generated steps with tiny_steps_flag: a tenth of the separation.
+constexpr double tiny_step = 1e-6;
 
 const std::string script_file = "SCENE.POV";
 const std::string point_file = "P.3D";
@@ -49,9 +56,10 @@ struct frame_input {
   std::string template_text;
 };
 
-point generated_position(int i, bool holding_still) {
-  int k = holding_still ? i / 4 : i;
-  return {k * 0.75 - 3.0, (k % 7) * 0.5, -k / 3.0};
+point generated_position(int i, std::uint8_t flags) {
+  int k = (flags & holding_still_flag) ? i >> (flags >> run_length_shift & 7) : i;
+  double scale = (flags & tiny_steps_flag) ? tiny_step : 1.0;
+  return {(k * 0.75 - 3.0) * scale, (k % 7) * 0.5 * scale, -k / 3.0 * scale};
 }
 
 frame_input decode(std::string_view bytes) {
@@ -67,7 +75,7 @@ frame_input decode(std::string_view bytes) {
   }
   int num_positions = frames + (in.closed ? 1 : 0);
   for (int i = 0; i < num_positions; ++i) {
-    point p = generated_position(i, (flags & holding_still_flag) != 0);
+    point p = generated_position(i, flags);
     if (flags & raw_positions_flag) {
       std::size_t take = std::min(sizeof p, bytes.size());
       std::memset(&p, 0, sizeof p);
@@ -122,25 +130,6 @@ std::string vector_text(std::string_view keyword, const point& p) {
          coordinate_text(p.z) + ">";
 }
 
-// Consumes a computed look_at vector: three finite coordinates, each in the
-// canonical text of its value.
-bool consume_computed_look_at(std::string_view& rest) {
-  const std::string_view separators[] = {", ", ", ", ">"};
-  if (!rest.starts_with("look_at <")) return false;
-  rest.remove_prefix(9);
-  for (std::string_view separator : separators) {
-    std::size_t end = rest.find(separator);
-    if (end == std::string_view::npos) return false;
-    std::string number(rest.substr(0, end));
-    char* stop = nullptr;
-    double value = std::strtod(number.c_str(), &stop);
-    if (stop != number.c_str() + number.size() || !std::isfinite(value)) return false;
-    if (coordinate_text(value) != number) return false;
-    rest.remove_prefix(end + separator.size());
-  }
-  return true;
-}
-
 bool consume(std::string_view& rest, std::string_view expected) {
   if (!rest.starts_with(expected)) return false;
   rest.remove_prefix(expected.size());
@@ -149,7 +138,7 @@ bool consume(std::string_view& rest, std::string_view expected) {
 
 // The frame is the template with exactly the two vectors replaced.
 void check_frame(std::string_view frame, std::string_view text, const camera_section& s,
-                 const point& camera, const std::string& static_look_at) {
+                 const point& camera, const std::string& look_at_text) {
   std::string_view after = text.substr(s.look_at_end_offset + 1);
   std::string_view rest = frame;
   check(consume(rest, text.substr(0, s.location_offset)), "the text before location is kept");
@@ -157,30 +146,54 @@ void check_frame(std::string_view frame, std::string_view text, const camera_sec
   check(consume(rest, text.substr(s.location_end_offset + 1,
                                   s.look_at_offset - s.location_end_offset - 1)),
         "the text between the vectors is kept");
-  if (static_look_at.empty()) {
-    check(consume_computed_look_at(rest), "a computed look_at is three finite coordinates");
-  } else {
-    check(consume(rest, "look_at <" + static_look_at + ">"), "look_at is the -l text");
-  }
+  check(consume(rest, look_at_text), "look_at is the -l text or the point the camera looks at");
   check(consume(rest, after), "the text after look_at is kept");
   std::string_view tail = after.find('\n') != std::string_view::npos ? "\n" : "";
   check(rest == tail, "the frame ends as the template, with the final line break's empty line");
 }
 
-bool risks_overflow(const frame_input& in) {
-  for (const point& p : in.position) {
-    for (double c : {p.x, p.y, p.z}) {
-      if (!std::isfinite(c) || std::abs(c) > overflow_risk) return true;
-    }
-  }
-  return false;
+// The distance as the writer measures it: the square root of the sum of squares.
+double distance(const point& a, const point& b) {
+  double dx = a.x - b.x;
+  double dy = a.y - b.y;
+  double dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-bool has_non_finite(std::span<const point> used) {
-  for (const point& p : used) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return true;
+bool too_close(const point& a, const point& b) { return distance(a, b) < min_camera_separation; }
+
+// The point frame i (from 1) looks at without -l, by the rule written out
+// plainly: the next position (for the last frame the last step continued, for
+// a single frame the direction of the last two control points); when that is
+// too close to the camera P(i - 1), the first later position far enough away,
+// else the camera plus its step from the latest earlier position far enough
+// away, else the point first computed.
+point model_look_at(std::span<const point> p, std::span<const point> control, std::size_t i) {
+  const std::size_t f = p.size();
+  const point& camera = p[i - 1];
+  point ahead;
+  if (i < f) {
+    ahead = p[i];
+  } else if (f >= 2) {
+    ahead = {2.0 * p[f - 1].x - p[f - 2].x, 2.0 * p[f - 1].y - p[f - 2].y,
+             2.0 * p[f - 1].z - p[f - 2].z};
+  } else {
+    const point& last = control[control.size() - 1];
+    const point& before = control[control.size() - 2];
+    ahead = {p[0].x + (last.x - before.x), p[0].y + (last.y - before.y),
+             p[0].z + (last.z - before.z)};
   }
-  return false;
+  if (!too_close(ahead, camera)) return ahead;
+  for (std::size_t j = i; j < f; ++j) {
+    if (!too_close(p[j], camera)) return p[j];
+  }
+  for (std::size_t j = i - 1; j-- > 0;) {
+    if (!too_close(p[j], camera)) {
+      return {camera.x + (camera.x - p[j].x), camera.y + (camera.y - p[j].y),
+              camera.z + (camera.z - p[j].z)};
+    }
+  }
+  return ahead;
 }
 
 void check_run(const frame_input& in) {
@@ -208,14 +221,23 @@ void check_run(const frame_input& in) {
 
   int num_positions = static_cast<int>(in.position.size());
   int frames = frame_count(num_positions, in.closed);
-  std::span<const point> used = std::span<const point>(in.position).first(static_cast<std::size_t>(frames));
+  std::span<const point> used =
+      std::span<const point>(in.position).first(static_cast<std::size_t>(frames));
+  std::vector<std::string> look_at_texts;
+  bool writable = true;
+  for (std::size_t i = 1; i <= used.size(); ++i) {
+    point look_at = in.static_look_at.empty() ? model_look_at(used, in.control_points, i) : point{};
+    writable = writable && is_finite(used[i - 1]) && is_finite(look_at);
+    look_at_texts.push_back(in.static_look_at.empty() ? vector_text("look_at", look_at)
+                                                      : "look_at <" + in.static_look_at + ">");
+  }
   if (result) {
     check(result->message == number_out_of_range(point_file).message, "only overflow fails");
-    check(risks_overflow(in), "overflow needs a huge or non-finite position");
+    check(!writable, "overflow needs a non-finite position or look_at point");
     check(printed.str().empty() && scratch_entries().empty(), "overflow writes nothing");
     return;
   }
-  check(!has_non_finite(used), "a non-finite position is never written");
+  check(writable, "a non-finite number is never written");
 
   frame_base base = frame_base_name(script_file, "", num_positions);
   std::vector<std::string> names;
@@ -230,8 +252,8 @@ void check_run(const frame_input& in) {
   std::sort(sorted.begin(), sorted.end());
   check(scratch_entries() == sorted, "exactly the frame scripts are written, no temporary file");
   for (int i = 0; i < frames; ++i) {
-    check_frame(file_bytes(names[static_cast<std::size_t>(i)]), text, section,
-                used[static_cast<std::size_t>(i)], in.static_look_at);
+    auto k = static_cast<std::size_t>(i);
+    check_frame(file_bytes(names[k]), text, section, used[k], look_at_texts[k]);
   }
 }
 

@@ -100,10 +100,6 @@ scene_input decode(std::string_view bytes) {
   return in;
 }
 
-bool is_finite(const point& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 bool is_moderate(const point& p) {
   return std::abs(p.x) <= overflow_risk && std::abs(p.y) <= overflow_risk &&
          std::abs(p.z) <= overflow_risk;

@@ -58,7 +58,7 @@ h=fuzz_point_spline
 { byte 0; byte 3; printf '1 1 1\n'; } | seed $h closed-single
 { byte 3; byte 20; printf '1.7e308 -1.7e308 0\n-1.7e308 1.7e308 0\n1.7e308 1.7e308 1\n1.7e308 -1.7e308 0\n'; } | seed $h huge-closed
 
-# --- frame writer: frame byte (frames - 1), flags, [-l line], [raw positions], template
+# --- frame writer: frame byte (frames - 1, modulo 160), flags, [-l line], [raw positions], template
 h=fuzz_frame_writer
 { byte 9; byte 0; cat $examples/scene.pov; } | seed $h example
 { byte 9; byte 2; printf '0,1,0\n'; cat $examples/scene.pov; } | seed $h static-look-at
@@ -74,6 +74,9 @@ h=fuzz_frame_writer
 { byte 2; byte 0; printf 'camera { location <1,2,3> look_at <1\n'; } | seed $h no-look-at-close
 { byte 2; byte 0; printf 'ccamera {\n location <1,2,3> look_at <0,0,0>}\n'; } | seed $h restart-after-mismatch
 { byte 3; byte 0; printf '\ncamera\n{\nlocation\n<\n1\n>\nlook_at\n<\n2\n>\n}'; } | seed $h one-token-per-line
+{ byte 149; byte $((4 | 7 << 4)); cat $examples/scene.pov; } | seed $h long-still-runs
+{ byte 99; byte $((128 | 4 | 3 << 4)); cat $examples/scene.pov; } | seed $h tiny-steps
+{ byte 0; byte 128; printf 'camera { location <0,2,-10> look_at <0,1,0> }\n'; } | seed $h one-tiny-frame
 
 # --- test scene and batch file: frame byte (frames - 1), flags, template length
 # (two bytes), [two name lines], [raw positions], template, example batch file
@@ -104,3 +107,25 @@ printf '\x00\x00\x00\x00\x00\x00\xe0\x7f\x01\x00\x00\x00\x00\x00\xf0\x3f\x00\x00
 scene_seed names 11 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/dir-names"
 scene_seed override 11 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/override-names"
 scene_seed raw 3 4 "$tmp/crlf.pov" "$tmp/one" "$tmp/raw"
+
+# --- whole run: which inputs exist (bit 0 point file, 1 template, 2 example),
+# point file and template lengths (two bytes each), arguments (NUL-separated,
+# ended by a line feed), point file, template, example batch file
+h=fuzz_run
+run_seed() {  # run_seed NAME PRESENT POINTS TEMPLATE EXAMPLE ARG...
+  local name=$1 present=$2 points=$3 template=$4 example=$5
+  shift 5
+  { byte "$present"; length16 "$points"; length16 "$template"; args "$@"; printf '\n'
+    cat "$points" "$template" "$example"; } | seed $h "$name"
+}
+printf '0 0 0\n1 0 0\n2 1 0\n0 0 0\n' >"$tmp/closed.3d"
+run_seed frames-and-batch 7 $examples/flight.3d $examples/scene.pov $examples/3dsample.bat \
+  flight.3d scene.pov -f20 -b
+run_seed test-scene 7 $examples/flight.3d $examples/scene.pov $examples/3dsample.bat \
+  flight scene -t -bJOB -oFLY
+run_seed closed-static 3 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/empty" p s.pov -f9 -l1,2,3 -p2
+run_seed missing-example 3 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/empty" p s.pov -f3 -b -dNONE
+run_seed overwrite-template 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s1.POV -f5 -os
+run_seed batch-is-template 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -f5 -bs.pov
+run_seed missing-points 6 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov
+run_seed refused 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -q

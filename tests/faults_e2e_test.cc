@@ -247,17 +247,34 @@ TEST(Faults, AnInputThatIsADirectoryEndsTheRunBeforeItsOutputs) {
   }
 }
 
-TEST(Faults, AnUnreadableTemplateEndsTheRunAndWritesNothing) {
+TEST(Faults, AnUnreadableInputEndsTheRunBeforeItsOutputs) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits";
-  scratch_dir dir;
-  std::map<std::string, std::string> inputs = inputs_in("");
-  write_all(dir.path, inputs);
-  fs::permissions(dir / "scene.pov", fs::perms::none);
-  run_result run = run_travoy(dir.path, {"path", "scene.pov"});
-  fs::permissions(dir / "scene.pov", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(run.exit_status, 255);
-  EXPECT_TRUE(run.out.ends_with("\nERROR: Cannot open script file: scene.pov\n")) << run.out;
-  EXPECT_EQ(snapshot(dir.path).files, inputs);
+  struct row {
+    std::string input;
+    std::vector<std::string> args;
+    std::string message;
+    bool frames_stay;
+  };
+  const row rows[] = {
+      {"path.3D", {"path", "scene.pov"}, "\nERROR: Cannot open point file: path.3D.\n", false},
+      {"scene.pov", {"path", "scene.pov"}, "\nERROR: Cannot open script file: scene.pov\n", false},
+      {"3dsample.bat", {"path", "scene.pov", "-f9", "-b"},
+       "\nERROR: Cannot open example file: 3dsample.bat\n", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.input);
+    scratch_dir dir;
+    std::map<std::string, std::string> inputs = inputs_in("");
+    write_all(dir.path, inputs);
+    fs::permissions(dir / r.input, fs::perms::none);
+    run_result run = run_travoy(dir.path, r.args);
+    fs::permissions(dir / r.input, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_TRUE(run.out.ends_with(r.message)) << run.out;
+    std::map<std::string, std::string> expected = inputs;
+    if (r.frames_stay) expected.merge(outputs_with_room({"path", "scene.pov", "-f9"}, ""));
+    EXPECT_EQ(snapshot(dir.path).files, expected);
+  }
 }
 
 TEST(Faults, ATemplateRemovedWhileFramesAreWrittenLeavesEveryFrameComplete) {
