@@ -48,6 +48,8 @@ void clear_scratch_directory() {
 }
 
 std::string file_bytes(const std::string& name) {
+  std::error_code error;
+  if (!fs::is_regular_file(name, error)) return {};
   std::ifstream in(name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -28,7 +28,8 @@ std::vector<std::string> scratch_entries();
 // Removes every entry of the working directory.
 void clear_scratch_directory();
 
-// The bytes of the named file; an empty text when it cannot be read.
+// The bytes of the named file; an empty text when it is no regular file or
+// cannot be read.
 std::string file_bytes(const std::string& name);
 
 // `text` with every carriage return that stands directly before a line feed

@@ -1,9 +1,11 @@
-// The largest run the command line allows: 32767 control points and 32767
-// frames, on an open and on a closed path.
+// Large inputs end to end: the largest run the command line allows (32767
+// control points and 32767 frames, on an open and on a closed path), and lines
+// of megabytes in the point file and the template.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e_support.h"
 
@@ -64,4 +66,30 @@ TEST(Size, TheLargestRunWritesEveryFrame) {
     EXPECT_TRUE(last.starts_with(r.last_frame_text)) << last;
     EXPECT_TRUE(last.ends_with(" }\n\n")) << last;
   }
+}
+
+TEST(Size, LinesOfMegabytesAreReadWhole) {
+  scratch_dir dir;
+  const std::string mesh_line = "// " + std::string(4 << 20, 'm') + "\n";
+  const std::string scene =
+      "camera {\n  location <0, 0, 0>\n  look_at <0, 0, 1>\n}\n" + mesh_line + "sphere { 0, 1 }\n";
+  // A long comment, and a first point whose coordinates stand far apart.
+  const std::string points = "#" + std::string(4 << 20, 'c') + "\n1" + std::string(1 << 20, ' ') +
+                             "2" + std::string(1 << 20, '\t') + "3\n4 5 6\n7 8 9\n10 11 12\n";
+  write_file(dir / "long.3D", points);
+  write_file(dir / "long.pov", scene);
+
+  run_result run = run_travoy(dir.path, {"long", "long.pov", "-f3"});
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"long.3D", "long.pov", "long1.POV",
+                                                          "long2.POV", "long3.POV"}));
+  const std::string tail = ">\n}\n" + mesh_line + "sphere { 0, 1 }\n\n";
+  for (const char* frame : {"long1.POV", "long2.POV", "long3.POV"}) {
+    SCOPED_TRACE(frame);
+    std::string text = read_file(dir / frame);
+    EXPECT_TRUE(text.starts_with("camera {\n  location <")) << text.substr(0, 80);
+    EXPECT_TRUE(text.ends_with(tail));
+    EXPECT_LT(text.size(), tail.size() + 100);  // nothing but the two vectors besides
+  }
+  EXPECT_TRUE(read_file(dir / "long1.POV").starts_with("camera {\n  location <1, 2, 3>\n"));
 }
