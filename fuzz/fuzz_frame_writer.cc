@@ -75,14 +75,8 @@ frame_input decode(std::string_view bytes) {
   }
   int num_positions = frames + (in.closed ? 1 : 0);
   for (int i = 0; i < num_positions; ++i) {
-    point p = generated_position(i, flags);
-    if (flags & raw_positions_flag) {
-      std::size_t take = std::min(sizeof p, bytes.size());
-      std::memset(&p, 0, sizeof p);
-      std::memcpy(&p, bytes.data(), take);
-      bytes.remove_prefix(take);
-    }
-    in.position.push_back(p);
+    in.position.push_back(
+        fuzzed_position(generated_position(i, flags), flags & raw_positions_flag, bytes));
   }
   if (in.closed) in.position.back() = in.position.front();
   in.template_text = bytes;

@@ -84,14 +84,8 @@ scene_input decode(std::string_view bytes) {
   int num_positions = frames + (in.closed ? 1 : 0);
   for (int i = 0; i < num_positions; ++i) {
     int k = (flags & holding_still_flag) ? 0 : i;
-    point p{k * 0.5 - 2.0, (k % 5) * 1.25, k / 7.0};
-    if (flags & raw_positions_flag) {
-      std::size_t take = std::min(sizeof p, bytes.size());
-      std::memset(&p, 0, sizeof p);
-      std::memcpy(&p, bytes.data(), take);
-      bytes.remove_prefix(take);
-    }
-    in.position.push_back(p);
+    point generated{k * 0.5 - 2.0, (k % 5) * 1.25, k / 7.0};
+    in.position.push_back(fuzzed_position(generated, flags & raw_positions_flag, bytes));
   }
   if (in.closed) in.position.back() = in.position.front();
   in.template_text = bytes.substr(0, template_size);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,4 +61,13 @@ std::string drop_carriage_returns(std::string_view text) {
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
   }
   return out;
+}
+
+point fuzzed_position(point generated, bool raw, std::string_view& bytes) {
+  if (!raw) return generated;
+  point p{};
+  std::size_t take = std::min(sizeof p, bytes.size());
+  std::memcpy(&p, bytes.data(), take);
+  bytes.remove_prefix(take);
+  return p;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/point.h"
+
 // Stops the process with `what` on standard error unless `holds`.
 void check(bool holds, std::string_view what);
 
@@ -31,6 +33,10 @@ void clear_scratch_directory();
 // The bytes of the named file; an empty text when it is no regular file or
 // cannot be read.
 std::string file_bytes(const std::string& name);
+
+// `generated` itself, or with `raw` its 24 bytes overwritten by the next bytes
+// of the input (fewer at its end, the rest zero), which are consumed.
+point fuzzed_position(point generated, bool raw, std::string_view& bytes);
 
 // `text` with every carriage return that stands directly before a line feed
 // removed, written out independently of the file layer's version.

@@ -2,6 +2,7 @@
 # Makes sure the Debian packages a job needs are installed.
 #   scripts/install-deps.sh build   - what building travoy needs
 #   scripts/install-deps.sh test    - what the whole test suite needs
+#   scripts/install-deps.sh docs    - what scripts/make-docs-images.sh needs
 # As root, missing packages are installed with apt-get; otherwise the script
 # names them and fails.
 set -euo pipefail
@@ -12,7 +13,8 @@ test_packages=("${build_packages[@]}" clang libclang-rt-14-dev tmux povray povra
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  docs) wanted=(povray povray-includes ffmpeg) ;;
+  *) echo "usage: $0 build|test|docs" >&2; exit 2 ;;
 esac
 
 missing=()
