@@ -44,25 +44,20 @@ job job_of(const benchmark::State& state) {
   return {flight(count), count - 1, static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
 }
 
-void bm_bspline(benchmark::State& state) {
+// Times one evaluation of the whole path by `evaluate`.
+template <std::vector<point> (*evaluate)(int, int, std::span<const point>, int)>
+void bm_evaluation(benchmark::State& state) {
   const job j = job_of(state);
   for (auto _ : state) {
-    std::vector<point> path = bspline(j.n, j.t, j.control, j.num_output);
+    std::vector<point> path = evaluate(j.n, j.t, j.control, j.num_output);
     benchmark::DoNotOptimize(path.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * j.num_output);
 }
 
-void bm_bspline_literal(benchmark::State& state) {
-  const job j = job_of(state);
-  for (auto _ : state) {
-    std::vector<point> path = bspline_literal(j.n, j.t, j.control, j.num_output);
-    benchmark::DoNotOptimize(path.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * j.num_output);
-}
+void bm_bspline(benchmark::State& state) { bm_evaluation<bspline>(state); }
+void bm_bspline_literal(benchmark::State& state) { bm_evaluation<bspline_literal>(state); }
 
 BENCHMARK(bm_bspline_literal)->Args({1000, 4, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_bspline)

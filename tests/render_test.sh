@@ -205,6 +205,16 @@ $(cat travoy.out)"
   expect_different first.ppm last.ppm 32 24
 }
 
+# Both 64x48 pictures show the bright sphere in their centre, the second
+# (nearer) one bigger.
+expect_sphere_ahead_and_nearing() {
+  local near far
+  far=$(expect_centred "$1" 64 48)
+  near=$(expect_centred "$2" 64 48)
+  [ "$near" -gt "$far" ] ||
+    fail "the last frame, nearer the sphere, shows it no bigger ($near pixels) than the first ($far)"
+}
+
 # A camera block on one line, aimed with -l: the first and the last frame sit
 # exactly on the first and the last control point, which lie on a line through
 # the sphere and the -l point, so both see the sphere in the middle, the last
@@ -213,11 +223,7 @@ case_one_line_camera() {
   cp "$fixtures/target_one_line.pov" "$fixtures/aim.3d" .
   run_travoy aim.3d target_one_line.pov -l6,3,-1 -f8
   render_all 64 48 target_1.POV first.ppm target_8.POV last.ppm
-  local near far
-  far=$(expect_centred first.ppm 64 48)
-  near=$(expect_centred last.ppm 64 48)
-  [ "$near" -gt "$far" ] ||
-    fail "the last frame, nearer the sphere, shows it no bigger ($near pixels) than the first ($far)"
+  expect_sphere_ahead_and_nearing first.ppm last.ppm
 }
 
 # Vectors spanning several lines, aimed by the path itself: a straight leg
@@ -227,11 +233,7 @@ case_multi_line_camera() {
   cp "$fixtures/target_multi_line.pov" "$fixtures/line.3d" .
   run_travoy line.3d target_multi_line.pov -p1 -f5
   render_all 64 48 target_1.POV first.ppm target_5.POV last.ppm
-  local near far
-  far=$(expect_centred first.ppm 64 48)
-  near=$(expect_centred last.ppm 64 48)
-  [ "$near" -gt "$far" ] ||
-    fail "the last frame, nearer the sphere, shows it no bigger ($near pixels) than the first ($far)"
+  expect_sphere_ahead_and_nearing first.ppm last.ppm
 }
 
 # The test scene of the bundled example renders, and its spheres change the
