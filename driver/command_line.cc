@@ -1,11 +1,17 @@
 #include "driver/command_line.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace {
 
 constexpr int max_count = 32767;
+
+// The classic single-letter switches a command line may carry.
+constexpr int max_switches = 4;
 
 failure refusal(const std::string& message) { return {message + help_text()}; }
 
@@ -112,6 +118,121 @@ status apply_switch(std::string_view arg, std::string_view template_arg, run_set
   }
 }
 
+// A whole text as a count from 1 to 32767, or nothing.
+std::optional<int> read_count(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > max_count) return std::nullopt;
+  return value;
+}
+
+// A whole text as a positive finite number, or nothing.
+std::optional<double> read_distance(std::string_view text) {
+  std::string copy(text);
+  if (copy.empty() || copy.front() == ' ' || copy.front() == '\t') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || errno == ERANGE) return std::nullopt;
+  if (!std::isfinite(value) || value <= 0.0) return std::nullopt;
+  return value;
+}
+
+// One long option: its name, whether it takes a value after '=', what it sets
+// (given the value and the whole argument, for messages) and its help line.
+struct long_option {
+  std::string_view name;
+  bool takes_value;
+  status (*apply)(std::string_view value, std::string_view arg, run_settings& s);
+  std::string_view help;
+};
+
+constexpr long_option long_options[] = {
+    {"even", false,
+     [](std::string_view, std::string_view, run_settings& s) -> status {
+       s.camera.even = true;
+       return std::nullopt;
+     },
+     "  --even           space the frames evenly along the path\n"},
+    {"ease", true,
+     [](std::string_view value, std::string_view arg, run_settings& s) -> status {
+       std::optional<int> frames = read_count(value);
+       if (!frames) return invalid_number(arg);
+       s.camera.ease_frames = *frames;
+       s.camera.even = true;
+       return std::nullopt;
+     },
+     "  --ease=N         start and stop smoothly over N frames (implies --even)\n"},
+    {"ahead", true,
+     [](std::string_view value, std::string_view arg, run_settings& s) -> status {
+       std::optional<double> distance = read_distance(value);
+       if (!distance) return invalid_number(arg);
+       s.camera.ahead = *distance;
+       return std::nullopt;
+     },
+     "  --ahead=D        look at the point D units further along the path\n"},
+    {"target", true,
+     [](std::string_view value, std::string_view, run_settings& s) -> status {
+       s.camera.target_file = value;
+       return std::nullopt;
+     },
+     "  --target=FILE    look at the matching position of the path in FILE\n"},
+    {"loop", false,
+     [](std::string_view, std::string_view, run_settings& s) -> status {
+       s.camera.loop = true;
+       return std::nullopt;
+     },
+     "  --loop           make a closed path one seamless periodic loop\n"},
+    {"animation", true,
+     [](std::string_view value, std::string_view, run_settings& s) -> status {
+       s.animation_name = value;
+       return std::nullopt;
+     },
+     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"},
+};
+
+bool is_long_option(std::string_view arg) { return arg.starts_with("--"); }
+
+// Handles one long option, "--NAME" or "--NAME=VALUE".
+status apply_long_option(std::string_view arg, run_settings& s) {
+  std::string_view body = arg.substr(2);
+  std::size_t equals = body.find('=');
+  std::string_view name = body.substr(0, equals);
+  for (const long_option& option : long_options) {
+    if (option.name != name) continue;
+    if (option.takes_value != (equals != std::string_view::npos)) return invalid_option(arg);
+    std::string_view value = option.takes_value ? body.substr(equals + 1) : std::string_view{};
+    if (option.takes_value && value.empty()) return invalid_option(arg);
+    return option.apply(value, arg, s);
+  }
+  return invalid_option(arg);
+}
+
+failure cannot_combine(std::string_view first, std::string_view second) {
+  return refusal("\nERROR: Options cannot be combined: " + std::string(first) + " and " +
+                 std::string(second) + "\n\n");
+}
+
+// Refuses options that contradict each other, naming both.
+status check_combinations(const run_settings& s) {
+  const camera_options& c = s.camera;
+  bool fixed_look_at = !s.static_look_at.empty();
+  if (c.ahead > 0.0 && fixed_look_at) return cannot_combine("--ahead", "-l");
+  if (!c.target_file.empty() && fixed_look_at) return cannot_combine("--target", "-l");
+  if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
+  if (!s.animation_name.empty()) {
+    if (s.test_script) return cannot_combine("--animation", "-t");
+    if (s.view > 0)
+      return cannot_combine("--animation", s.view == 1 ? "-xy" : s.view == 2 ? "-xz" : "-yz");
+    if (s.batch) return cannot_combine("--animation", "-b");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string help_text() {
@@ -128,7 +249,14 @@ std::string help_text() {
          "  -p(#)        degree of polynomial for spline (default 3)\n"
          "  -xy -xz -yz  view curve in xy, xz, or yz plane without generating scripts\n"
          "  -l(x,y,z)    use static look_at vector of x,y,z (i.e. -l100,50,25)\n"
-         "  -t           create test script with path as spheres\n";
+         "  -t           create test script with path as spheres\n" +
+         long_option_help();
+}
+
+std::string long_option_help() {
+  std::string lines;
+  for (const long_option& option : long_options) lines += option.help;
+  return lines;
 }
 
 std::string banner_text() {
@@ -136,16 +264,22 @@ std::string banner_text() {
          "Camera path generator for POV-Ray, by the Travoy developers\n\n";
 }
 
-status read_command_line(int argc, const char* const argv[], run_settings& settings,
-                         console& out) {
+status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
   if (argc <= 2) return failure{help_text()};
   settings.num_frames = -1;
   settings.point_file = positional_name(argv[1], ".3D");
   settings.script_file = positional_name(argv[2], ".POV");
+  int switches = 0;
   for (int position = 3; position < argc; ++position) {
-    if (position > 6) return invalid_option(argv[position]);
-    if (status refused = apply_switch(argv[position], argv[2], settings)) return refused;
+    std::string_view arg = argv[position];
+    if (is_long_option(arg)) {
+      if (status refused = apply_long_option(arg, settings)) return refused;
+      continue;
+    }
+    if (++switches > max_switches) return invalid_option(arg);
+    if (status refused = apply_switch(arg, argv[2], settings)) return refused;
   }
+  if (status refused = check_combinations(settings)) return refused;
   out.out << banner_text();
   if (settings.num_frames < 0) {
     out.out << "No frame number specified, defaulting to 100.\n";

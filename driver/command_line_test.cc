@@ -1,7 +1,6 @@
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <vector>
 
@@ -20,7 +19,8 @@ parsed parse(std::vector<std::string> args) {
   std::ostringstream printed;
   console out{printed};
   parsed result;
-  result.refusal = read_command_line(static_cast<int>(argv.size()), argv.data(), result.settings, out);
+  result.refusal =
+      read_command_line(static_cast<int>(argv.size()), argv.data(), result.settings, out);
   result.printed = printed.str();
   return result;
 }
@@ -168,4 +168,109 @@ TEST(CommandLine, LongTextsThatFitAreKept) {
   EXPECT_EQ(p.settings.static_look_at, t39);
   EXPECT_EQ(p.settings.override_file, t39);
   EXPECT_EQ(p.settings.out_file, t39.substr(0, 35) + ".BAT");
+}
+
+TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {
+  parsed p =
+      parse({"p", "s", "--even", "-f10", "--ahead=2.5", "-t", "-p2", "-o", "--loop", "--ease=3"});
+  ASSERT_TRUE(p.refusal);  // "-o" without a name is still refused, after three long options
+  EXPECT_EQ(p.refusal->message, "\nERROR: File name must be specified.\n\n" + help_text());
+
+  p = parse({"p", "s", "--even", "-f10", "--ahead=2.5", "-p2", "--loop", "-oout", "--ease=3",
+             "-bjob", "--target=other.3d"});
+  ASSERT_TRUE(p.refusal);
+  EXPECT_EQ(p.refusal->message,
+            "\nERROR: Options cannot be combined: --target and --ahead\n\n" + help_text());
+
+  p = parse({"p", "s", "--ahead=1e-3", "-f10", "-p2", "--loop", "-oout", "--ease=3", "-bjob"});
+  ASSERT_FALSE(p.refusal) << p.refusal->message;
+  EXPECT_TRUE(p.settings.camera.even);  // implied by --ease
+  EXPECT_EQ(p.settings.camera.ease_frames, 3);
+  EXPECT_DOUBLE_EQ(p.settings.camera.ahead, 1e-3);
+  EXPECT_TRUE(p.settings.camera.loop);
+  EXPECT_EQ(p.settings.num_frames, 10);
+  EXPECT_EQ(p.settings.degree, 2);
+  EXPECT_EQ(p.settings.override_file, "out");
+  EXPECT_EQ(p.settings.out_file, "job.BAT");
+  EXPECT_EQ(p.printed, banner_text());
+
+  p = parse({"p", "s", "--target=../paths/look at.3d", "--animation=fly"});
+  ASSERT_FALSE(p.refusal) << p.refusal->message;
+  EXPECT_EQ(p.settings.camera.target_file, "../paths/look at.3d");
+  EXPECT_EQ(p.settings.animation_name, "fly");
+  EXPECT_FALSE(p.settings.camera.even);
+  EXPECT_EQ(p.settings.camera.ahead, 0.0);
+}
+
+TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
+  const std::string help = help_text();
+  struct row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const row rows[] = {
+      {{"p", "s", "--fast"}, "\nERROR: Invalid option.\n\n--fast"},
+      {{"p", "s", "--"}, "\nERROR: Invalid option.\n\n--"},
+      {{"p", "s", "--Even"}, "\nERROR: Invalid option.\n\n--Even"},
+      {{"p", "s", "--even=1"}, "\nERROR: Invalid option.\n\n--even=1"},
+      {{"p", "s", "--ease"}, "\nERROR: Invalid option.\n\n--ease"},
+      {{"p", "s", "--ease="}, "\nERROR: Invalid option.\n\n--ease="},
+      {{"p", "s", "--target"}, "\nERROR: Invalid option.\n\n--target"},
+      {{"p", "s", "--animation="}, "\nERROR: Invalid option.\n\n--animation="},
+      {{"p", "s", "--ease=0"}, "\nERROR: Invalid number: --ease=0\n\n"},
+      {{"p", "s", "--ease=-2"}, "\nERROR: Invalid number: --ease=-2\n\n"},
+      {{"p", "s", "--ease=3x"}, "\nERROR: Invalid number: --ease=3x\n\n"},
+      {{"p", "s", "--ease=32768"}, "\nERROR: Invalid number: --ease=32768\n\n"},
+      {{"p", "s", "--ahead=0"}, "\nERROR: Invalid number: --ahead=0\n\n"},
+      {{"p", "s", "--ahead=-1"}, "\nERROR: Invalid number: --ahead=-1\n\n"},
+      {{"p", "s", "--ahead=inf"}, "\nERROR: Invalid number: --ahead=inf\n\n"},
+      {{"p", "s", "--ahead=nan"}, "\nERROR: Invalid number: --ahead=nan\n\n"},
+      {{"p", "s", "--ahead=1e999"}, "\nERROR: Invalid number: --ahead=1e999\n\n"},
+      {{"p", "s", "--ahead=2,5"}, "\nERROR: Invalid number: --ahead=2,5\n\n"},
+      {{"p", "s", "--ahead= 2"}, "\nERROR: Invalid number: --ahead= 2\n\n"},
+      {{"p", "s", "--ahead=2", "-l0,0,0"},
+       "\nERROR: Options cannot be combined: --ahead and -l\n\n"},
+      {{"p", "s", "-l0,0,0", "--target=t"},
+       "\nERROR: Options cannot be combined: --target and -l\n\n"},
+      {{"p", "s", "--animation=a", "-t"},
+       "\nERROR: Options cannot be combined: --animation and -t\n\n"},
+      {{"p", "s", "-yz", "--animation=a"},
+       "\nERROR: Options cannot be combined: --animation and -yz\n\n"},
+      {{"p", "s", "--animation=a", "-b"},
+       "\nERROR: Options cannot be combined: --animation and -b\n\n"},
+      {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-q"}, "\nERROR: Invalid option.\n\n-q"},
+      {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-t"}, "\nERROR: Invalid option.\n\n-t"},
+  };
+  for (const row& r : rows) {
+    std::string trace;
+    for (const std::string& a : r.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    parsed p = parse(r.args);
+    ASSERT_TRUE(p.refusal);
+    EXPECT_EQ(p.refusal->message, r.message + help);
+    EXPECT_EQ(p.printed, "");
+  }
+}
+
+TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOption) {
+  const std::string help = help_text();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(help.substr(start, end - start));
+  }
+  ASSERT_GT(lines.size(), 15u);
+  EXPECT_EQ(lines[4], "  Travoy  pointfile[.3d]  scriptfile[.pov]");
+  EXPECT_EQ(lines[5], "");  // the command line's blank line is the fifth line's own
+  EXPECT_EQ(lines[14], "  -t           create test script with path as spheres");
+  for (std::string_view name :
+       {"--even", "--ease=N", "--ahead=D", "--target=FILE", "--loop", "--animation=NAME"}) {
+    SCOPED_TRACE(name);
+    bool listed = false;
+    for (std::size_t i = 15; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].rfind("  --", 0), 0u) << lines[i];
+      if (lines[i].rfind("  " + std::string(name) + " ", 0) == 0) listed = true;
+    }
+    EXPECT_TRUE(listed);
+  }
 }

@@ -42,7 +42,9 @@ bool is_positional_name(const std::string& name, const std::string& arg,
 
 void check_accepted(const std::vector<std::string>& args, const run_settings& s,
                     const std::string& printed) {
-  check(args.size() >= 3 && args.size() <= 7, "accepted: two names and at most four switches");
+  std::size_t switches = 0;
+  for (std::size_t i = 3; i < args.size(); ++i) switches += args[i].starts_with("--") ? 0 : 1;
+  check(args.size() >= 3 && switches <= 4, "accepted: two names and at most four switches");
   std::string banner = banner_text();
   check(printed == banner || printed == banner + "No frame number specified, defaulting to 100.\n",
         "accepted: the banner, and the default-frames message at most");

@@ -25,7 +25,13 @@ const std::string expected_help =
     "  -p(#)        degree of polynomial for spline (default 3)\n"
     "  -xy -xz -yz  view curve in xy, xz, or yz plane without generating scripts\n"
     "  -l(x,y,z)    use static look_at vector of x,y,z (i.e. -l100,50,25)\n"
-    "  -t           create test script with path as spheres\n";
+    "  -t           create test script with path as spheres\n"
+    "  --even           space the frames evenly along the path\n"
+    "  --ease=N         start and stop smoothly over N frames (implies --even)\n"
+    "  --ahead=D        look at the point D units further along the path\n"
+    "  --target=FILE    look at the matching position of the path in FILE\n"
+    "  --loop           make a closed path one seamless periodic loop\n"
+    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
 
 // The error message at the end of a run's output, or "" when there is none.
 std::string error_part(const std::string& out) {

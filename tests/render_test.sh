@@ -315,13 +315,14 @@ $(cat help.out)"
   done
 }
 
-# Every switch of the help screen has its own entry among the man page's
+# Every switch and long option of the help screen (a long option by its
+# name and "=") has its own entry among the man page's
 # OPTIONS.
 case_man_page_switches() {
   local switches tags switch status=0
   "$travoy" >help.out 2>&1 || status=$?
   [ "$status" -eq 255 ] || fail "travoy without arguments exited with $status, not 255"
-  switches=$(awk '/^  -/ { for (i = 1; i <= NF && $i ~ /^-/; i++) { w = $i; sub(/\(.*/, "", w); print w } }' help.out)
+  switches=$(awk '/^  -/ { for (i = 1; i <= NF && $i ~ /^-/; i++) { w = $i; sub(/\(.*/, "", w); sub(/=.*/, "=", w); print w } }' help.out)
   [ "$(echo "$switches" | wc -w)" -ge 8 ] || fail "found only these switches in the help screen: $switches"
   # The tag line after each .TP of the OPTIONS section, without font escapes.
   tags=$(awk '/^\.SH/ { in_options = ($2 == "OPTIONS") } in_options && after_tp { print } { after_tp = ($0 == ".TP") }' \
