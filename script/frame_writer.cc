@@ -162,41 +162,55 @@ bool write_frame(const std::string& name, const template_pieces& pieces,
 
 }  // namespace
 
-status do_script(const frame_job& job, console& out) {
-  std::string without_returns;
-  std::string_view text = job.template_text;
+status cut_template(std::string_view template_text, std::string& storage, template_pieces& pieces) {
+  std::string_view text = template_text;
   if (text.find("\r\n") != std::string_view::npos) {
-    without_returns = without_carriage_returns(text);
-    text = without_returns;
+    storage = without_carriage_returns(text);
+    text = storage;
   }
   camera_section section;
   if (status scanned = scan_camera(text, section)) return scanned;
+  pieces = split_template(text, section);
+  return std::nullopt;
+}
 
+status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& cameras) {
   int num_positions = static_cast<int>(job.position.size());
   int frames = std::max(frame_count(num_positions, job.closed), 0);
   path_index path = index_path(job.position.first(static_cast<std::size_t>(frames)));
-  // Every vector is checked before the first file is written, so a run that
-  // could not finish leaves no frames behind.
   bool computed_look_at = job.static_look_at.empty();
   if (!all_vectors_finite(path, job.control_points, computed_look_at)) {
     return number_out_of_range(job.point_file);
   }
+  cameras.clear();
+  cameras.reserve(static_cast<std::size_t>(frames));
+  for (std::size_t i = 1; i <= path.used.size(); ++i) {
+    const point& location = path.used[i - 1];
+    cameras.push_back(
+        {location, computed_look_at ? look_at_point(path, job.control_points, i) : location});
+  }
+  return std::nullopt;
+}
 
+status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
+                           std::span<const frame_camera> cameras, console& out) {
+  int num_positions = static_cast<int>(job.position.size());
   frame_base base = frame_base_name(job.script_file, job.override_file, num_positions);
-  template_pieces pieces = split_template(text, section);
+  bool computed_look_at = job.static_look_at.empty();
   std::string location_text;
   std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";
   out.out << "Generating frame #";
+  int frames = static_cast<int>(cameras.size());
   for (int i = 1; i <= frames; ++i) {
     std::string digits = int_to_str(i);
     out.out << digits;
     if (out.interactive) out.out.flush();
-    auto k = static_cast<std::size_t>(i);
+    const frame_camera& camera = cameras[static_cast<std::size_t>(i - 1)];
     location_text.clear();
-    append_vector(location_text, "location", path.used[k - 1]);
+    append_vector(location_text, "location", camera.location);
     if (computed_look_at) {
       look_at_text.clear();
-      append_vector(look_at_text, "look_at", look_at_point(path, job.control_points, k));
+      append_vector(look_at_text, "look_at", camera.look_at);
     }
     std::string name = frame_name(base, i) + ".POV";
     if (!write_frame(name, pieces, location_text, look_at_text)) return cannot_write_file(name);
@@ -204,4 +218,13 @@ status do_script(const frame_job& job, console& out) {
   }
   out.out << "\n";
   return std::nullopt;
+}
+
+status do_script(const frame_job& job, console& out) {
+  std::string storage;
+  template_pieces pieces;
+  if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
+  std::vector<frame_camera> cameras;
+  if (status bad = compute_frame_cameras(job, cameras)) return bad;
+  return write_frame_scripts(job, pieces, cameras, out);
 }
