@@ -618,6 +618,32 @@ TEST_F(PreviewInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgainAtTheCurrentSize
   expect_only_the_banner_on_standard_output();
 }
 
+TEST_F(PreviewInTmux, AfterAStopFromOutsideTheContinuedPreviewTakesTheScreenAgain) {
+  start();
+  expect_picture();
+  const pid_t travoy = travoy_pid();
+  ASSERT_EQ(::kill(travoy, SIGSTOP), 0);
+  ASSERT_TRUE(wait_until([&] { return process_state(travoy) == 'T'; })) << "travoy did not stop";
+  // Meanwhile someone else sets the terminal to a line mode, shows the cursor
+  // and clears the screen.
+  const int tty = ::open(tmux_.pane("#{pane_tty}").c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(tty, 0);
+  termios mode{};
+  ASSERT_EQ(::tcgetattr(tty, &mode), 0);
+  mode.c_lflag |= ICANON | ECHO;
+  EXPECT_EQ(::tcsetattr(tty, TCSANOW, &mode), 0);
+  const std::string clear = "\x1b[?25h\x1b[H\x1b[2J";
+  EXPECT_EQ(::write(tty, clear.data(), clear.size()), static_cast<ssize_t>(clear.size()));
+  ::close(tty);
+  ASSERT_TRUE(wait_until([&] { return !shows_braille(capture()); }));
+
+  ASSERT_EQ(::kill(travoy, SIGCONT), 0);
+  expect_picture();
+  send_key("q");
+  wait_for_exit();
+  expect_shell_restored("0");
+}
+
 TEST_F(PreviewInTmux, ATerminalThatReportsNoSizeIsTakenAs80By24) {
   // The pane is larger, so a picture of its own size would stand elsewhere.
   for (const char* setup : {"stty rows 0 cols 0", "stty cols 0", "stty rows 0"}) {
