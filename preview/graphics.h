@@ -21,6 +21,12 @@ inline constexpr int vga_high_mode = 2;
 inline constexpr int graphics_ok = 0;
 inline constexpr int graphics_not_detected = -2;
 
+// What getch returns instead of a key when the screen changed under the
+// picture (the terminal was resized, or taken back after the process was
+// stopped): the screen is clear, maybe of a new size, and the picture must be
+// drawn again before the next getch. Keys are never negative.
+inline constexpr int screen_changed = -1;
+
 // The operations of the graphics library that the preview uses. Column 0 is the
 // left edge of the screen and row 0 the top edge; colours are indices into the
 // default 16-colour palette (1 blue, 2 green, 15 white).
@@ -57,8 +63,8 @@ class graphics_screen {
   // Draws `text` in the default font with its top left corner at pixel (x, y).
   virtual void outtextxy(int x, int y, std::string_view text) = 0;
 
-  // Waits for one key press and returns the key; everything drawn so far is on
-  // the screen while it waits.
+  // Waits for one key press and returns the key, or screen_changed; everything
+  // drawn so far is on the screen while it waits.
   virtual int getch() = 0;
 
   // Returns the display to the mode it had before initgraph.

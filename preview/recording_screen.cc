@@ -1,5 +1,7 @@
 #include "preview/recording_screen.h"
 
+#include <algorithm>
+
 void PrintTo(const graphics_call& call, std::ostream* out) {
   *out << call.operation << '(';
   const char* separator = "";
@@ -54,6 +56,13 @@ void recording_screen::outtextxy(int x, int y, std::string_view text) {
 
 int recording_screen::getch() {
   calls.push_back({"getch", {}, ""});
+  if (keys.empty()) return 0;
+  const int key = keys[std::min(keys_taken_++, keys.size() - 1)];
+  if (key == screen_changed && changes_made_ < sizes_after_change.size()) {
+    max_x = sizes_after_change[changes_made_][0];
+    max_y = sizes_after_change[changes_made_][1];
+    ++changes_made_;
+  }
   return key;
 }
 

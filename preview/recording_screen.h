@@ -4,6 +4,7 @@
 
 #include "preview/graphics.h"
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@ struct graphics_call {
 // Prints a call as `operation(1, 2, "text")` in test failure messages.
 void PrintTo(const graphics_call& call, std::ostream* out);
 
-// A screen of fixed size (639 x 479, as VGA) that records each call in `calls`.
-// The public settings choose how start-up behaves and which key getch returns.
+// A screen (639 x 479, as VGA, unless set otherwise) that records each call in
+// `calls`. The public settings choose how start-up behaves and what getch
+// returns: `keys` in turn, the last one again once they run out; each
+// screen_changed among them first gives the screen the next of
+// `sizes_after_change` (largest column and row).
 class recording_screen final : public graphics_screen {
  public:
   int register_result = 0;
@@ -31,7 +35,8 @@ class recording_screen final : public graphics_screen {
   int start_up_result = graphics_ok;
   int max_x = 639;
   int max_y = 479;
-  int key = 'q';
+  std::vector<int> keys{'q'};
+  std::vector<std::array<int, 2>> sizes_after_change;
 
   std::vector<graphics_call> calls;
 
@@ -46,4 +51,8 @@ class recording_screen final : public graphics_screen {
   void outtextxy(int x, int y, std::string_view text) override;
   int getch() override;
   void restorecrtmode() override;
+
+ private:
+  std::size_t keys_taken_ = 0;
+  std::size_t changes_made_ = 0;
 };

@@ -126,6 +126,24 @@ void draw_labels(graphics_screen& screen, const window& w, std::span<const point
   }
 }
 
+// The picture at the screen's current size.
+void draw_picture(graphics_screen& screen, const box& b, plane axes,
+                  std::span<const point> position, std::span<const point> control_points) {
+  const int max_x = screen.getmaxx();
+  const int max_y = screen.getmaxy();
+  const window w = window_of(b, axes, max_x, max_y);
+
+  screen.setcolor(control_colour);
+  draw_circles(screen, w, control_points, control_radius);
+  if (!control_points.empty()) draw_circles(screen, w, control_points.first(1), 0);
+
+  screen.setcolor(path_colour);
+  draw_circles(screen, w, position, path_radius);
+
+  screen.setcolor(label_colour);
+  draw_labels(screen, w, control_points);
+}
+
 }  // namespace
 
 int set_graph(graphics_screen& screen) {
@@ -146,20 +164,8 @@ void show_spline(graphics_screen& screen, int view, std::span<const point> posit
   if (set_graph(screen) != 1) return;
   widen(b, position);
   widen(b, control_points);
-  const int max_x = screen.getmaxx();
-  const int max_y = screen.getmaxy();
-  const window w = window_of(b, plane_of(view), max_x, max_y);
-
-  screen.setcolor(control_colour);
-  draw_circles(screen, w, control_points, control_radius);
-  if (!control_points.empty()) draw_circles(screen, w, control_points.first(1), 0);
-
-  screen.setcolor(path_colour);
-  draw_circles(screen, w, position, path_radius);
-
-  screen.setcolor(label_colour);
-  draw_labels(screen, w, control_points);
-
-  screen.getch();
+  do {
+    draw_picture(screen, b, plane_of(view), position, control_points);
+  } while (screen.getch() == screen_changed);
   screen.restorecrtmode();
 }

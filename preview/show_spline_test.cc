@@ -220,3 +220,43 @@ TEST(ShowSpline, APointWhosePixelIsNotANumberIsNotDrawnOnScreen) {
   EXPECT_EQ(circles[0].arguments[0], 0);
   EXPECT_LT(circles[1].arguments[0], 0);
 }
+
+TEST(ShowSpline, DrawsThePictureAgainAtTheNewSizeEachTimeTheScreenChanged) {
+  // The window is 145 x 52 units, as above; control point 1 (100, 10) stands
+  // 120 units right of `left` and 30 below `top` at every size.
+  const std::vector<point> control{{0, 0, 0}, {100, 10, 0}, {30, 7, 0}};
+  const std::vector<point> position{{0, 0, 0}, {65, 5, 0}, {105, 12, 0}};
+  recording_screen screen;
+  screen.keys = {screen_changed, screen_changed, 'q'};
+  screen.sizes_after_change = {{159, 95}, {199, 119}};
+  show_spline(screen, 1, position, control);
+
+  const graphics_call point_1[] = {
+      circle_at(528, 276, 2),  // 639 x 479: 120 * 639/145 = 528.8, 30 * 479/52 = 276.3
+      circle_at(131, 54, 2),   // 159 x 95: 131.6, 54.8
+      circle_at(164, 68, 2),   // 199 x 119: 164.7, 68.7
+  };
+  // One drawing per wait: the calls up to each getch.
+  std::vector<std::vector<graphics_call>> drawings(1);
+  for (const graphics_call& call : screen.calls) {
+    if (call.operation == "getch") {
+      drawings.emplace_back();
+    } else {
+      drawings.back().push_back(call);
+    }
+  }
+  ASSERT_EQ(drawings.size(), 4u);
+  EXPECT_EQ(drawings.back(), (std::vector<graphics_call>{{"restorecrtmode", {}, ""}}));
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE("drawing " + std::to_string(i));
+    std::vector<graphics_call> circles;
+    std::size_t labels = 0;
+    for (const graphics_call& call : drawings[i]) {
+      if (call.operation == "circle") circles.push_back(call);
+      labels += call.operation == "outtextxy" ? 1 : 0;
+    }
+    ASSERT_EQ(circles.size(), 7u);  // three rings, the centre of point 0, three path dots
+    EXPECT_EQ(circles[1], point_1[i]);
+    EXPECT_EQ(labels, 3u);
+  }
+}

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <string>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -16,21 +18,26 @@ namespace {
 constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 // Attributes reset, cursor shown, main screen back (restoring the cursor).
 constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// Cursor home, screen cleared: the canvas is painted on a clear screen.
+constexpr std::string_view clear_sequence = "\x1b[H\x1b[2J";
 
 // The size assumed when the terminal does not report one.
 constexpr unsigned short fallback_columns = 80;
 constexpr unsigned short fallback_rows = 24;
 
-// What the SIGTERM/SIGHUP handler needs to put the terminal back. A handler
-// receives nothing but the signal number, so this state cannot live in the
-// terminal_screen object; it is written before `restore_armed` is set and the
-// handler only reads it, which keeps it safe to use from the handler.
-struct signal_restore_state {
+// What the signal handlers need. A handler receives nothing but the signal
+// number, so this state cannot live in the terminal_screen object; it is the
+// preview's one piece of file-scope state. `tty` and `wake_fd` are set before
+// any handler is installed and cleared after the last is removed; `mode` is
+// written only while `screen_taken` is 0, and the ending handler reads it only
+// while `screen_taken` is 1, which keeps both sides safe.
+struct signal_context {
   int tty = -1;
   termios mode{};
+  int wake_fd = -1;
+  volatile std::sig_atomic_t screen_taken = 0;
 };
-signal_restore_state signal_restore;
-volatile std::sig_atomic_t restore_armed = 0;
+signal_context signal_state;
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -41,36 +48,46 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+// Async-signal-safe: only write and tcsetattr.
 void put_terminal_back(int tty, const termios& mode) {
   write_all(tty, leave_sequence);
   ::tcsetattr(tty, TCSAFLUSH, &mode);
 }
 
 extern "C" void restore_and_die(int signal_number) {
-  if (restore_armed != 0) put_terminal_back(signal_restore.tty, signal_restore.mode);
-  // SA_RESETHAND has made the default action current again: the signal raised
-  // here ends the process as the original one would have.
-  std::raise(signal_number);
+  if (signal_state.screen_taken != 0) put_terminal_back(signal_state.tty, signal_state.mode);
+  // SA_RESETHAND has made the default action current again, and the signal is
+  // blocked while this handler runs: the one raised here ends the process, as
+  // the original would have, as soon as the handler returns.
+  ::raise(signal_number);
 }
 
-void arm_signal_restore(int tty, const termios& mode) {
-  signal_restore.tty = tty;
-  signal_restore.mode = mode;
+extern "C" void wake_main_loop(int signal_number) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  // The pipe is non-blocking; a full one already holds enough to wake the wait.
+  [[maybe_unused]] const ssize_t written = ::write(signal_state.wake_fd, &byte, 1);
+  errno = saved_errno;
+}
+
+// Marks the terminal as taken (or not) for the ending handler. The fence keeps
+// the compiler from moving writes of `signal_state.mode` across the change.
+void set_screen_taken(bool taken) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  restore_armed = 1;
+  signal_state.screen_taken = taken ? 1 : 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void disarm_signal_restore() { restore_armed = 0; }
-
-// Installs the restoring handler for `signal_number` unless the signal is
-// ignored (as under nohup); `saved` receives the previous action.
-void catch_signal(int signal_number, struct sigaction& saved) {
+// Installs `handler` for `signal_number` unless the signal is ignored (as under
+// nohup); `saved` receives the previous action. Every signal is blocked while
+// the handler runs, so putting the terminal back is not interrupted.
+void catch_signal(int signal_number, void (*handler)(int), int flags, struct sigaction& saved) {
   ::sigaction(signal_number, nullptr, &saved);
   if (saved.sa_handler == SIG_IGN) return;
   struct sigaction action {};
-  action.sa_handler = restore_and_die;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigfillset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -79,11 +96,14 @@ bool terminal_type_usable() {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-// Raw enough that any key, Ctrl-C, Ctrl-S and Ctrl-V included, arrives as one
-// byte at once and is not echoed.
+// Raw enough that any key, Ctrl-C, Ctrl-\, Ctrl-S and Ctrl-V included, arrives
+// as one byte at once and is not echoed. The suspend key keeps its meaning:
+// it stops the process, which gives the terminal back first.
 termios picture_mode(termios mode) {
-  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  mode.c_cc[VINTR] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   return mode;
@@ -97,6 +117,29 @@ braille_canvas canvas_for(int tty) {
     size.ws_row = fallback_rows;
   }
   return make_canvas(size.ws_col, size.ws_row);
+}
+
+// What the handlers wrote to the self-pipe since the last look.
+struct wake_events {
+  bool stop = false;
+  bool continued = false;
+  bool resized = false;
+
+  bool any() const { return stop || continued || resized; }
+};
+
+wake_events drain_wake_pipe(int wake_read) {
+  wake_events events;
+  unsigned char bytes[64];
+  ssize_t got = 0;
+  while ((got = ::read(wake_read, bytes, sizeof bytes)) > 0 || (got < 0 && errno == EINTR)) {
+    for (ssize_t i = 0; i < got; ++i) {
+      events.stop |= bytes[i] == SIGTSTP;
+      events.continued |= bytes[i] == SIGCONT;
+      events.resized |= bytes[i] == SIGWINCH;
+    }
+  }
+  return events;
 }
 
 }  // namespace
@@ -129,30 +172,117 @@ bool terminal_screen::open_terminal() {
 }
 
 bool terminal_screen::enter_picture_mode() {
-  // Armed before the mode changes, so a signal at any point finds its way back.
-  arm_signal_restore(tty_, saved_mode_);
-  catch_signal(SIGTERM, saved_term_action_);
-  catch_signal(SIGHUP, saved_hangup_action_);
-  const termios mode = picture_mode(saved_mode_);
-  if (::tcsetattr(tty_, TCSAFLUSH, &mode) != 0) {
-    release_signals();
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  wake_read_ = wake[0];
+  wake_write_ = wake[1];
+  in_graphics_ = true;
+  catch_signals();
+  if (!take_screen()) {
+    restorecrtmode();
     return false;
   }
-  in_graphics_ = true;
+  return true;
+}
+
+// Raw mode, alternate screen, hidden cursor, from the mode in `saved_mode_`.
+bool terminal_screen::take_screen() {
+  // Marked before the mode changes, so a signal at any point finds its way back.
+  if (!screen_taken_) {
+    signal_state.mode = saved_mode_;
+    set_screen_taken(true);
+  }
+  const termios mode = picture_mode(saved_mode_);
+  if (::tcsetattr(tty_, TCSAFLUSH, &mode) != 0) {
+    set_screen_taken(false);
+    screen_taken_ = false;
+    return false;
+  }
+  screen_taken_ = true;
   write_all(tty_, enter_sequence);
   return true;
 }
 
+void terminal_screen::give_screen_back() {
+  put_terminal_back(tty_, saved_mode_);
+  set_screen_taken(false);
+  screen_taken_ = false;
+}
+
+// Gives the terminal back and stops as SIGTSTP's default action does; returns
+// when the process is continued.
+void terminal_screen::suspend() {
+  give_screen_back();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &stop, &ours);
+  ::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  // The shell may have set the terminal's mode while the process was stopped;
+  // that is the mode to go back to now.
+  ::tcgetattr(tty_, &saved_mode_);
+}
+
+terminal_screen::screen_event terminal_screen::handle_signals() {
+  wake_events events = drain_wake_pipe(wake_read_);
+  if (!events.any()) return screen_event::none;
+  bool suspended = false;
+  while (events.stop) {
+    suspend();
+    // The SIGCONT that continued the process, and whatever came meanwhile.
+    events = drain_wake_pipe(wake_read_);
+    suspended = true;
+  }
+  // A stop and continue from outside (SIGSTOP) leaves the mode as the shell
+  // set it, and output of others on the screen: both are taken again.
+  if ((suspended || events.continued) && !take_screen()) return screen_event::lost;
+  canvas_ = canvas_for(tty_);
+  return screen_event::changed;
+}
+
+int terminal_screen::read_key() {
+  unsigned char key = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(tty_, &key, 1);
+  } while (got < 0 && errno == EINTR);
+  return got == 1 ? key : 0;
+}
+
+void terminal_screen::catch_signals() {
+  signal_state.tty = tty_;
+  signal_state.wake_fd = wake_write_;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::size_t slot = 0;
+  // SA_RESETHAND: the ending handler runs once and leaves the default action.
+  for (int s : ending_signals)
+    catch_signal(s, restore_and_die, SA_RESETHAND, saved_actions_[slot++]);
+  for (int s : screen_signals) catch_signal(s, wake_main_loop, SA_RESTART, saved_actions_[slot++]);
+}
+
 void terminal_screen::release_signals() {
-  disarm_signal_restore();
-  ::sigaction(SIGTERM, &saved_term_action_, nullptr);
-  ::sigaction(SIGHUP, &saved_hangup_action_, nullptr);
+  std::size_t slot = 0;
+  for (int s : ending_signals) ::sigaction(s, &saved_actions_[slot++], nullptr);
+  for (int s : screen_signals) ::sigaction(s, &saved_actions_[slot++], nullptr);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  signal_state.wake_fd = -1;
+  signal_state.tty = -1;
+}
+
+void terminal_screen::close_wake_pipe() {
+  for (int* fd : {&wake_read_, &wake_write_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 int terminal_screen::graphresult() { return result_; }
 
 void terminal_screen::closegraph() {
   restorecrtmode();
+  close_wake_pipe();
   if (tty_ >= 0) ::close(tty_);
   tty_ = -1;
 }
@@ -171,20 +301,30 @@ void terminal_screen::outtextxy(int x, int y, std::string_view text) {
   draw_text(canvas_, x, y, text, colour_);
 }
 
+// Paints the canvas and waits for a key on the terminal and for the signal
+// handlers' wake-ups on the self-pipe, handling those in this loop.
 int terminal_screen::getch() {
-  if (!in_graphics_) return 0;
-  write_all(tty_, render_canvas(canvas_));
-  unsigned char key = 0;
-  ssize_t got = 0;
-  do {
-    got = ::read(tty_, &key, 1);
-  } while (got < 0 && errno == EINTR);
-  return got == 1 ? key : 0;
+  if (!in_graphics_ || !screen_taken_) return 0;
+  write_all(tty_, std::string(clear_sequence) + render_canvas(canvas_));
+  for (;;) {
+    pollfd waits[2] = {{tty_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    if ((waits[1].revents & POLLIN) != 0) {
+      const screen_event event = handle_signals();
+      if (event == screen_event::changed) return screen_changed;
+      if (event == screen_event::lost) return 0;
+    }
+    // A key, or the terminal gone (a hang-up or an error ends the wait too).
+    if (waits[0].revents != 0) return read_key();
+  }
 }
 
 void terminal_screen::restorecrtmode() {
   if (!in_graphics_) return;
-  put_terminal_back(tty_, saved_mode_);
+  if (screen_taken_) give_screen_back();
   release_signals();
   in_graphics_ = false;
 }

@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <signal.h>
+#include <sstream>
+#include <string.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -309,9 +312,26 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// travoy in a fresh tmux pane, run by a small shell script that marks the
-// shell's screen before and after and records the exit status and the
-// terminal's mode on either side.
+// The bytes of `file`, or nothing when it cannot be read.
+std::string read_file_quietly(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// The state letter of a process from /proc (R, S, T for stopped, ...), or 0
+// when there is no such process.
+char process_state(pid_t pid) {
+  const std::string stat = read_file_quietly("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+}
+
+// travoy in a fresh tmux pane, run either by a small shell script that marks
+// the shell's screen before and after and records the exit status and the
+// terminal's mode on either side, or typed into an interactive shell with job
+// control, which does the same on command.
 class PreviewInTmux : public testing::Test {
  protected:
   void SetUp() override {
@@ -322,16 +342,35 @@ class PreviewInTmux : public testing::Test {
     write_file(dir_ / "SCENE.POV", "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n");
   }
 
-  // Starts travoy -xy in the pane; `env` goes before the program (an env(1)
-  // command line such as "env TERM=dumb", or nothing).
-  void start(const std::string& env = "") {
+  // A travoy left running or stopped by a failed test does not outlive it.
+  void TearDown() override {
+    const pid_t pid = travoy_pid();
+    if (pid > 0 && read_file_quietly("/proc/" + std::to_string(pid) + "/comm") == "travoy\n") {
+      ::kill(pid, SIGKILL);
+    }
+  }
+
+  // The command that starts travoy -xy in the pane's directory and records its
+  // process id.
+  std::string travoy_command(const std::string& env = "") const {
+    return "sh -c 'echo $$ > travoy.pid; exec \"$@\"' travoy " + env + " '" + travoy_binary() +
+           "' PATH.3D SCENE.POV -f" + std::to_string(frames) + " -xy > stdout.txt 2> stderr.txt";
+  }
+
+  // Starts travoy in a new pane of `columns` x `rows` cells, through the
+  // script, after ending the pane of an earlier start. `setup` holds shell
+  // commands run first (such as "stty cols 0"), `env` an env(1) command line
+  // put before travoy (such as "env TERM=dumb").
+  void start(const std::string& setup = "", const std::string& env = "", int columns = pane_columns,
+             int rows = pane_rows) {
+    tmux_.run({"kill-session", "-t", "preview"});
+    for (const char* name : {"done", "status.txt", "travoy.pid"}) fs::remove(dir_ / name);
     write_file(dir_ / "run.sh",
+               "ulimit -c 0\n"  // no core file from SIGQUIT
                "printf 'shell screen before the preview\\n'\n"
-               "stty -g > modes-before\n"
-               "sh -c 'echo $$ > travoy.pid; exec \"$@\"' travoy " +
-                   env + " '" + travoy_binary() + "' PATH.3D SCENE.POV -f" +
-                   std::to_string(frames) +
-                   " -xy > stdout.txt 2> stderr.txt\n"
+               "stty -g > modes-before\n" +
+                   setup + "\n" + travoy_command(env) +
+                   "\n"
                    "echo $? > status.txt\n"
                    "stty -g > modes-after\n"
                    "printf 'shell screen after the preview\\n'\n"
@@ -339,24 +378,68 @@ class PreviewInTmux : public testing::Test {
                    // Keeps the pane alive (a dead pane's screen is not the
                    // shell's); kill-server ends it, or the sleep if that fails.
                    "exec sleep 300\n");
+    new_session("sh run.sh", columns, rows);
+  }
+
+  // Starts an interactive shell with job control in a new pane; type() feeds it.
+  void start_shell() {
+    new_session("env -u ENV PS1='prompt$ ' sh -i", pane_columns, pane_rows);
+    std::string text;
+    ASSERT_TRUE(wait_until([&] {
+      text = tmux_.run({"capture-pane", "-p", "-t", "preview"}).out;
+      return text.find("prompt$") != std::string::npos;
+    })) << text;
+  }
+
+  void new_session(const std::string& command, int columns, int rows) {
     const run_result started =
-        tmux_.run({"new-session", "-d", "-s", "preview", "-x", std::to_string(pane_columns), "-y",
-                   std::to_string(pane_rows), "-c", dir_.path.string(), "sh run.sh"});
+        tmux_.run({"new-session", "-d", "-s", "preview", "-x", std::to_string(columns), "-y",
+                   std::to_string(rows), "-c", dir_.path.string(), command});
     ASSERT_EQ(started.exit_status, 0) << started.err;
+    expect_pane_size(columns, rows);
+  }
+
+  void expect_pane_size(int columns, int rows) {
     ASSERT_EQ(tmux_.pane("#{pane_width}x#{pane_height}"),
-              std::to_string(pane_columns) + "x" + std::to_string(pane_rows));
+              std::to_string(columns) + "x" + std::to_string(rows));
+  }
+
+  void resize(int columns, int rows) {
+    ASSERT_EQ(tmux_
+                  .run({"resize-window", "-t", "preview", "-x", std::to_string(columns), "-y",
+                        std::to_string(rows)})
+                  .exit_status,
+              0);
+    expect_pane_size(columns, rows);
+  }
+
+  // Types `line` and Enter into the pane's shell.
+  void type(const std::string& line) {
+    ASSERT_EQ(tmux_.run({"send-keys", "-t", "preview", "-l", line}).exit_status, 0);
+    send_key("Enter");
+  }
+
+  // Types `line`, then waits until the file `marker` exists (the line creates it).
+  void type(const std::string& line, const std::string& marker) {
+    type(line);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / marker); })) << "no " << marker;
   }
 
   screen capture() const {
     return parse_capture(tmux_.run({"capture-pane", "-p", "-e", "-t", "preview"}).out);
   }
 
-  // Waits until the pane shows the expected picture, then checks that the
-  // picture is on the alternate screen with the cursor hidden.
-  void expect_picture() {
+  std::string plain_capture() const {
+    return tmux_.run({"capture-pane", "-p", "-t", "preview"}).out;
+  }
+
+  // Waits until the pane shows the picture for a terminal of `columns` x `rows`
+  // cells, then checks that it is on the alternate screen with the cursor
+  // hidden and the terminal in picture mode.
+  void expect_picture(int columns = pane_columns, int rows = pane_rows) {
     const std::vector<point> position =
         bspline(static_cast<int>(control_points.size()) - 1, spline_order, control_points, frames);
-    const expected_picture picture = expected_xy(position, pane_columns, pane_rows);
+    const expected_picture picture = expected_xy(position, columns, rows);
     std::vector<std::string> problems;
     const bool shown = wait_until([&] {
       problems = picture_problems(capture(), picture);
@@ -367,16 +450,26 @@ class PreviewInTmux : public testing::Test {
     expect_picture_mode();
   }
 
-  // While the picture is up the pane's terminal passes each key at once,
-  // unechoed, with no signal keys and no flow control.
-  void expect_picture_mode() {
-    const int tty = ::open(tmux_.pane("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY);
-    ASSERT_GE(tty, 0);
+  termios pane_mode() {
     termios mode{};
-    const int got = ::tcgetattr(tty, &mode);
+    const int tty = ::open(tmux_.pane("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY);
+    EXPECT_GE(tty, 0);
+    if (tty < 0) return mode;
+    EXPECT_EQ(::tcgetattr(tty, &mode), 0);
     ::close(tty);
-    ASSERT_EQ(got, 0);
-    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    return mode;
+  }
+
+  // While the picture is up the pane's terminal passes each key at once,
+  // unechoed and without flow control; Ctrl-C and Ctrl-\ are keys, and only
+  // the suspend key still sends its signal.
+  void expect_picture_mode() {
+    const termios mode = pane_mode();
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_NE(mode.c_lflag & ISIG, 0u);
+    EXPECT_EQ(mode.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(mode.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_EQ(mode.c_cc[VSUSP], 0x1a);  // Ctrl-Z, as in the shell
     EXPECT_EQ(mode.c_iflag & IXON, 0u);
     EXPECT_EQ(mode.c_cc[VMIN], 1);
     EXPECT_EQ(mode.c_cc[VTIME], 0);
@@ -386,20 +479,32 @@ class PreviewInTmux : public testing::Test {
     ASSERT_TRUE(wait_until([&] { return fs::exists(dir_ / "done"); })) << "travoy did not end";
   }
 
-  // After the run: the shell's screen and the terminal's mode are back.
-  void expect_shell_restored(const std::string& status) {
-    EXPECT_EQ(read_file(dir_ / "status.txt"), status + "\n");
-    EXPECT_EQ(read_file(dir_ / "modes-after"), read_file(dir_ / "modes-before"));
+  // The main screen is back, with the cursor shown, holding `lines` in this
+  // order and no braille.
+  void expect_main_screen(const std::vector<std::string>& lines) {
     // tmux may still be reading the pane's last output.
     std::string text;
     const bool back = wait_until([&] {
-      text = tmux_.run({"capture-pane", "-p", "-t", "preview"}).out;
-      return text.find("shell screen before the preview\nshell screen after the preview\n") !=
-             std::string::npos;
+      text = plain_capture();
+      std::size_t at = 0;
+      for (const std::string& line : lines) {
+        at = text.find(line, at);
+        if (at == std::string::npos) return false;
+        at += line.size();
+      }
+      return true;
     });
     EXPECT_TRUE(back) << text;
     EXPECT_EQ(tmux_.pane("#{alternate_on} #{cursor_flag}"), "0 1");
     EXPECT_FALSE(shows_braille(capture())) << text;
+  }
+
+  // After a run started by the script: the shell's screen, untouched by the
+  // picture, and the terminal's mode are back.
+  void expect_shell_restored(const std::string& status) {
+    EXPECT_EQ(read_file(dir_ / "status.txt"), status + "\n");
+    EXPECT_EQ(read_file(dir_ / "modes-after"), read_file(dir_ / "modes-before"));
+    expect_main_screen({"shell screen before the preview\nshell screen after the preview\n"});
   }
 
   void expect_only_the_banner_on_standard_output() {
@@ -409,6 +514,11 @@ class PreviewInTmux : public testing::Test {
 
   void send_key(const std::string& key) {
     ASSERT_EQ(tmux_.run({"send-keys", "-t", "preview", key}).exit_status, 0);
+  }
+
+  pid_t travoy_pid() const {
+    const std::string text = read_file_quietly(dir_ / "travoy.pid");
+    return text.empty() ? 0 : static_cast<pid_t>(std::stoi(text));
   }
 
   scratch_dir dir_;
@@ -426,35 +536,130 @@ TEST_F(PreviewInTmux, DrawsThePathWhereTheGeometryPutsItUntilAKeyIsPressed) {
   expect_only_the_banner_on_standard_output();
 }
 
-TEST_F(PreviewInTmux, CtrlCIsJustAKeyThatEndsTheWait) {
+TEST_F(PreviewInTmux, CtrlCAndCtrlBackslashAreJustKeysThatEndTheWait) {
+  for (const char* key : {"C-c", "C-\\"}) {
+    SCOPED_TRACE(key);
+    start();
+    expect_picture();
+    send_key(key);
+    wait_for_exit();
+    expect_shell_restored("0");
+    expect_only_the_banner_on_standard_output();
+  }
+}
+
+TEST_F(PreviewInTmux, EveryEndingSignalRestoresTheTerminalBeforeTheProcessDiesByIt) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    start();
+    expect_picture();
+    ASSERT_EQ(::kill(travoy_pid(), signal_number), 0);
+    wait_for_exit();
+    expect_shell_restored(std::to_string(128 + signal_number));
+  }
+}
+
+TEST_F(PreviewInTmux, ASignalIgnoredAtTheStartStaysIgnored) {
+  // As under nohup: the shell passes the ignored signals on to travoy.
+  start("trap '' HUP USR1");
+  expect_picture();
+  ASSERT_EQ(::kill(travoy_pid(), SIGHUP), 0);
+  ASSERT_EQ(::kill(travoy_pid(), SIGUSR1), 0);
+  expect_picture();  // an ignored signal is dropped when sent, so it is settled by now
+  send_key("q");
+  wait_for_exit();
+  expect_shell_restored("0");
+}
+
+TEST_F(PreviewInTmux, RedrawsThePictureAtTheNewSizeWhenTheTerminalIsResized) {
   start();
   expect_picture();
-  send_key("C-c");
+  for (const auto& [columns, rows] : {std::pair{100, 30}, std::pair{60, 20}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    resize(columns, rows);
+    expect_picture(columns, rows);
+  }
+  send_key("q");
   wait_for_exit();
   expect_shell_restored("0");
   expect_only_the_banner_on_standard_output();
 }
 
-TEST_F(PreviewInTmux, TerminationAndHangUpRestoreTheTerminalBeforeTheProcessDies) {
-  for (const int signal_number : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
-    tmux_.run({"kill-session", "-t", "preview"});
-    fs::remove(dir_ / "done");
-    start();
-    expect_picture();
-    const pid_t travoy = static_cast<pid_t>(std::stoi(read_file(dir_ / "travoy.pid")));
-    ASSERT_EQ(::kill(travoy, signal_number), 0);
+TEST_F(PreviewInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgainAtTheCurrentSize) {
+  // This shell leaves the terminal's mode as a stopped job left it, so the
+  // modes recorded while travoy is stopped are travoy's doing.
+  start_shell();
+  type("stty -g > modes-before; printf 'shell screen before the preview\\n'; : > ready", "ready");
+  type(travoy_command(), "travoy.pid");
+  expect_picture();
+  const pid_t travoy = travoy_pid();
+
+  send_key("C-z");
+  ASSERT_TRUE(wait_until([&] { return process_state(travoy) == 'T'; })) << "travoy did not stop";
+  expect_main_screen({"shell screen before the preview\n", "Stopped"});
+  type("stty -g > modes-stopped; : > stopped", "stopped");
+  EXPECT_EQ(read_file(dir_ / "modes-stopped"), read_file(dir_ / "modes-before"));
+
+  // Resized while stopped, so only the continued process can find the new size.
+  resize(100, 30);
+  type("fg");
+  expect_picture(100, 30);
+
+  send_key("q");
+  ASSERT_TRUE(wait_until([&] { return process_state(travoy) == 0; })) << "travoy did not end";
+  type(
+      "echo $? > status.txt; stty -g > modes-after; printf 'shell screen after the preview\\n';"
+      " : > done",
+      "done");
+  EXPECT_EQ(read_file(dir_ / "status.txt"), "0\n");
+  EXPECT_EQ(read_file(dir_ / "modes-after"), read_file(dir_ / "modes-before"));
+  expect_main_screen({"shell screen before the preview\n", "shell screen after the preview\n"});
+  expect_only_the_banner_on_standard_output();
+}
+
+TEST_F(PreviewInTmux, AfterAStopFromOutsideTheContinuedPreviewTakesTheScreenAgain) {
+  start();
+  expect_picture();
+  const pid_t travoy = travoy_pid();
+  ASSERT_EQ(::kill(travoy, SIGSTOP), 0);
+  ASSERT_TRUE(wait_until([&] { return process_state(travoy) == 'T'; })) << "travoy did not stop";
+  // Meanwhile someone else sets the terminal to a line mode, shows the cursor
+  // and clears the screen.
+  const int tty = ::open(tmux_.pane("#{pane_tty}").c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(tty, 0);
+  termios mode{};
+  ASSERT_EQ(::tcgetattr(tty, &mode), 0);
+  mode.c_lflag |= ICANON | ECHO;
+  EXPECT_EQ(::tcsetattr(tty, TCSANOW, &mode), 0);
+  const std::string clear = "\x1b[?25h\x1b[H\x1b[2J";
+  EXPECT_EQ(::write(tty, clear.data(), clear.size()), static_cast<ssize_t>(clear.size()));
+  ::close(tty);
+  ASSERT_TRUE(wait_until([&] { return !shows_braille(capture()); }));
+
+  ASSERT_EQ(::kill(travoy, SIGCONT), 0);
+  expect_picture();
+  send_key("q");
+  wait_for_exit();
+  expect_shell_restored("0");
+}
+
+TEST_F(PreviewInTmux, ATerminalThatReportsNoSizeIsTakenAs80By24) {
+  // The pane is larger, so a picture of its own size would stand elsewhere.
+  for (const char* setup : {"stty rows 0 cols 0", "stty cols 0", "stty rows 0"}) {
+    SCOPED_TRACE(setup);
+    start(setup, "", 100, 30);
+    expect_picture(80, 24);
+    send_key("q");
     wait_for_exit();
-    expect_shell_restored(std::to_string(128 + signal_number));
+    expect_shell_restored("0");
   }
 }
 
 TEST_F(PreviewInTmux, WithoutAUsableTerminalTypeTheRunEndsAtOnceWithoutAPicture) {
   for (const char* env : {"env TERM=dumb", "env -u TERM"}) {
     SCOPED_TRACE(env);
-    tmux_.run({"kill-session", "-t", "preview"});
-    fs::remove(dir_ / "done");
-    start(env);
+    start("", env);
     wait_for_exit();  // no key is sent
     expect_shell_restored("0");
     expect_only_the_banner_on_standard_output();
