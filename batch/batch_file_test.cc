@@ -130,7 +130,7 @@ TEST(SafeInBatchFile, RefusesWhatAShellReadsAsSyntax) {
   EXPECT_FALSE(safe_in_batch_file(std::string("scene\0", 6)));
   const char* const safe[] = {
       "scene001", "./out/fly01", "../v1.2/a-b_c+d,e=f@g%h^i:j01", "-x1", "",
-      "\xc3\xa9t\xc3\xa9" "001", "\x80\x9f\xa0\xff",
+      ("\xc3\xa9t\xc3\xa9" "001"), "\x80\x9f\xa0\xff",
   };
   for (const char* name : safe) {
     SCOPED_TRACE(name);
