@@ -16,7 +16,21 @@ constexpr std::size_t max_example_chars = 999;
 // carriage return at the end of the prefix stands before a line feed.
 constexpr std::size_t example_read_limit = 2 * max_example_chars + 1;
 
+// Characters a shell gives a meaning of their own (quoting, expansion,
+// redirection, globbing, command separation), so a name holding one could
+// make a batch file line run something else.
+constexpr std::string_view shell_special_characters = "!\"#$&'()*;<>?[\\]`{|}~";
+
+bool is_control_or_space(unsigned char c) { return c <= ' ' || c == 0x7F; }
+
 }  // namespace
+
+bool safe_in_batch_file(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return is_control_or_space(static_cast<unsigned char>(c)) ||
+           shell_special_characters.find(c) != std::string_view::npos;
+  });
+}
 
 std::string example_text(std::string_view file_bytes) {
   std::string text = without_carriage_returns(file_bytes);

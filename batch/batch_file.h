@@ -25,6 +25,12 @@ std::string example_text(std::string_view file_bytes);
 // is the example's last character is dropped.
 void append_frame_text(std::string& out, std::string_view example, std::string_view name);
 
+// True when `name` can stand for a '~' of a batch file that a shell runs
+// without reading anything of it as shell syntax: it holds no white space, no
+// control character and none of ! " # $ & ' ( ) * ; < > ? [ \ ] ` { | } ~.
+// Bytes 0x80 and above are plain characters.
+bool safe_in_batch_file(std::string_view name);
+
 // The whole batch file: the example once per frame of the job, in frame order,
 // with the frame names that the frame scripts get (without extension).
 std::string batch_text(std::string_view example, const batch_job& job);

@@ -100,6 +100,9 @@ TEST(BatchText, NumbersLikeTheFrameScripts) {
       // -f10 on a closed path: 11 positions, names of width 2, frames 01 to 10.
       {"closed", frames_of("SCENE.POV", 11, true),
        "SCENE01 SCENE02 SCENE03 SCENE04 SCENE05 SCENE06 SCENE07 SCENE08 SCENE09 SCENE10 "},
+      // -f9 on a closed path: 10 positions, width 2, frames 01 to 09.
+      {"closed at a digit boundary", frames_of("SCENE.POV", 10, true),
+       "SCENE01 SCENE02 SCENE03 SCENE04 SCENE05 SCENE06 SCENE07 SCENE08 SCENE09 "},
       {"override", frames_of("SCENE.POV", 12, false, "FLY"),
        "FLY01 FLY02 FLY03 FLY04 FLY05 FLY06 FLY07 FLY08 FLY09 FLY10 FLY11 FLY12 "},
       {"directory part kept", frames_of("dir/FLIGHT.POV", 3),
@@ -115,6 +118,24 @@ TEST(BatchText, RunsRepetitionsTogetherWithoutAFinalLineBreak) {
   batch_job job = frames_of("SCENE.POV", 3);
   EXPECT_EQ(batch_text("go ~", job), "go go go ");
   EXPECT_EQ(batch_text("", job), "");
+}
+
+TEST(SafeInBatchFile, RefusesWhatAShellReadsAsSyntax) {
+  for (char c : std::string_view("!\"#$&'()*;<>?[\\]`{|}~ \t\n\r\v\f\x01\x1f\x7f")) {
+    std::string name = std::string("scene") + c + "001";
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(safe_in_batch_file(name));
+    EXPECT_FALSE(safe_in_batch_file(std::string(1, c)));
+  }
+  EXPECT_FALSE(safe_in_batch_file(std::string("scene\0", 6)));
+  const char* const safe[] = {
+      "scene001", "./out/fly01", "../v1.2/a-b_c+d,e=f@g%h^i:j01", "-x1", "",
+      ("\xc3\xa9t\xc3\xa9" "001"), "\x80\x9f\xa0\xff",
+  };
+  for (const char* name : safe) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(safe_in_batch_file(name));
+  }
 }
 
 struct batch_dir {

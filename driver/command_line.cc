@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "script/text.h"
+
 namespace {
 
 constexpr int max_count = 32767;
@@ -27,20 +29,24 @@ failure name_too_long(std::string_view arg) {
   return refusal("\nERROR: Name too long: " + std::string(arg) + "\n\n");
 }
 
-bool has_dot(std::string_view text) { return text.find('.') != std::string_view::npos; }
-
-// A positional name: cut to the buffer, the default extension appended when
-// the name has no '.' and there is still room for it.
+// A positional name: cut to the buffer (never inside a UTF-8 sequence), the
+// default extension appended when the name's file part has no '.' and there
+// is still room for it. A name that had to be cut gets no extension.
 std::string positional_name(std::string_view arg, std::string_view extension) {
-  std::string name(arg.substr(0, max_name_length));
-  if (!has_dot(name) && name.size() + extension.size() <= max_name_length) name += extension;
+  if (arg.size() > max_name_length) {
+    return std::string(arg.substr(0, utf8_cut_length(arg, max_name_length)));
+  }
+  std::string name(arg);
+  if (!file_part_has_dot(name) && name.size() + extension.size() <= max_name_length) {
+    name += extension;
+  }
   return name;
 }
 
-// A name given with -b or -d: ".BAT" appended when it has no '.'.
+// A name given with -b or -d: ".BAT" appended when its file part has no '.'.
 std::string batch_name(std::string_view text) {
   std::string name(text);
-  if (!has_dot(name)) name += ".BAT";
+  if (!file_part_has_dot(name)) name += ".BAT";
   return name;
 }
 
@@ -86,7 +92,7 @@ status apply_switch(std::string_view arg, std::string_view template_arg, run_set
     }
     case 'o': {
       if (rest.empty()) return refusal("\nERROR: File name must be specified.\n\n");
-      std::string_view base = rest.substr(0, rest.find('.'));
+      std::string_view base = name_before_dot(rest);
       if (base.size() > max_name_length) return name_too_long(arg);
       s.override_file = base;
       return std::nullopt;
@@ -104,7 +110,7 @@ status apply_switch(std::string_view arg, std::string_view template_arg, run_set
         if (s.out_file.size() > max_name_length) return name_too_long(arg);
         return std::nullopt;
       }
-      s.out_file = std::string(template_arg.substr(0, template_arg.find('.'))) + ".BAT";
+      s.out_file = std::string(name_before_dot(template_arg)) + ".BAT";
       if (s.out_file.size() > max_name_length) return name_too_long(template_arg);
       return std::nullopt;
     }

@@ -32,13 +32,30 @@ TEST(CommandLine, PositionalNamesGetDefaultExtensionsOnlyWhenTheyFit) {
     std::string point_arg, script_arg, point_file, script_file;
   };
   const std::string a36(36, 'a'), a37(37, 'a'), s35(35, 's'), s36(36, 's'), n45(45, 'n');
+  // The limits count the whole name, directory part included.
+  const std::string dir36 = "d.d/" + std::string(32, 'a'), dir35 = "d.d/" + std::string(31, 's');
+  // A cut never splits a UTF-8 sequence: e-acute (2 bytes), the euro sign (3),
+  // a smiley (4) standing across the 39th byte.
+  const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac", smiley = "\xf0\x9f\x98\x80";
+  const std::string cut_two = std::string(38, 'a') + e_acute;
+  const std::string cut_three = std::string(37, 'a') + euro + "zz";
+  const std::string cut_four = std::string(36, 'a') + smiley;
+  const std::string whole_utf8 = std::string(35, 'a') + smiley;  // 39 bytes: fits
   const row rows[] = {
       {"path", "scene", "path.3D", "scene.POV"},
       {"path.dat", "scene.inc", "path.dat", "scene.inc"},
-      {"..\\data\\path", "x", "..\\data\\path", "x.POV"},
+      {"..\\data\\path", "x", "..\\data\\path.3D", "x.POV"},
+      {"../data/path", "v1.2/scene", "../data/path.3D", "v1.2/scene.POV"},
+      {"../data/path.txt", "v1.2\\scene.inc", "../data/path.txt", "v1.2\\scene.inc"},
       {a36, s35, a36 + ".3D", s35 + ".POV"},
       {a37, s36, a37, s36},
+      {dir36, dir35, dir36 + ".3D", dir35 + ".POV"},
+      {dir36 + "b", dir35 + "t", dir36 + "b", dir35 + "t"},
       {n45, n45, n45.substr(0, 39), n45.substr(0, 39)},
+      {cut_two, cut_three, std::string(38, 'a'), std::string(37, 'a')},
+      // Cut to 36 bytes, the name still gets no extension: it was cut.
+      {cut_four, cut_four, std::string(36, 'a'), std::string(36, 'a')},
+      {whole_utf8, whole_utf8, whole_utf8, whole_utf8},
       {"-t", "/f50", "-t.3D", "/f50.POV"},
   };
   for (const row& r : rows) {
@@ -77,7 +94,14 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
       {{"-bjob.cmd"}, 100, 3, 0, false, true, "job.cmd", "", "3dsample.bat", ""},
       {{"-danim"}, 100, 3, 0, false, false, "", "", "anim.BAT", ""},
       {{"-danim.sh"}, 100, 3, 0, false, false, "", "", "anim.sh", ""},
+      {{"-b../out/job"}, 100, 3, 0, false, true, "../out/job.BAT", "", "3dsample.bat", ""},
+      {{"-bv1.2/job"}, 100, 3, 0, false, true, "v1.2/job.BAT", "", "3dsample.bat", ""},
+      {{"-b..\\out\\job.sh"}, 100, 3, 0, false, true, "..\\out\\job.sh", "", "3dsample.bat", ""},
+      {{"-d../ex/anim"}, 100, 3, 0, false, false, "", "", "../ex/anim.BAT", ""},
       {{"-oanim.pov"}, 100, 3, 0, false, false, "", "anim", "3dsample.bat", ""},
+      {{"-oanim.v2.pov"}, 100, 3, 0, false, false, "", "anim", "3dsample.bat", ""},
+      {{"-o./out/fly.pov"}, 100, 3, 0, false, false, "", "./out/fly", "3dsample.bat", ""},
+      {{"-o../v1.2/fly"}, 100, 3, 0, false, false, "", "../v1.2/fly", "3dsample.bat", ""},
       {{"-o.pov"}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
       {{"-olonger", "-oab"}, 100, 3, 0, false, false, "", "ab", "3dsample.bat", ""},
       {{"-l100,50,25"}, 100, 3, 0, false, false, "", "", "3dsample.bat", "100,50,25"},
@@ -103,10 +127,23 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
   }
 }
 
-TEST(CommandLine, DefaultBatchNameComesFromTheTemplateArgumentUpToItsFirstDot) {
-  EXPECT_EQ(parse({"p", "..\\intro.pov", "-b"}).settings.out_file, ".BAT");
-  EXPECT_EQ(parse({"p", "scene", "-b"}).settings.out_file, "scene.BAT");
-  EXPECT_EQ(parse({"p", "dir/scene.pov", "-b"}).settings.out_file, "dir/scene.BAT");
+TEST(CommandLine, DefaultBatchNameIsTheTemplateArgumentUpToTheFirstDotOfItsFilePart) {
+  struct row {
+    const char* template_arg;
+    const char* out_file;
+  };
+  const row rows[] = {
+      {"scene", "scene.BAT"},
+      {"dir/scene.pov", "dir/scene.BAT"},
+      {"./scene.pov", "./scene.BAT"},
+      {"..\\intro.pov", "..\\intro.BAT"},
+      {"v1.2/scene.x.pov", "v1.2/scene.BAT"},
+      {".pov", ".BAT"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.template_arg);
+    EXPECT_EQ(parse({"p", r.template_arg, "-b"}).settings.out_file, r.out_file);
+  }
 }
 
 TEST(CommandLine, PrintsBannerAndDefaultFramesMessageOnlyWithoutAPositiveCount) {

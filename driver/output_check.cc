@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "batch/batch_file.h"
 #include "common/file_io.h"
 #include "script/frame_name.h"
 #include "testscene/test_scene.h"
@@ -11,6 +12,24 @@ namespace {
 
 failure would_overwrite(const std::string& name) {
   return {"\nERROR: Output would overwrite input file: " + name + "\n"};
+}
+
+failure same_output_name(const std::string& name) {
+  return {"\nERROR: Two outputs would have the same name: " + name + "\n"};
+}
+
+failure unsafe_batch_name(const std::string& name) {
+  return {"\nERROR: Name not safe in a batch file: " + name + "\n"};
+}
+
+// With -b, the frame names stand in the batch file as typed, so one that a
+// shell would read as syntax is refused. The names differ only in their
+// digits, so the first frame's name speaks for all.
+status check_batch_names(const run_settings& s, int num_positions) {
+  if (!s.batch) return std::nullopt;
+  std::string first = frame_name(frame_base_name(s.script_file, s.override_file, num_positions), 1);
+  if (!safe_in_batch_file(first)) return unsafe_batch_name(first);
+  return std::nullopt;
 }
 
 // The outputs of the mode that runs, in the order they are written; calls
@@ -30,6 +49,7 @@ status for_each_mode_output(const run_settings& s, int num_positions, bool close
 }  // namespace
 
 status check_outputs(const run_settings& s, int num_positions, bool closed) {
+  if (status unsafe = check_batch_names(s, num_positions)) return unsafe;
   // Only inputs that exist can be lost; a missing one is reported by its reader.
   std::vector<file_location> inputs;
   std::vector<std::string> input_names{s.point_file, s.script_file};
@@ -48,7 +68,7 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
   status clash = for_each_mode_output(s, num_positions, closed, [&](const std::string& name) {
     file_location where = locate_file(name);
     if (is_input(where)) return status(would_overwrite(name));
-    if (batch && same_file(*batch, where)) return status(would_overwrite(s.out_file));
+    if (batch && same_file(*batch, where)) return status(same_output_name(s.out_file));
     return status();
   });
   if (clash) return clash;

@@ -1,11 +1,14 @@
 #pragma once
 
-// The guard that keeps a run from writing over its own inputs.
+// The checks made before anything is written: no output of a run writes over
+// one of its inputs or over another of its outputs, and a batch file names
+// only frames a shell reads as plain words.
 
 #include "common/failure.h"
 #include "driver/command_line.h"
 
-// Checks, before anything is written, that no output of the run (frame
+// Checks, before anything is written, that with -b the frame names are safe
+// in a batch file (safe_in_batch_file), that no output of the run (frame
 // scripts or test scene, then the batch file) is one of its existing inputs
 // (point file, template, example batch file), and that the batch file is none
 // of the run's other outputs. `num_positions` counts the path positions.

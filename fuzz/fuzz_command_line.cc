@@ -32,12 +32,25 @@ std::vector<std::string> split_arguments(std::string_view bytes) {
 
 bool fits(const std::string& name) { return name.size() <= max_name_length; }
 
-// A positional name is its argument cut to 39 characters, with the default
-// extension when that has no '.' and there is room.
+std::size_t file_start(std::string_view name) {
+  std::size_t separator = name.find_last_of("/\\");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+bool file_part_has_dot(std::string_view name) {
+  return name.find('.', file_start(name)) != std::string_view::npos;
+}
+
+// A positional name is its argument, with the default extension when the
+// argument's file part has no '.' and there is room; a longer argument is cut
+// to 39 bytes, or before the UTF-8 sequence that the cut would split.
 bool is_positional_name(const std::string& name, const std::string& arg,
                         const std::string& extension) {
-  std::string cut = arg.substr(0, max_name_length);
-  return name == cut || (cut.find('.') == std::string::npos && name == cut + extension);
+  if (arg.size() > max_name_length) {
+    return arg.starts_with(name) && !splits_utf8_sequence(arg, name.size()) &&
+           (name.size() == max_name_length || splits_utf8_sequence(arg, max_name_length));
+  }
+  return name == arg || (!file_part_has_dot(arg) && name == arg + extension);
 }
 
 void check_accepted(const std::vector<std::string>& args, const run_settings& s,
@@ -59,7 +72,7 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(is_positional_name(s.script_file, args[2], ".POV"), "template name from argument 2");
   check(s.batch == !s.out_file.empty(), "a batch file has a name exactly when -b is given");
   check(!s.example_file.empty(), "an example batch file is always named");
-  check(s.override_file.find('.') == std::string::npos, "the override base holds no '.'");
+  check(!file_part_has_dot(s.override_file), "the override base's file part holds no '.'");
 }
 
 }  // namespace

@@ -153,7 +153,11 @@ void check_run(const run_input& in) {
   for (const auto& [name, bytes] : inputs) {
     check(file_bytes(name) == bytes, "every input is left as it was");
   }
-  if (!accepted || text.find("\nERROR: Output would overwrite input file: ") != std::string::npos) {
+  const bool refused_before_writing =
+      text.find("\nERROR: Output would overwrite input file: ") != std::string::npos ||
+      text.find("\nERROR: Two outputs would have the same name: ") != std::string::npos ||
+      text.find("\nERROR: Name not safe in a batch file: ") != std::string::npos;
+  if (!accepted || refused_before_writing) {
     check(scratch_entries() == before, "a refused run writes nothing");
     return;
   }

@@ -114,8 +114,30 @@ void check_scene_name(const scene_input& in) {
   std::string_view file_part = base.substr(file_start);
   check(file_part.find('.') == std::string_view::npos && file_part.size() <= limit,
         "the file part is cut before a '.' and to its length");
-  check(base.size() == source.size() || source[base.size()] == '.' || file_part.size() == limit,
+  check(!splits_utf8_sequence(source, base.size()), "the test scene's name splits no UTF-8 sequence");
+  check(base.size() == source.size() || source[base.size()] == '.' || file_part.size() == limit ||
+            splits_utf8_sequence(source, file_start + limit),
         "the file part is cut only where it must be");
+}
+
+// A frame name's base is the source's directory part whole and its file part
+// up to the first '.', cut to 8 - width bytes, or less where that would split
+// a UTF-8 sequence.
+void check_frame_base(const scene_input& in, int num_positions) {
+  std::string_view source = in.override_file.empty() ? in.script_file : in.override_file;
+  frame_base base = frame_base_name(in.script_file, in.override_file, num_positions);
+  std::string_view name = base.our_name;
+  std::size_t separator = source.find_last_of("\\/");
+  std::size_t file_start = separator == std::string_view::npos ? 0 : separator + 1;
+  std::size_t dot = source.find('.', file_start);
+  std::size_t file_end = dot == std::string_view::npos ? source.size() : dot;
+  std::size_t limit = file_start + 8 - static_cast<std::size_t>(base.width);
+  check(source.starts_with(name) && name.size() >= file_start && name.size() <= file_end,
+        "a frame base is its source's directory part and a piece of its file part");
+  check(name.size() == std::min(file_end, limit) ||
+            (name.size() < limit && splits_utf8_sequence(source, limit)),
+        "a frame base's file part is cut only where it must be");
+  check(!splits_utf8_sequence(source, name.size()), "a frame base splits no UTF-8 sequence");
 }
 
 // Coordinates whose differences the plain distance formula squares safely.
@@ -201,6 +223,7 @@ void check_batch(const scene_input& in, bool scene_written) {
     example << in.example;
   }
   int num_positions = static_cast<int>(in.position.size());
+  check_frame_base(in, num_positions);
   status result = do_batch({batch_name, example_name, in.override_file, in.script_file,
                             num_positions, in.closed});
   check(!result, "a batch file from a readable example is written");

@@ -71,3 +71,22 @@ point fuzzed_position(point generated, bool raw, std::string_view& bytes) {
   bytes.remove_prefix(take);
   return p;
 }
+
+bool splits_utf8_sequence(std::string_view text, std::size_t at) {
+  std::size_t i = 0;
+  while (i < at && i < text.size()) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t announced = lead >= 0xF0 && lead <= 0xF7 ? 4
+                            : lead >= 0xE0 && lead <= 0xEF ? 3
+                            : lead >= 0xC0 && lead <= 0xDF ? 2
+                                                           : 1;
+    std::size_t end = i + 1;
+    while (end < i + announced && end < text.size() &&
+           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      ++end;
+    }
+    if (at < end) return true;
+    i = end;
+  }
+  return false;
+}

@@ -41,3 +41,9 @@ point fuzzed_position(point generated, bool raw, std::string_view& bytes);
 // `text` with every carriage return that stands directly before a line feed
 // removed, written out independently of the file layer's version.
 std::string drop_carriage_returns(std::string_view text);
+
+// True when a cut of `text` after `at` bytes would split a UTF-8 sequence: a
+// byte that begins one (0xC0 to 0xF7) and the continuation bytes (0x80 to
+// 0xBF) that follow it, as many as it announces or as stand there. Found by
+// reading the text forwards, independently of the program's backward search.
+bool splits_utf8_sequence(std::string_view text, std::size_t at);

@@ -43,6 +43,10 @@ args a b -d | seed $h empty-example
 args a b -l0123456789012345678901234567890123456789 | seed $h long-look-at
 args a bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb -b | seed $h long-default-batch
 args a b -b12345678901234567890123456789012345 | seed $h batch-extension-too-long
+args ../data/path v1.2/scene -b -o./out/fly.v2.pov -d../ex/anim | seed $h file-parts
+# 37 and 36 letters, then a character of three and of four bytes across the 39th byte.
+args "$(printf 'a%.0s' $(seq 37))$(printf '\xe2\x82\xac')zz" "$(printf 'b%.0s' $(seq 36))$(printf '\xf0\x9f\x98\x80')" |
+  seed $h utf8-cut
 
 # --- point file and spline: degree byte, frame byte (frames - 1), point file
 h=fuzz_point_spline
@@ -106,6 +110,10 @@ printf 'a\\b.c\nLONGNAME1234\n' >"$tmp/override-names"
 printf '\x00\x00\x00\x00\x00\x00\xe0\x7f\x01\x00\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\x00\x80' >"$tmp/raw"
 scene_seed names 11 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/dir-names"
 scene_seed override 11 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/override-names"
+printf 'v1.2/a\xc3\xa9\xc3\xa9\xc3\xa9.pov\n\n' >"$tmp/utf8-names"
+printf 'x\nd\xc3\xa9/\xf0\x9f\x98\x80x\n' >"$tmp/utf8-override"
+scene_seed utf8-names 99 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/utf8-names"
+scene_seed utf8-override 11 8 "$tmp/crlf.pov" "$tmp/one" "$tmp/utf8-override"
 scene_seed raw 3 4 "$tmp/crlf.pov" "$tmp/one" "$tmp/raw"
 
 # --- whole run: which inputs exist (bit 0 point file, 1 template, 2 example),
@@ -129,3 +137,5 @@ run_seed overwrite-template 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s1.P
 run_seed batch-is-template 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -f5 -bs.pov
 run_seed missing-points 6 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov
 run_seed refused 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -q
+run_seed batch-is-a-frame 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -f3 -bs2.POV
+run_seed unsafe-batch-name 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p 'a;b $(c).pov' -f3 -b

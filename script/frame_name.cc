@@ -5,14 +5,14 @@
 frame_base frame_base_name(std::string_view script_file, std::string_view override_file,
                            int num_positions) {
   std::string_view source = override_file.empty() ? script_file : override_file;
-  frame_base base;
-  base.our_name = std::string(source.substr(0, source.find('.')));
-  base.width = static_cast<int>(int_to_str(num_positions).size());
+  std::string_view base_name = name_before_dot(source);
+  std::size_t file_start = file_part_start(base_name);
+  std::string_view file_part = base_name.substr(file_start);
 
-  std::size_t separator = base.our_name.find_last_of("\\/");
-  std::size_t file_start = separator == std::string::npos ? 0 : separator + 1;
+  frame_base base;
+  base.width = static_cast<int>(int_to_str(num_positions).size());
   std::size_t room = static_cast<std::size_t>(8 - base.width);
-  if (base.our_name.size() - file_start > room) base.our_name.resize(file_start + room);
+  base.our_name = base_name.substr(0, file_start + utf8_cut_length(file_part, room));
   return base;
 }
 

@@ -13,9 +13,10 @@ struct frame_base {
 };
 
 // The base name for `num_positions` path positions (before any closed-path
-// decrease): the override base when it is not empty, else the template's name,
-// up to its first '.', its file part (after the last '\' or '/') cut to
-// 8 - width characters.
+// decrease): the override base when it is not empty, else the template's name;
+// its directory part whole and its file part (after the last '\' or '/') up
+// to its first '.', cut to at most 8 - width bytes, never inside a UTF-8
+// sequence.
 frame_base frame_base_name(std::string_view script_file, std::string_view override_file,
                            int num_positions);
 

@@ -8,6 +8,21 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The bytes of the UTF-8 sequence that `lead` begins; 1 for ASCII and for a
+// byte that cannot begin a longer sequence.
+std::size_t utf8_sequence_length(char lead) {
+  auto byte = static_cast<unsigned char>(lead);
+  if (byte >= 0xF0 && byte <= 0xF7) return 4;
+  if (byte >= 0xE0) return byte <= 0xEF ? 3 : 1;
+  if (byte >= 0xC0) return 2;
+  return 1;
+}
+
+// A UTF-8 sequence has at most three bytes after its first.
+constexpr std::size_t max_utf8_continuations = 3;
+
 }  // namespace
 
 std::size_t search(std::string_view text, std::string_view pattern) {
@@ -18,6 +33,32 @@ std::size_t search(std::string_view text, std::string_view pattern) {
     ++i;
   }
   return j == pattern.size() ? i - pattern.size() : i;
+}
+
+std::size_t file_part_start(std::string_view name) {
+  std::size_t separator = name.find_last_of("/\\");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+bool file_part_has_dot(std::string_view name) {
+  return name.find('.', file_part_start(name)) != std::string_view::npos;
+}
+
+std::string_view name_before_dot(std::string_view name) {
+  return name.substr(0, name.find('.', file_part_start(name)));
+}
+
+std::size_t utf8_cut_length(std::string_view text, std::size_t length) {
+  if (length >= text.size()) return text.size();
+  // Walk back over the continuation bytes the cut would leave behind, to the
+  // byte that may have begun their sequence.
+  std::size_t start = length;
+  while (start > 0 && length - start < max_utf8_continuations &&
+         is_utf8_continuation(text[start])) {
+    --start;
+  }
+  bool splits = start < length && utf8_sequence_length(text[start]) > length - start;
+  return splits ? start : length;
 }
 
 std::string int_to_str(int num) { return num > 0 ? std::to_string(num) : std::string(); }

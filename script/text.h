@@ -12,6 +12,22 @@
 // when there is none; an empty pattern gives 0.
 std::size_t search(std::string_view text, std::string_view pattern);
 
+// The index at which the file part of `name` begins: just after its last '/'
+// or '\', or 0 when it has neither.
+std::size_t file_part_start(std::string_view name);
+
+// True when the file part of `name` holds a '.'.
+bool file_part_has_dot(std::string_view name);
+
+// `name` without its extension: the directory part whole, the file part up to
+// its first '.' ("v1.2/a.b.pov" gives "v1.2/a").
+std::string_view name_before_dot(std::string_view name);
+
+// Where a cut of `text` after `length` bytes falls so that it splits no UTF-8
+// sequence: `length`, or the start of the sequence it would split. A length
+// at or beyond the end gives text.size().
+std::size_t utf8_cut_length(std::string_view text, std::size_t length);
+
 // The decimal digits of `num`; zero and negative numbers give the empty text.
 std::string int_to_str(int num);
 

@@ -29,6 +29,65 @@ TEST(Search, FindsKeywordsWithoutRegardToCaseAndNeverStepsBack) {
   }
 }
 
+TEST(FileNames, OnlyTheFilePartHoldsTheExtension) {
+  struct row {
+    const char* name;
+    std::size_t file_start;
+    bool has_dot;
+    const char* before_dot;
+  };
+  const row rows[] = {
+      {"scene.pov", 0, true, "scene"},
+      {"scene", 0, false, "scene"},
+      {"../data/path", 8, false, "../data/path"},
+      {"v1.2/scene", 5, false, "v1.2/scene"},
+      {"v1.2/scene.pov", 5, true, "v1.2/scene"},
+      {"./out/fly.v2.pov", 6, true, "./out/fly"},
+      {"..\\SCENE.POV", 3, true, "..\\SCENE"},
+      {"a.b\\c/d.e\\f", 10, false, "a.b\\c/d.e\\f"},  // the last of either separator
+      {".pov", 0, true, ""},
+      {"dir.d/", 6, false, "dir.d/"},
+      {"", 0, false, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(file_part_start(r.name), r.file_start);
+    EXPECT_EQ(file_part_has_dot(r.name), r.has_dot);
+    EXPECT_EQ(name_before_dot(r.name), r.before_dot);
+  }
+}
+
+TEST(Utf8CutLength, NeverSplitsASequence) {
+  // "\xc3\xa9" is e-acute, "\xe2\x82\xac" the euro sign, "\xf0\x9f\x98\x80" a smiley.
+  struct row {
+    const char* name;
+    std::string text;
+    std::size_t length;
+    std::size_t expected;
+  };
+  const row rows[] = {
+      {"ASCII", "abcdef", 3, 3},
+      {"at the end", "abc", 3, 3},
+      {"beyond the end", "abc", 10, 3},
+      {"before a sequence", "ab\xc3\xa9", 2, 2},
+      {"after a sequence", "\xc3\xa9x", 2, 2},
+      {"inside two bytes", "a\xc3\xa9", 2, 1},
+      {"inside three bytes, after one", "a\xe2\x82\xac", 2, 1},
+      {"inside three bytes, after two", "a\xe2\x82\xac", 3, 1},
+      {"inside four bytes, after three", "\xf0\x9f\x98\x80z", 3, 0},
+      {"inside four bytes, after one", "ab\xf0\x9f\x98\x80", 3, 2},
+      // Bytes that belong to no sequence are cut where the count says.
+      {"stray continuation bytes", "a\x80\x80\x80\x80\x80", 4, 4},
+      {"continuations after ASCII", "ab\x80\x80", 3, 3},
+      {"a lead byte too short for the cut", "\xc3\xa9\xa9\xa9", 3, 3},
+      {"a byte that begins no sequence", "\xff\x80\x80", 2, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(utf8_cut_length(r.text, r.length), r.expected);
+  }
+}
+
 TEST(IntToStr, WritesDigitsWithoutLeadingZerosAndNothingForZeroOrNegative) {
   EXPECT_EQ(int_to_str(7), "7");
   EXPECT_EQ(int_to_str(100), "100");

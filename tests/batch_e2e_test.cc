@@ -56,7 +56,11 @@ TEST(BatchRun, NamesEveryFrameScriptOfTheRun) {
       {"default 100 frames", open_path, {"-b"}, numbered("SCENE", 3, 1, 100)},
       // 11 positions on a closed path: width 2, frames 01 to 10.
       {"closed path", closed_path, {"-f10", "-b"}, numbered("SCENE", 2, 1, 10)},
+      // -f9 on a closed path: 10 positions, width 2, frames 01 to 09.
+      {"closed path at a digit boundary", closed_path, {"-f9", "-b"}, numbered("SCENE", 2, 1, 9)},
       {"override base", open_path, {"-f12", "-oFLY", "-b"}, numbered("FLY", 2, 1, 12)},
+      {"override base with several dots", open_path, {"-f12", "-oFLY.v2.pov", "-b"},
+       numbered("FLY", 2, 1, 12)},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -76,6 +80,85 @@ TEST(BatchRun, NamesEveryFrameScriptOfTheRun) {
     std::sort(expected_scripts.begin(), expected_scripts.end());
     EXPECT_EQ(pov_files(dir.path), expected_scripts);
   }
+}
+
+TEST(BatchRun, NamesItsFilesByTheirFileParts) {
+  struct row {
+    const char* name;
+    std::string template_name;
+    std::vector<std::string> switches;
+    std::string batch_file;  // relative to the run's directory, "work"
+    std::string batch_text;
+  };
+  const row rows[] = {
+      {"default from ./", "./scene.pov", {"-b"}, "scene.BAT", "render ./scene1\nrender ./scene2\n"},
+      {"default with a dot in a directory", "../v1.2/scene.pov", {"-b"}, "../v1.2/scene.BAT",
+       "render ../v1.2/scene1\nrender ../v1.2/scene2\n"},
+      {"named in a directory", "scene.pov", {"-b../out/job", "-d../v1.2/ex"}, "../out/job.BAT",
+       "ex scene1\nex scene2\n"},
+      {"UTF-8 name", "\xc3\xa9t\xc3\xa9.pov", {"-b"}, "\xc3\xa9t\xc3\xa9.BAT",
+       "render \xc3\xa9t\xc3\xa9" "1\nrender \xc3\xa9t\xc3\xa9" "2\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    for (const char* sub : {"work", "out", "v1.2"}) std::filesystem::create_directory(dir / sub);
+    std::filesystem::path work = dir / "work";
+    write_file(work / "PATH.3D", open_path);
+    write_file(work / r.template_name, scene_template);
+    write_file(work / "3dsample.bat", "render ~\n");
+    write_file(dir / "v1.2/ex.BAT", "ex ~\n");
+    std::vector<std::string> args{"PATH.3D", r.template_name, "-f2"};
+    args.insert(args.end(), r.switches.begin(), r.switches.end());
+
+    run_result run = run_travoy(work, args);
+
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_EQ(read_file(work / r.batch_file), r.batch_text);
+  }
+}
+
+TEST(BatchRun, RefusesFrameNamesAShellWouldReadBeforeWritingAnything) {
+  struct row {
+    std::string template_name;
+    std::vector<std::string> switches;
+    std::string first_frame;
+  };
+  const row rows[] = {
+      {"a;touch X.pov", {}, "a;touch1"},
+      {"$(id).pov", {}, "$(id)1"},
+      {"my scene.pov", {}, "my scen1"},
+      {"a\tb.pov", {}, "a\tb1"},
+      {"..\\s.pov", {}, "..\\s1"},
+      {"x`y`.pov", {"-t"}, "x`y`1"},
+      {"scene.pov", {"-oa|b"}, "a|b1"},
+      {"scene.pov", {"-o*"}, "*1"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.template_name);
+    scratch_dir dir;
+    write_file(dir / "PATH.3D", open_path);
+    write_file(dir / r.template_name, scene_template);
+    write_file(dir / "3dsample.bat", "render ~\n");
+    std::vector<std::string> before = list_dir(dir.path);
+    std::vector<std::string> args{"PATH.3D", r.template_name, "-f3", "-bJOB"};
+    args.insert(args.end(), r.switches.begin(), r.switches.end());
+
+    run_result run = run_travoy(dir.path, args);
+
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_TRUE(
+        run.out.ends_with("\nERROR: Name not safe in a batch file: " + r.first_frame + "\n"))
+        << run.out;
+    EXPECT_EQ(list_dir(dir.path), before);
+  }
+
+  // Without -b such a name is only a file name.
+  scratch_dir dir;
+  write_file(dir / "PATH.3D", open_path);
+  write_file(dir / "a;b.pov", scene_template);
+  EXPECT_EQ(run_travoy(dir.path, {"PATH.3D", "a;b.pov", "-f1"}).exit_status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "a;b1.POV"));
 }
 
 TEST(BatchRun, RepeatsTheExampleTextOncePerFrame) {

@@ -1,5 +1,5 @@
 // The run as a whole: command line refusals, the point file checks, and the
-// guard that keeps outputs off the run's inputs.
+// guard that keeps outputs off the run's inputs and off each other.
 
 #include <gtest/gtest.h>
 
@@ -164,10 +164,6 @@ TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
        "job.BAT"},
       {"test scene is the template", {"AB_3D.POV"}, {"path", "AB_3D.POV", "-oAB", "-t"},
        "AB_3D.POV"},
-      {"batch file is a frame script", {"scene.pov", "3dsample.bat"},
-       {"path", "scene.pov", "-f3", "-bscene2.POV"}, "scene2.POV"},
-      {"batch file is the test scene", {"scene.pov", "3dsample.bat"},
-       {"path", "scene.pov", "-t", "-bscene_3D.POV"}, "scene_3D.POV"},
       {"batch in preview mode is the point file", {"scene.pov", "3dsample.bat"},
        {"path.3D", "scene.pov", "-xy", "-bpath.3D"}, "path.3D"},
   };
@@ -184,6 +180,71 @@ TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
     EXPECT_EQ(list_dir(dir.path), before);
     for (const std::string& f : r.files) EXPECT_EQ(read_file(dir / f), camera_template);
     EXPECT_EQ(read_file(dir / "path.3D"), four_points);
+  }
+}
+
+TEST(Driver, TheGuardChecksEveryFrameNameUpToTheLast) {
+  // Four points whose last repeats the first: a closed path.
+  const std::string closed_points = "0 0 0\n1 0 0\n2 1 0\n0 0 0\n";
+  struct row {
+    const char* name;
+    std::string points;
+    std::vector<std::string> args;  // the first is the point file, named like a frame
+  };
+  const row rows[] = {
+      {"last of 100 frames", four_points, {"scene100.POV", "scene.pov"}},
+      {"first of 100 frames", four_points, {"scene001.POV", "scene.pov"}},
+      {"width 1", four_points, {"scene9.POV", "scene.pov", "-f9"}},
+      // -f9 closed: 10 positions, frames 01 to 09.
+      {"width 2, closed", closed_points, {"scene09.POV", "scene.pov", "-f9"}},
+      {"width 3, closed", closed_points, {"scene099.POV", "scene.pov", "-f99"}},
+      {"width 4", four_points, {"scen1000.POV", "scene.pov", "-f1000"}},
+      {"width 5, closed", closed_points, {"sce10000.POV", "scene.pov", "-f10000"}},
+      {"width 5, the largest count", four_points, {"sce32767.POV", "scene.pov", "-f32767"}},
+      {"override base", four_points, {"fly12.POV", "scene.pov", "-f12", "-ofly.v2.pov"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    write_file(dir / r.args[0], r.points);
+    write_file(dir / "scene.pov", camera_template);
+    std::vector<std::string> before = list_dir(dir.path);
+    run_result run = run_travoy(dir.path, r.args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(error_part(run.out),
+              "\nERROR: Output would overwrite input file: " + r.args[0] + "\n");
+    EXPECT_EQ(list_dir(dir.path), before);
+    EXPECT_EQ(read_file(dir / r.args[0]), r.points);
+  }
+}
+
+TEST(Driver, TwoOutputsWithOneNameWriteNothing) {
+  struct row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string clash;
+  };
+  const row rows[] = {
+      {"batch file is a frame script", {"path", "scene.pov", "-f9", "-bscene2.POV"}, "scene2.POV"},
+      {"batch file is the last frame script", {"path", "scene.pov", "-f12", "-bscene12.POV"},
+       "scene12.POV"},
+      {"batch file is a frame script by another name", {"path", "scene.pov", "-f3", "-b./scene3.POV"},
+       "./scene3.POV"},
+      {"batch file is the test scene", {"path", "scene.pov", "-t", "-bscene_3D.POV"},
+       "scene_3D.POV"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    write_file(dir / "path.3D", four_points);
+    write_file(dir / "scene.pov", camera_template);
+    write_file(dir / "3dsample.bat", "render ~\n");
+    std::vector<std::string> before = list_dir(dir.path);
+    run_result run = run_travoy(dir.path, r.args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(error_part(run.out),
+              "\nERROR: Two outputs would have the same name: " + r.clash + "\n");
+    EXPECT_EQ(list_dir(dir.path), before);
   }
 }
 

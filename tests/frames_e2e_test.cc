@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 const std::string worked_template =
@@ -218,6 +221,45 @@ TEST(Frames, OverrideNamesTheFramesAndReplacesExistingOnes) {
   EXPECT_EQ(read_file(dir / "out/shot1.POV"), one_line_frame("0, 0, 0", "1, 2, 3"));
   EXPECT_EQ(read_file(dir / "out/shot2.POV"), one_line_frame("1, 2, 3", "2, 4, 6"));
   EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"T.POV", "out", "p.3d"}));
+}
+
+TEST(Frames, NamesCutOnlyTheFilePartAtItsFirstDot) {
+  const std::string e_acute = "\xc3\xa9";
+  struct row {
+    const char* name;
+    std::string template_name;
+    std::vector<std::string> switches;
+    std::string directory;  // where the frames appear
+    std::vector<std::string> frames;
+  };
+  const row rows[] = {
+      {"template in ./", "./scene.pov", {}, ".", {"scene1.POV", "scene2.POV"}},
+      {"dot in a directory", "v1.2/scene.pov", {}, "v1.2", {"scene1.POV", "scene2.POV"}},
+      {"override in a directory", "T.POV", {"-o./out/fly.pov"}, "out", {"fly1.POV", "fly2.POV"}},
+      {"override with several dots", "T.POV", {"-ofly.v2.pov"}, ".", {"fly1.POV", "fly2.POV"}},
+      // Eight bytes of file part cut to seven would split the fourth e-acute.
+      {"UTF-8 file part", e_acute + e_acute + e_acute + e_acute + ".pov", {}, ".",
+       {e_acute + e_acute + e_acute + "1.POV", e_acute + e_acute + e_acute + "2.POV"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    std::filesystem::create_directory(dir / "out");
+    std::filesystem::create_directory(dir / "v1.2");
+    write_file(dir / "p.3d", short_path);
+    write_file(dir / r.template_name, one_line_template);
+    std::vector<std::string> args{"p.3d", r.template_name, "-p1", "-f2"};
+    args.insert(args.end(), r.switches.begin(), r.switches.end());
+    std::vector<std::string> expected = list_dir(dir / r.directory);
+    expected.insert(expected.end(), r.frames.begin(), r.frames.end());
+    std::sort(expected.begin(), expected.end());
+
+    run_result run = run_travoy(dir.path, args);
+
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_EQ(list_dir(dir / r.directory), expected);
+    EXPECT_EQ(read_file(dir / r.directory / r.frames[1]), one_line_frame("1, 2, 3", "2, 4, 6"));
+  }
 }
 
 TEST(Frames, AFrameThatCannotBeWrittenEndsTheRun) {

@@ -31,7 +31,7 @@ std::string test_scene_name(std::string_view script_file, std::string_view overr
        ++steps) {
     ++i;
   }
-  return std::string(source.substr(0, i)) + "_3D.POV";
+  return std::string(source.substr(0, utf8_cut_length(source, i))) + "_3D.POV";
 }
 
 std::string template_copy(std::string_view template_text) {

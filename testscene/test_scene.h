@@ -13,7 +13,8 @@
 
 // The test scene's name: the override base (or else the template's name), its
 // part after the last directory separator cut to at most six characters (five
-// after a separator) and before any '.', followed by "_3D.POV".
+// after a separator, and never inside a UTF-8 sequence) and before any '.',
+// followed by "_3D.POV".
 std::string test_scene_name(std::string_view script_file, std::string_view override_file);
 
 // The template as the test scene copies it: carriage returns before line feeds

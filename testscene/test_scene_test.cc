@@ -31,6 +31,13 @@ TEST(TestSceneName, FollowsTheNamingRule) {
       // Only the file part is searched for the '.'.
       {"../LONGNAME.POV", "", "../LONGN_3D.POV"},
       {"a.b/c", "", "a.b/c_3D.POV"},
+      // Six bytes, never cut inside a UTF-8 sequence.
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.pov", "", "\xc3\xa9\xc3\xa9\xc3\xa9_3D.POV"},
+      {"a\xc3\xa9\xc3\xa9\xc3\xa9.pov", "", "a\xc3\xa9\xc3\xa9_3D.POV"},
+      {"abcd\xe2\x82\xac.pov", "", "abcd_3D.POV"},
+      {"ab\xf0\x9f\x98\x80.pov", "", "ab\xf0\x9f\x98\x80_3D.POV"},
+      {"d/a\xf0\x9f\x98\x80x", "", "d/a\xf0\x9f\x98\x80_3D.POV"},
+      {"d/ab\xf0\x9f\x98\x80", "", "d/ab_3D.POV"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.script_file) + " / " + r.override_file);
