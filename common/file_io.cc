@@ -219,7 +219,7 @@ std::size_t input_size_limit() {
   long pages = ::sysconf(_SC_PHYS_PAGES);
   long page_size = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return without_figure;
-  return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page_size);
+  return static_cast<std::size_t>(pages) / 8 * static_cast<std::size_t>(page_size);
 }
 
 std::optional<std::string> read_whole_file(const std::string& name, std::size_t limit) {

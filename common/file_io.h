@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-// The most bytes of one input that a run holds in memory: a quarter of the
-// machine's physical memory, so that a file that never ends (/dev/zero) or
-// does not fit stops the run before the system runs out of memory.
+// The most bytes of one input that a run reads into memory: an eighth of the
+// machine's physical memory. A run may hold an input twice over (a copy
+// without carriage returns, a test scene built from it), so a file that never
+// ends (/dev/zero) or that does not fit ends the run while the system still
+// has memory to spare.
 std::size_t input_size_limit();
 
 // The whole contents of the named file, or nothing when it cannot be opened or

@@ -190,7 +190,7 @@ status do_script(const frame_job& job, console& out) {
   for (int i = 1; i <= frames; ++i) {
     std::string digits = int_to_str(i);
     out.out << digits;
-    if (out.interactive) out.out.flush();
+    if (!flush_progress(out)) return standard_output_failed();
     auto k = static_cast<std::size_t>(i);
     location_text.clear();
     append_vector(location_text, "location", path.used[k - 1]);

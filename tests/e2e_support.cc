@@ -1,6 +1,7 @@
 #include "tests/e2e_support.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,15 @@ scratch_dir::~scratch_dir() {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(path, ignored);
+}
+
+small_disk::small_disk(const fs::path& at) : path(at) {
+  fs::create_directory(path);
+  mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+small_disk::~small_disk() {
+  if (mounted && ::umount(path.c_str()) != 0) ::umount2(path.c_str(), MNT_DETACH);
 }
 
 std::string travoy_binary() { return TRAVOY_BINARY; }

@@ -21,6 +21,17 @@ struct scratch_dir {
   std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
 
+// A tmpfs of 64 KB mounted at `at` while the object lives (mounting needs root).
+struct small_disk {
+  explicit small_disk(const std::filesystem::path& at);
+  ~small_disk();
+  small_disk(const small_disk&) = delete;
+  small_disk& operator=(const small_disk&) = delete;
+
+  std::filesystem::path path;
+  bool mounted = false;
+};
+
 struct run_result {
   int exit_status = -1;  // the exit status, or 128 + signal number when killed
   int signal = 0;        // the signal that ended the run, or 0 when it exited
