@@ -4,6 +4,7 @@
 #include "script/frame_name.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -65,10 +66,17 @@ std::string batch_text(std::string_view example, const batch_job& job) {
   return text;
 }
 
-status do_batch(const batch_job& job) {
+status do_batch(const batch_job& job, std::ostream* warnings) {
   std::optional<std::string> bytes = read_file_prefix(job.example_file, example_read_limit);
   if (!bytes) return failure{"\nERROR: Cannot open example file: " + job.example_file + "\n"};
-  std::string text = batch_text(example_text(*bytes), job);
+  std::string example = example_text(*bytes);
+  if (warnings != nullptr && example.find('~') != std::string::npos && !example.ends_with('\n') &&
+      frame_count(job.num_positions, job.closed) > 1) {
+    *warnings << "\nWARNING: Example file does not end in a line break, so each frame runs on "
+                 "into the next: "
+              << job.example_file << "\n" << std::flush;
+  }
+  std::string text = batch_text(example, job);
   if (!write_file_atomically(job.out_file, text)) return cannot_write_file(job.out_file);
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // The batch file: the example batch file repeated once per frame, each '~'
 // replaced by the frame's name.
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,7 @@ bool safe_in_batch_file(std::string_view name);
 std::string batch_text(std::string_view example, const batch_job& job);
 
 // Reads the example batch file and writes the batch file whole; fails when the
-// example cannot be read or the batch file cannot be written.
-status do_batch(const batch_job& job);
+// example cannot be read or the batch file cannot be written. Warns on
+// `warnings` (when given) that the repetitions of an example text which holds a
+// '~' but does not end in a line break run on into each other.
+status do_batch(const batch_job& job, std::ostream* warnings = nullptr);

@@ -1,14 +1,18 @@
 #include "common/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -48,6 +52,51 @@ std::optional<std::string> read_named(const std::string& name, std::size_t limit
   return content;
 }
 
+// The signals that end a run and must not leave a named temporary file behind.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// The named temporary file being written, for the signal handler to remove.
+// It is the program's one file-scope variable: a handler receives nothing but
+// the signal number. It is only changed while the ending signals are blocked,
+// so the handler never sees half a name.
+struct pending_temporary {
+  char name[PATH_MAX];
+  volatile sig_atomic_t armed;
+};
+pending_temporary pending{};
+
+extern "C" void remove_temporary_and_die(int signal_number) {
+  if (pending.armed != 0) ::unlink(pending.name);
+  // SA_RESETHAND has made the default action current again: the signal raised
+  // here ends the process as soon as the handler returns and unblocks it.
+  ::raise(signal_number);
+}
+
+// Holds the ending signals back while it lives.
+struct ending_signals_blocked {
+  sigset_t saved{};
+  ending_signals_blocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int s : ending_signals) sigaddset(&block, s);
+    ::pthread_sigmask(SIG_BLOCK, &block, &saved);
+  }
+  ~ending_signals_blocked() { ::pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+  ending_signals_blocked(const ending_signals_blocked&) = delete;
+  ending_signals_blocked& operator=(const ending_signals_blocked&) = delete;
+};
+
+// Notes `temporary` for the handler; false when the name does not fit. Called
+// with the ending signals blocked.
+bool arm_pending(const std::string& temporary) {
+  if (temporary.size() >= sizeof pending.name) return false;
+  std::memcpy(pending.name, temporary.c_str(), temporary.size() + 1);
+  pending.armed = 1;
+  return true;
+}
+
+void disarm_pending() { pending.armed = 0; }
+
 // The directory part of a name ("." when it has none) and its final component.
 std::string directory_of(const std::string& name) {
   std::size_t slash = name.find_last_of('/');
@@ -61,13 +110,19 @@ std::string final_component(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// Writes all of `pieces` to `fd` with as few system calls as the kernel allows.
-bool write_all(int fd, std::span<const std::string_view> pieces) {
+// The non-empty pieces as the vectors of one gathering write.
+std::vector<iovec> io_vectors(std::span<const std::string_view> pieces) {
   std::vector<iovec> vec;
   vec.reserve(pieces.size());
   for (std::string_view piece : pieces) {
     if (!piece.empty()) vec.push_back({const_cast<char*>(piece.data()), piece.size()});
   }
+  return vec;
+}
+
+// Writes all of `vec` to `fd` with as few system calls as the kernel allows
+// (`vec` is used up on the way).
+bool write_all(int fd, std::vector<iovec>& vec) {
   std::size_t first = 0;
   while (first < vec.size()) {
     int count = static_cast<int>(std::min<std::size_t>(vec.size() - first, IOV_MAX));
@@ -112,10 +167,68 @@ int create_temporary_beside(const std::string& name, std::string& temporary) {
   return fd;
 }
 
+// A hidden name beside `name` for the unnamed file that replaces it: the usual
+// temporary name first, then numbered ones when it is taken.
+std::string hidden_name(const std::string& name, int attempt) {
+  std::string hidden = directory_of(name) + "/." + final_component(name) + ".travoy-tmp";
+  if (attempt > 0) hidden += "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+  return hidden;
+}
+
+// The errors of open(O_TMPFILE) in a file system without unnamed temporary
+// files (EISDIR: a kernel older than O_TMPFILE, which opens the directory).
+bool lacks_unnamed_temporaries(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the unnamed file open as `fd` the name `target`, which must not exist
+// yet: by its descriptor where the process may (AT_EMPTY_PATH needs
+// CAP_DAC_READ_SEARCH), else through its name in /proc. Returns 0 or the
+// error.
+int link_unnamed(int fd, const char* target) {
+  if (::linkat(fd, "", AT_FDCWD, target, AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM) return errno;
+  char by_descriptor[32];
+  std::snprintf(by_descriptor, sizeof by_descriptor, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, by_descriptor, AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0) return 0;
+  return errno;
+}
+
+// Puts the unnamed file open as `fd` in the place of the existing `name`: linked
+// in under a hidden name, then renamed over it. The ending signals wait
+// meanwhile, so the hidden name never outlives the process.
+bool replace_with_unnamed(int fd, const std::string& name) {
+  constexpr int max_attempts = 100;
+  ending_signals_blocked quiet;
+  std::string temporary;
+  for (int attempt = 0;; ++attempt) {
+    temporary = hidden_name(name, attempt);
+    int error = link_unnamed(fd, temporary.c_str());
+    if (error == 0) break;
+    if (error != EEXIST || attempt == max_attempts) return false;
+  }
+  if (::rename(temporary.c_str(), name.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
+}
+
 }  // namespace
 
-std::optional<std::string> read_whole_file(const std::string& name) {
-  return read_named(name, static_cast<std::size_t>(-1));
+std::size_t input_size_limit() {
+  constexpr std::size_t without_figure = std::size_t{1} << 30;
+  long pages = ::sysconf(_SC_PHYS_PAGES);
+  long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return without_figure;
+  return static_cast<std::size_t>(pages) / 8 * static_cast<std::size_t>(page_size);
+}
+
+std::optional<std::string> read_whole_file(const std::string& name, std::size_t limit) {
+  // One byte more than the limit tells a file of exactly `limit` bytes from a
+  // longer one.
+  std::size_t read_limit = limit == static_cast<std::size_t>(-1) ? limit : limit + 1;
+  std::optional<std::string> content = read_named(name, read_limit);
+  if (content && content->size() > limit) throw std::bad_alloc();
+  return content;
 }
 
 std::optional<std::string> read_file_prefix(const std::string& name, std::size_t limit) {
@@ -123,14 +236,56 @@ std::optional<std::string> read_file_prefix(const std::string& name, std::size_t
 }
 
 bool write_file_atomically(const std::string& name, std::span<const std::string_view> pieces) {
+  std::vector<iovec> vec = io_vectors(pieces);
+  fd_closer file{::open(directory_of(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
+  if (file.fd < 0) {
+    return lacks_unnamed_temporaries(errno) && write_file_through_named_temporary(name, pieces);
+  }
+  if (!write_all(file.fd, vec)) return false;
+  int error = link_unnamed(file.fd, name.c_str());
+  if (error == EEXIST) return replace_with_unnamed(file.fd, name);
+  // Neither way of linking works (no /proc): write it again, with a name.
+  if (error == ENOENT) return write_file_through_named_temporary(name, pieces);
+  return error == 0;
+}
+
+bool write_file_through_named_temporary(const std::string& name,
+                                        std::span<const std::string_view> pieces) {
+  std::vector<iovec> vec = io_vectors(pieces);
   std::string temporary;
-  int fd = create_temporary_beside(name, temporary);
-  if (fd < 0) return false;
-  bool ok = write_all(fd, pieces);
+  int fd = -1;
+  {
+    // The file and the handler's note of it appear together.
+    ending_signals_blocked quiet;
+    fd = create_temporary_beside(name, temporary);
+    if (fd < 0) return false;
+    if (!arm_pending(temporary)) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return false;
+    }
+  }
+  bool ok = write_all(fd, vec);
   ok = (::close(fd) == 0) && ok;
+  ending_signals_blocked quiet;
   ok = ok && ::rename(temporary.c_str(), name.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
+  disarm_pending();
   return ok;
+}
+
+void remove_temporaries_on_signals() {
+  for (int s : ending_signals) {
+    struct sigaction current {};
+    ::sigaction(s, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_temporary_and_die;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int other : ending_signals) sigaddset(&action.sa_mask, other);
+    ::sigaction(s, &action, nullptr);
+  }
 }
 
 bool write_file_atomically(const std::string& name, std::string_view content) {

@@ -1,12 +1,20 @@
 #include "common/file_io.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,50 +34,160 @@ std::string contents(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The two ways of writing a file whole: the usual one, and the fallback for
+// file systems without unnamed temporary files.
+struct writer {
+  const char* what;
+  bool (*write)(const std::string& name, std::span<const std::string_view> pieces);
+};
+
+bool write_usual(const std::string& name, std::span<const std::string_view> pieces) {
+  return write_file_atomically(name, pieces);
+}
+
+const writer writers[] = {{"unnamed temporary", write_usual},
+                          {"named temporary", write_file_through_named_temporary}};
+
+bool write_text(const writer& w, const fs::path& name, std::string_view text) {
+  return w.write(name.string(), std::span<const std::string_view>(&text, 1));
+}
+
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
 }  // namespace
 
 TEST(FileIo, WritesAllPiecesAndReplacesAnExistingFileLeavingNoTemporary) {
-  temp_dir dir;
-  std::string name = (dir.path / "out.txt").string();
-  ASSERT_TRUE(write_file_atomically(name, "old contents that are longer"));
-  const std::string_view pieces[] = {"a", "", "bc\n", std::string_view("\0d", 2)};
-  ASSERT_TRUE(write_file_atomically(name, pieces));
-  EXPECT_EQ(contents(name), std::string("abc\n\0d", 6));
-  EXPECT_EQ(fs::directory_iterator(dir.path)->path().filename(), "out.txt");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  for (const writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    temp_dir dir;
+    std::string name = (dir.path / "out.txt").string();
+    ASSERT_TRUE(write_text(w, name, "old contents that are longer"));
+    const std::string_view pieces[] = {"a", "", "bc\n", std::string_view("\0d", 2)};
+    ASSERT_TRUE(w.write(name, std::span<const std::string_view>(pieces)));
+    EXPECT_EQ(contents(name), std::string("abc\n\0d", 6));
+    EXPECT_EQ(fs::directory_iterator(dir.path)->path().filename(), "out.txt");
+    EXPECT_EQ(entries(dir.path), 1u);
+  }
 }
 
 TEST(FileIo, ALeftoverTemporaryFileIsNeitherUsedNorRemoved) {
-  temp_dir dir;
-  std::string name = (dir.path / "frame.POV").string();
-  std::ofstream(dir.path / ".frame.POV.travoy-tmp") << "left over";
-  ASSERT_TRUE(write_file_atomically(name, "new"));
-  EXPECT_EQ(contents(name), "new");
-  EXPECT_EQ(contents(dir.path / ".frame.POV.travoy-tmp"), "left over");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+  for (const writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    temp_dir dir;
+    fs::path name = dir.path / "frame.POV";
+    std::ofstream(dir.path / ".frame.POV.travoy-tmp") << "left over";
+    ASSERT_TRUE(write_text(w, name, "new"));
+    EXPECT_EQ(contents(name), "new");
+    ASSERT_TRUE(write_text(w, name, "newer"));  // replacing takes a hidden name too
+    EXPECT_EQ(contents(name), "newer");
+    EXPECT_EQ(contents(dir.path / ".frame.POV.travoy-tmp"), "left over");
+    EXPECT_EQ(entries(dir.path), 2u);
+  }
 }
 
 TEST(FileIo, NewFilesGetTheUsualPermissions) {
-  temp_dir dir;
-  mode_t old_mask = ::umask(022);
-  std::string name = (dir.path / "f").string();
-  ASSERT_TRUE(write_file_atomically(name, "x"));
-  std::ofstream(dir.path / ".g.travoy-tmp") << "taken";
-  ASSERT_TRUE(write_file_atomically((dir.path / "g").string(), "y"));
-  ::umask(old_mask);
-  EXPECT_EQ(fs::status(dir.path / "g").permissions(), fs::status(name).permissions());
-  EXPECT_EQ(fs::status(name).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
+  for (const writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    temp_dir dir;
+    mode_t old_mask = ::umask(022);
+    fs::path name = dir.path / "f";
+    ASSERT_TRUE(write_text(w, name, "x"));
+    std::ofstream(dir.path / ".g.travoy-tmp") << "taken";
+    ASSERT_TRUE(write_text(w, dir.path / "g", "y"));
+    ::umask(old_mask);
+    EXPECT_EQ(fs::status(dir.path / "g").permissions(), fs::status(name).permissions());
+    EXPECT_EQ(fs::status(name).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+  }
 }
 
 TEST(FileIo, FailsWithoutTraceWhenTheFileCannotBeWritten) {
+  for (const writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    temp_dir dir;
+    EXPECT_FALSE(write_text(w, dir.path / "missing" / "f", "x"));
+    fs::create_directory(dir.path / "taken");
+    EXPECT_FALSE(write_text(w, dir.path / "taken", "x"));
+    EXPECT_TRUE(fs::is_directory(dir.path / "taken"));
+    EXPECT_EQ(entries(dir.path), 1u);
+  }
+}
+
+namespace {
+
+// Runs `child` in a forked process and returns its wait status.
+template <typename F>
+int wait_status_of_child(F child) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    child();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+}  // namespace
+
+TEST(FileIo, ASignalWhileANamedTemporaryIsWrittenRemovesItAndEndsTheProcessByThatSignal) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+  // 128 MiB in pieces of 128 KiB: long enough to write that the signal comes
+  // while the temporary file exists.
+  const std::string block(128 << 10, 'x');
+  const std::vector<std::string_view> pieces(1024, block);
+  for (int signal_number : signals) {
+    SCOPED_TRACE(signal_number);
+    temp_dir dir;
+    const fs::path target = dir.path / "big";
+    const fs::path temporary = dir.path / ".big.travoy-tmp";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      remove_temporaries_on_signals();
+      write_file_through_named_temporary(target.string(), pieces);
+      ::_exit(0);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(temporary) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ::kill(pid, signal_number);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(entries(dir.path), 0u) << "the temporary or the target was left";
+  }
+}
+
+TEST(FileIo, ASignalIgnoredAtTheStartStaysIgnored) {
+  int status = wait_status_of_child([] {
+    std::signal(SIGHUP, SIG_IGN);
+    remove_temporaries_on_signals();
+    struct sigaction hangup {}, terminate {};
+    ::sigaction(SIGHUP, nullptr, &hangup);
+    ::sigaction(SIGTERM, nullptr, &terminate);
+    bool as_expected = hangup.sa_handler == SIG_IGN && terminate.sa_handler != SIG_DFL &&
+                       terminate.sa_handler != SIG_IGN;
+    ::_exit(as_expected ? 0 : 1);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(FileIo, AWholeFileLongerThanTheLimitIsOutOfMemory) {
   temp_dir dir;
-  EXPECT_FALSE(write_file_atomically((dir.path / "missing" / "f").string(), "x"));
-  fs::create_directory(dir.path / "taken");
-  EXPECT_FALSE(write_file_atomically((dir.path / "taken").string(), "x"));
-  EXPECT_TRUE(fs::is_directory(dir.path / "taken"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  fs::path name = dir.path / "in";
+  std::ofstream(name) << "12345";
+  EXPECT_EQ(read_whole_file(name.string(), 5), "12345");
+  EXPECT_THROW(read_whole_file(name.string(), 4), std::bad_alloc);
+  EXPECT_THROW(read_whole_file("/dev/zero", 1 << 20), std::bad_alloc);  // never ends
+  EXPECT_EQ(read_file_prefix(name.string(), 4), "1234");
+  EXPECT_GT(input_size_limit(), std::size_t{64} << 20);
 }
 
 TEST(FileIo, ReadsWholeFilesAndPrefixesAndRefusesDirectoriesAndMissingFiles) {

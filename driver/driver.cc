@@ -1,7 +1,9 @@
 #include "driver/driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,48 @@ status read_control_points(const run_settings& s, control_point_list& control, c
   return std::nullopt;
 }
 
+// The "Computing frame #" line: shown only when the path takes longer than
+// quiet_computation, then rewritten as the work goes on (the frame and how
+// much of its work is done).
+struct computing_line {
+  static constexpr std::chrono::milliseconds quiet_computation{100};
+
+  console& out;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  bool shown = false;
+  progress_text text{};
+};
+
+void show_computing(computing_line& line, int frame, double fraction) {
+  auto now = std::chrono::steady_clock::now();
+  if (!line.shown) {
+    if (now - line.start < computing_line::quiet_computation) return;
+    line.out.out << "Computing frame #";
+    line.shown = true;
+  } else if (now - line.out.last_flush < progress_interval) {
+    return;
+  }
+  int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 100);
+  rewrite_progress(line.out, line.text,
+                   std::to_string(frame) + " (" + std::to_string(percent) + "%)");
+  flush_console(line.out);
+}
+
+// The path positions, with the computing line while they take long.
+std::vector<point> compute_path(const run_settings& s, const control_point_list& control,
+                                int num_positions, console& out) {
+  computing_line line{out};
+  int n = static_cast<int>(control.points.size()) - 1;
+  std::vector<point> position =
+      bspline(n, s.degree + 1, control.points, num_positions,
+              [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
+  if (line.shown) {
+    rewrite_progress(out, line.text, std::to_string(s.num_frames) + " (100%)");
+    out.out << "\n";
+  }
+  return position;
+}
+
 bool all_finite(const std::vector<point>& points) {
   return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
 }
@@ -47,7 +91,8 @@ status read_template(const run_settings& s, std::string& text) {
 status run_output_mode(const run_settings& s, const control_point_list& control,
                        const std::vector<point>& position, console& out) {
   if (s.view > 0 && !s.test_script) {
-    if (out.interactive) out.out.flush();  // the banner stays on the main screen
+    // What was printed stays on the main screen.
+    if (!flush_console(out)) return standard_output_failed();
     show_plane_preview(s.view, control.points, position);
     return std::nullopt;
   }
@@ -65,28 +110,39 @@ status run_output_mode(const run_settings& s, const control_point_list& control,
 status run_stages(int argc, const char* const argv[], console& out) {
   run_settings settings;
   if (status refused = read_command_line(argc, argv, settings, out)) return refused;
+  if (!flush_console(out)) return standard_output_failed();
 
   control_point_list control;
   if (status bad = read_control_points(settings, control, out)) return bad;
+  if (!flush_console(out)) return standard_output_failed();
 
   int num_positions = settings.num_frames + (control.closed ? 1 : 0);
-  int n = static_cast<int>(control.points.size()) - 1;
-  std::vector<point> position = bspline(n, settings.degree + 1, control.points, num_positions);
+  std::vector<point> position = compute_path(settings, control, num_positions, out);
+  if (!flush_console(out)) return standard_output_failed();
   if (!all_finite(position)) return number_out_of_range(settings.point_file);
 
   if (status clash = check_outputs(settings, num_positions, control.closed)) return clash;
   if (status bad = run_output_mode(settings, control, position, out)) return bad;
   if (!settings.batch) return std::nullopt;
   return do_batch({settings.out_file, settings.example_file, settings.override_file,
-                   settings.script_file, num_positions, control.closed});
+                   settings.script_file, num_positions, control.closed},
+                  out.warnings);
 }
 
 }  // namespace
 
 int run(int argc, const char* const argv[], console& out) {
-  if (status error = run_stages(argc, argv, out)) {
-    out.out << error->message;
+  bool failed = true;
+  try {
+    status error = run_stages(argc, argv, out);
+    if (error) out.out << error->message;
+    failed = error.has_value();
+  } catch (const std::bad_alloc&) {
+    out.out << out_of_memory_message;
+  }
+  if (!flush_console(out)) {
+    warn(out, standard_output_failed_message);
     return 255;
   }
-  return 0;
+  return failed ? 255 : 0;
 }

@@ -204,7 +204,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
   for (int i = 1; i <= frames; ++i) {
     std::string digits = int_to_str(i);
     out.out << digits;
-    if (out.interactive) out.out.flush();
+    if (!flush_progress(out)) return standard_output_failed();
     const frame_camera& camera = cameras[static_cast<std::size_t>(i - 1)];
     location_text.clear();
     append_vector(location_text, "location", camera.location);

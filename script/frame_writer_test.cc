@@ -60,7 +60,7 @@ run write_frames(const temp_dir& dir, const std::vector<point>& position, bool c
   job.control_points = control;
   job.closed = closed;
   std::ostringstream captured;
-  console out{captured, false};
+  console out{captured};
   status result = do_script(job, out);
   return {result, captured.str()};
 }

@@ -27,7 +27,8 @@ done
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing Debian packages: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  echo "Installing them needs root: run $0 as root, or as root run:" >&2
+  echo "  apt-get update && apt-get install ${missing[*]}" >&2
   exit 1
 fi
 echo "Installing ${missing[*]} ..."

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds travoy and runs the whole test suite: unit and end-to-end tests, the
 # terminal and renderer tests, the same suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and every fuzz harness for a bounded time.
+# UndefinedBehaviorSanitizer, every fuzz harness for a bounded time, and last
+# the suite of a plain Release build (no preset, so warnings are not errors),
+# as a user who builds without the presets gets it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -14,4 +16,9 @@ for preset in default asan fuzz; do
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "=== plain Release build"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$jobs"
+echo "=== plain Release tests"
+ctest --test-dir build/release -j "$jobs" --output-on-failure --no-tests=error
 echo "All test suites passed."

@@ -48,19 +48,41 @@ double cox_de_boor(const knots& k, int j, int r, double v, double lower_j, doubl
   return left + right;
 }
 
+// Where bspline tells its progress within one position: every report_steps
+// Cox-de Boor steps (about a millisecond of work), so that even the highest
+// order, whose table takes seconds, is seen to move.
+struct progress_meter {
+  static constexpr long long report_steps = 1 << 18;
+
+  const spline_progress* report = nullptr;  // none when null
+  int position = 0;
+  long long steps_per_position = 1;  // the Cox-de Boor steps of one position
+};
+
 // Fills basis[0..t-1] with the basis functions of index s-t+1 .. s and order t
 // at v, where s is the span holding v. Order 1 is 1 at s and 0 elsewhere; each
 // higher order overwrites the table in ascending index, so that the entry of
 // index j + 1 still holds the lower order when j is computed. Entries below the
 // support of the current order stay exact zeros.
-void basis_functions(const knots& k, int s, int t, double v, std::vector<double>& basis) {
+void basis_functions(const knots& k, int s, int t, double v, std::vector<double>& basis,
+                     const progress_meter& meter) {
   std::fill(basis.begin(), basis.end(), 0.0);
   basis[static_cast<std::size_t>(t - 1)] = 1.0;
+  long long steps_done = 0;
+  long long steps_unreported = 0;
   for (int r = 2; r <= t; ++r) {
     for (int p = t - r; p < t; ++p) {
       const auto i = static_cast<std::size_t>(p);
       const double lower_next = p + 1 < t ? basis[i + 1] : 0.0;
       basis[i] = cox_de_boor(k, s - t + 1 + p, r, v, basis[i], lower_next);
+    }
+    if (meter.report == nullptr) continue;
+    steps_unreported += r;
+    if (steps_unreported >= progress_meter::report_steps) {
+      steps_done += steps_unreported;
+      steps_unreported = 0;
+      (*meter.report)(meter.position, static_cast<double>(steps_done) /
+                                          static_cast<double>(meter.steps_per_position));
     }
   }
 }
@@ -69,11 +91,11 @@ void basis_functions(const knots& k, int s, int t, double v, std::vector<double>
 // k from +0.0, over the t functions that can be nonzero; (0, 0, 0) when no span
 // holds v, as the full sum of zeros gives.
 point evaluate(const knots& k, int t, double v, std::span<const point> control,
-               std::vector<double>& basis, int& span) {
+               std::vector<double>& basis, int& span, const progress_meter& meter) {
   span = find_span(k, v, span);
   point sum{0.0, 0.0, 0.0};
   if (span < 0) return sum;
-  basis_functions(k, span, t, v, basis);
+  basis_functions(k, span, t, v, basis, meter);
   for (int p = 0; p < t; ++p) {
     const double weight = basis[static_cast<std::size_t>(p)];
     const point& c = control[static_cast<std::size_t>(span - t + 1 + p)];
@@ -86,7 +108,8 @@ point evaluate(const knots& k, int t, double v, std::span<const point> control,
 
 }  // namespace
 
-std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output) {
+std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output,
+                           const spline_progress& progress) {
   if (num_output < 1) return {};
   knots k{std::vector<int>(static_cast<std::size_t>(n + t + 1))};
   compute_intervals(k.u, n, t);
@@ -96,10 +119,18 @@ std::vector<point> bspline(int n, int t, std::span<const point> control, int num
   std::vector<point> output(static_cast<std::size_t>(num_output));
   double interval = 0.0;
   int span = -1;
+  progress_meter meter{progress ? &progress : nullptr, 0,
+                       std::max(1LL, static_cast<long long>(t) * (t + 1) / 2 - 1)};
   for (int i = 0; i + 1 < num_output; ++i) {
-    output[static_cast<std::size_t>(i)] = evaluate(k, t, interval, control, basis, span);
+    if (progress) progress(i, 0.0);
+    meter.position = i;
+    output[static_cast<std::size_t>(i)] = evaluate(k, t, interval, control, basis, span, meter);
     interval = interval + increment;
   }
   output[static_cast<std::size_t>(num_output - 1)] = control[static_cast<std::size_t>(n)];
   return output;
+}
+
+std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output) {
+  return bspline(n, t, control, num_output, spline_progress{});
 }

@@ -12,12 +12,23 @@
 // equal those of `bspline_literal` bit for bit, at O(t^2) instead of
 // O(n 2^t) work per position.
 
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "common/point.h"
 
+// Told now and then how far bspline has come: position `position` (from 0) is
+// being computed and `fraction` (0 to 1) of its work is done. It is told at the
+// start of every position, and within a position of high order as its table
+// of basis functions fills.
+using spline_progress = std::function<void(int position, double fraction)>;
+
 // Samples the B-spline of order `t` (degree + 1) over control[0..n] at
 // `num_output` (at least 1) evenly spaced parameters from 0 to n - t + 2; the
 // last position is control[n] itself. Requires 1 <= t <= n + 1.
 std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output);
+
+// The same positions, bit for bit, while `progress` is told how far it has come.
+std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output,
+                           const spline_progress& progress);

@@ -270,3 +270,42 @@ TEST(Bspline, MatchesTheLiteralEvaluationBitForBit) {
     }
   }
 }
+
+TEST(Bspline, ReportsProgressWithoutChangingAPosition) {
+  struct row {
+    int count, t, num_output;
+    bool within_positions;  // the table of one position is long enough to be reported on
+  };
+  const row rows[] = {{12, 4, 300, false}, {40, 40, 7, false}, {3000, 3000, 3, true}};
+  for (const row& r : rows) {
+    SCOPED_TRACE("order " + std::to_string(r.t));
+    std::vector<point> control = zig_zag(r.count);
+    struct report {
+      int position;
+      double fraction;
+    };
+    std::vector<report> reports;
+    std::vector<point> with = bspline(last_index(control), r.t, control, r.num_output,
+                                      [&](int i, double f) { reports.push_back({i, f}); });
+    expect_same_positions(with, bspline(last_index(control), r.t, control, r.num_output));
+
+    // Every computed position (the last is a control point) is announced
+    // once, in order, and what is told within it only grows.
+    int starts = 0;
+    bool within = false;
+    for (std::size_t k = 0; k < reports.size(); ++k) {
+      const report& now = reports[k];
+      if (now.fraction == 0.0) {
+        EXPECT_EQ(now.position, starts++);
+        continue;
+      }
+      within = true;
+      ASSERT_GT(k, 0u);
+      EXPECT_EQ(now.position, reports[k - 1].position);
+      EXPECT_GT(now.fraction, reports[k - 1].fraction);
+      EXPECT_LE(now.fraction, 1.0);
+    }
+    EXPECT_EQ(starts, r.num_output - 1);
+    EXPECT_EQ(within, r.within_positions);
+  }
+}

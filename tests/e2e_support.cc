@@ -1,6 +1,8 @@
 #include "tests/e2e_support.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,15 @@ scratch_dir::~scratch_dir() {
   fs::remove_all(path, ignored);
 }
 
+small_disk::small_disk(const fs::path& at) : path(at) {
+  fs::create_directory(path);
+  mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+small_disk::~small_disk() {
+  if (mounted && ::umount(path.c_str()) != 0) ::umount2(path.c_str(), MNT_DETACH);
+}
+
 std::string travoy_binary() { return TRAVOY_BINARY; }
 
 namespace {
@@ -53,10 +64,10 @@ std::string capture_file() {
 
 }  // namespace
 
-run_result run_program(const fs::path& dir, const std::string& program,
-                       const std::vector<std::string>& args) {
-  std::string out_name = capture_file();
-  std::string err_name = capture_file();
+started_run start_program(const fs::path& dir, const std::string& program,
+                          const std::vector<std::string>& args, const launch_options& options) {
+  started_run run{-1, capture_file(), capture_file()};
+  std::string out_name = options.standard_output.empty() ? run.out_name : options.standard_output;
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -69,23 +80,54 @@ run_result run_program(const fs::path& dir, const std::string& program,
     ::setsid();  // no controlling terminal
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(out_name.c_str(), O_WRONLY | O_TRUNC);
-    int err = ::open(err_name.c_str(), O_WRONLY | O_TRUNC);
+    int err = ::open(run.err_name.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (options.close_standard_output) ::close(1);
+    rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    if (options.address_space_limit > 0) {
+      rlimit space{options.address_space_limit, options.address_space_limit};
+      ::setrlimit(RLIMIT_AS, &space);
+    }
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  run.pid = pid;
+  return run;
+}
+
+started_run start_travoy(const fs::path& dir, const std::vector<std::string>& args,
+                         const launch_options& options) {
+  return start_program(dir, travoy_binary(), args, options);
+}
+
+std::string output_so_far(const started_run& run) {
+  std::ifstream in(run.out_name, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+run_result wait_for(started_run& run) {
   int wait_status = 0;
-  while (::waitpid(pid, &wait_status, 0) < 0) {
+  while (::waitpid(run.pid, &wait_status, 0) < 0) {
   }
   run_result result;
   result.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                               : 128 + WTERMSIG(wait_status);
-  result.out = slurp_and_remove(out_name);
-  result.err = slurp_and_remove(err_name);
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  result.out = slurp_and_remove(run.out_name);
+  result.err = slurp_and_remove(run.err_name);
   return result;
+}
+
+run_result run_program(const fs::path& dir, const std::string& program,
+                       const std::vector<std::string>& args) {
+  started_run run = start_program(dir, program, args);
+  return wait_for(run);
 }
 
 run_result run_travoy(const fs::path& dir, const std::vector<std::string>& args) {

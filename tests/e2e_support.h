@@ -21,8 +21,20 @@ struct scratch_dir {
   std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
 
+// A tmpfs of 64 KB mounted at `at` while the object lives (mounting needs root).
+struct small_disk {
+  explicit small_disk(const std::filesystem::path& at);
+  ~small_disk();
+  small_disk(const small_disk&) = delete;
+  small_disk& operator=(const small_disk&) = delete;
+
+  std::filesystem::path path;
+  bool mounted = false;
+};
+
 struct run_result {
   int exit_status = -1;  // the exit status, or 128 + signal number when killed
+  int signal = 0;        // the signal that ended the run, or 0 when it exited
   std::string out;       // everything written to standard output
   std::string err;       // everything written to standard error
 };
@@ -34,6 +46,31 @@ run_result run_travoy(const std::filesystem::path& dir, const std::vector<std::s
 // Runs any program (looked up on PATH when `program` has no '/') the same way.
 run_result run_program(const std::filesystem::path& dir, const std::string& program,
                        const std::vector<std::string>& args);
+
+// How a run is set up beyond its arguments.
+struct launch_options {
+  std::string standard_output;          // a file to open standard output on ("": captured)
+  bool close_standard_output = false;   // start with standard output closed instead
+  std::size_t address_space_limit = 0;  // bytes of address space the run may use (0: no limit)
+};
+
+// A run started in the background (never with a core dump).
+struct started_run {
+  int pid = -1;
+  std::string out_name;  // where its standard output is captured
+  std::string err_name;  // where its standard error is captured
+};
+
+started_run start_program(const std::filesystem::path& dir, const std::string& program,
+                          const std::vector<std::string>& args, const launch_options& options = {});
+started_run start_travoy(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                         const launch_options& options = {});
+
+// Everything the run has written to standard output so far.
+std::string output_so_far(const started_run& run);
+
+// Waits for the run to end and collects what it printed.
+run_result wait_for(started_run& run);
 
 // The path of the built travoy binary.
 std::string travoy_binary();

@@ -5,7 +5,6 @@
 // complete and nothing else (no partial or temporary file), and leaves its
 // inputs as they were.
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -167,26 +166,6 @@ TEST(Faults, AnOutputThatCannotBeCreatedEndsTheRunAndLeavesNoPartialFile) {
     check_failed_run(c, dir.path, inputs);
   }
 }
-
-namespace {
-
-// A tmpfs of 64 KB mounted at `at` while the object lives.
-struct small_disk {
-  explicit small_disk(const fs::path& at) : path(at) {
-    fs::create_directory(path);
-    mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~small_disk() {
-    if (mounted && ::umount(path.c_str()) != 0) ::umount2(path.c_str(), MNT_DETACH);
-  }
-  small_disk(const small_disk&) = delete;
-  small_disk& operator=(const small_disk&) = delete;
-
-  fs::path path;
-  bool mounted = false;
-};
-
-}  // namespace
 
 TEST(Faults, AFullDiskEndsTheRunAndLeavesNoPartialFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a full disk needs root";

@@ -73,7 +73,7 @@ status make_test_script(std::string_view template_text, const std::string& scene
   if (!radius) return number_out_of_range(point_file);
 
   out.out << "Creating test script file: " << scene_name << "\n";
-  if (out.interactive) out.out.flush();
+  if (!flush_console(out)) return standard_output_failed();
 
   std::string copy = template_copy(template_text);
   std::string spheres;

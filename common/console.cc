@@ -1,0 +1,27 @@
+#include "common/console.h"
+
+#include <string>
+
+bool flush_console(console& c) {
+  c.out.flush();
+  c.last_flush = std::chrono::steady_clock::now();
+  return !c.out.fail();
+}
+
+bool flush_progress(console& c) {
+  if (std::chrono::steady_clock::now() - c.last_flush < progress_interval) return !c.out.fail();
+  return flush_console(c);
+}
+
+void warn(console& c, std::string_view text) {
+  if (c.warnings != nullptr) *c.warnings << text << std::flush;
+}
+
+void rewrite_progress(console& c, progress_text& shown, std::string_view text) {
+  c.out << std::string(shown.width, '\b') << text;
+  if (text.size() < shown.width) {
+    std::size_t rest = shown.width - text.size();
+    c.out << std::string(rest, ' ') << std::string(rest, '\b');
+  }
+  shown.width = text.size();
+}
