@@ -123,26 +123,41 @@ point ahead_of(const path_index& path, std::span<const point> control_points, st
 // The point the camera of frame i (from 1) looks at without -l. A point that
 // POV-Ray would refuse as too close to the camera gives way to the next
 // position far enough away, else to the continuation of the last move that was
-// far enough, else (the path is one point) it stays.
-point look_at_point(const path_index& path, std::span<const point> control_points, std::size_t i) {
+// far enough; nothing when no position is far enough from the camera.
+std::optional<point> computed_look_at(const path_index& path, std::span<const point> control_points,
+                                      std::size_t i) {
   const point& camera = path.used[i - 1];
   point ahead = ahead_of(path, control_points, i);
-  if (!too_close(ahead, camera) || box_too_close(path.whole, camera)) return ahead;
+  if (!too_close(ahead, camera)) return ahead;
+  if (box_too_close(path.whole, camera)) return std::nullopt;
   if (std::optional<std::size_t> j = first_far_position(path, camera, i)) return path.used[*j];
   if (std::optional<std::size_t> j = last_far_position(path, camera, i - 1)) {
     return plus_difference(camera, camera, path.used[*j]);
   }
-  return ahead;
+  return std::nullopt;
 }
 
-// True when no frame would get a coordinate that cannot be written.
-bool all_vectors_finite(const path_index& path, std::span<const point> control_points,
-                        bool computed_look_at) {
+// The look_at point of frame i on a path that check_vectors has passed, so
+// that there is one.
+point look_at_point(const path_index& path, std::span<const point> control_points, std::size_t i) {
+  return computed_look_at(path, control_points, i).value();
+}
+
+// Why no frame of the job can be written, found before the first file is: a
+// coordinate that cannot be written, or, without -l, a camera that no position
+// lies far enough from to look at.
+status check_vectors(const path_index& path, const frame_job& job) {
+  bool computed = job.static_look_at.empty();
   for (std::size_t i = 1; i <= path.used.size(); ++i) {
-    if (!is_finite(path.used[i - 1])) return false;
-    if (computed_look_at && !is_finite(look_at_point(path, control_points, i))) return false;
+    if (!is_finite(path.used[i - 1])) return number_out_of_range(job.point_file);
+    if (!computed) continue;
+    std::optional<point> look_at = computed_look_at(path, job.control_points, i);
+    if (!look_at) {
+      return failure{"\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n"};
+    }
+    if (!is_finite(*look_at)) return number_out_of_range(job.point_file);
   }
-  return true;
+  return std::nullopt;
 }
 
 void append_vector(std::string& out, std::string_view keyword, const point& p) {
@@ -177,10 +192,8 @@ status do_script(const frame_job& job, console& out) {
   path_index path = index_path(job.position.first(static_cast<std::size_t>(frames)));
   // Every vector is checked before the first file is written, so a run that
   // could not finish leaves no frames behind.
+  if (status checked = check_vectors(path, job)) return checked;
   bool computed_look_at = job.static_look_at.empty();
-  if (!all_vectors_finite(path, job.control_points, computed_look_at)) {
-    return number_out_of_range(job.point_file);
-  }
 
   frame_base base = frame_base_name(job.script_file, job.override_file, num_positions);
   template_pieces pieces = split_template(text, section);
