@@ -311,8 +311,7 @@ TEST(DoScript, RefusesAPathItCannotWriteBeforeWritingAnything) {
     SCOPED_TRACE(r.name);
     temp_dir dir;
     run done = write_frames(dir, r.position, r.closed, r.control);
-    ASSERT_TRUE(done.result.has_value());
-    EXPECT_EQ(done.result->message, r.message);
+    EXPECT_EQ(done.result ? done.result->message : "(written)", r.message);
     EXPECT_EQ(done.console_text, "");
     EXPECT_TRUE(names_in(dir.path).empty());
 
