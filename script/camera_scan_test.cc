@@ -89,6 +89,25 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
        "// /* camera location <9,9,9>\n/* camera \" location <9,9,9> // */ camera { location "
        "<1,2,3> look_at <4,5,6> } // \"\n",
        {2, 45, 2, 60, 2, 62, 2, 76}},
+      {"a '>' in front of the keyword is not its closing bracket",
+       "camera { /* > */ location <1,2,3> /* > */ look_at <4,5,6> }",
+       {1, 18, 1, 33, 1, 43, 1, 57}},
+      {"look_at on the location's closing line",
+       "camera {\n location <1,\n2,3> look_at <4,5,6>\n}",
+       {2, 2, 3, 4, 3, 6, 3, 20}},
+      {"a look_at in front of the location's '>' is not seen",
+       "camera { look_at <9,9,9> location <1,2,3>\n look_at <4,5,6> }",
+       {1, 26, 1, 41, 2, 2, 2, 16}},
+      {"ccamera and llocation are not keywords, camera later is",
+       "ccamera llocation <0,0,0>\ncamera\n location <1,2,3> look_look_at <7,7,7>\n look_at "
+       "<4,5,6>",
+       {3, 2, 3, 17, 4, 2, 4, 16}},
+      {"no line break after the look_at's '>'",
+       "camera {\n location <1,2,3>\n look_at <4,5,6>",
+       {2, 2, 2, 17, 3, 2, 3, 16}},
+      {"a long line is one line",
+       std::string(600, 'x') + "\ncamera { location <1,2,3>\n look_at <4,5,6> }",
+       {2, 10, 2, 25, 3, 2, 3, 16}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
