@@ -145,12 +145,14 @@ point look_at_point(const path_index& path, std::span<const point> control_point
 
 // Why no frame of the job can be written, found before the first file is: a
 // coordinate that cannot be written, or, without -l, a camera that no position
-// lies far enough from to look at.
+// lies far enough from to look at. The locations come first: the search for a
+// point far enough away needs finite positions.
 status check_vectors(const path_index& path, const frame_job& job) {
-  bool computed = job.static_look_at.empty();
+  for (const point& location : path.used) {
+    if (!is_finite(location)) return number_out_of_range(job.point_file);
+  }
+  if (!job.static_look_at.empty()) return std::nullopt;
   for (std::size_t i = 1; i <= path.used.size(); ++i) {
-    if (!is_finite(path.used[i - 1])) return number_out_of_range(job.point_file);
-    if (!computed) continue;
     std::optional<point> look_at = computed_look_at(path, job.control_points, i);
     if (!look_at) {
       return failure{"\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n"};
