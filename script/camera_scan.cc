@@ -2,6 +2,7 @@
 
 #include "script/text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -18,8 +19,13 @@ struct reader {
 
 bool at_end(const reader& r) { return r.at >= r.text.size(); }
 
-bool starts_with(const reader& r, std::string_view what) {
-  return r.text.substr(r.at).starts_with(what);
+// The character `ahead` places after the reader's, or NUL past the end.
+char peek(const reader& r, std::size_t ahead = 0) {
+  return r.at + ahead < r.text.size() ? r.text[r.at + ahead] : '\0';
+}
+
+bool at_pair(const reader& r, char first, char second) {
+  return peek(r) == first && peek(r, 1) == second;
 }
 
 void step(reader& r) {
@@ -47,10 +53,10 @@ bool is_white_space(char c) {
 void skip_block_comment(reader& r) {
   int depth = 0;
   do {
-    if (starts_with(r, "/*")) {
+    if (at_pair(r, '/', '*')) {
       ++depth;
       step_over(r, 2);
-    } else if (starts_with(r, "*/")) {
+    } else if (at_pair(r, '*', '/')) {
       --depth;
       step_over(r, 2);
     } else {
@@ -59,10 +65,8 @@ void skip_block_comment(reader& r) {
   } while (depth > 0 && !at_end(r));
 }
 
-// Up to, not including, the line break.
-void skip_line_comment(reader& r) {
-  while (!at_end(r) && r.text[r.at] != '\n') step(r);
-}
+// Up to, not including, the line break, so the line stays the same.
+void skip_line_comment(reader& r) { r.at = std::min(r.text.find('\n', r.at), r.text.size()); }
 
 // From the opening quote past the closing one; a backslash takes the
 // character after it into the string, a quote included. A string may span
@@ -76,9 +80,9 @@ void skip_string(reader& r) {
 // Skips the comment that begins at the reader; false when none does. One
 // that is not closed runs to the end of the text.
 bool skip_comment(reader& r) {
-  if (starts_with(r, "//")) {
+  if (at_pair(r, '/', '/')) {
     skip_line_comment(r);
-  } else if (starts_with(r, "/*")) {
+  } else if (at_pair(r, '/', '*')) {
     skip_block_comment(r);
   } else {
     return false;
@@ -87,7 +91,7 @@ bool skip_comment(reader& r) {
 }
 
 bool skip_comment_or_string(reader& r) {
-  if (!at_end(r) && r.text[r.at] == '"') {
+  if (peek(r) == '"') {
     skip_string(r);
     return true;
   }
@@ -100,8 +104,9 @@ bool skip_comment_or_string(reader& r) {
 // inside a longer word is not one.
 std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
   while (!at_end(r)) {
-    if (skip_comment_or_string(r)) continue;
-    if (!is_word_character(r.text[r.at])) {
+    char c = r.text[r.at];
+    if ((c == '/' || c == '"') && skip_comment_or_string(r)) continue;
+    if (!is_word_character(c)) {
       step(r);
       continue;
     }
