@@ -4,28 +4,33 @@
 // Input: byte 0 gives the frame count, byte 1 the flags below; with
 // `static_look_at_flag` a line holding the -l text follows, with
 // `raw_positions_flag` the positions' doubles (24 bytes each); the rest is the
-// template. Each computed look_at point is compared with a plain model of the
-// rule that keeps it away from the camera.
+// template. The camera scan is compared with a plain model of it that first
+// tells every byte of the template apart as code, comment or string, and each
+// computed look_at point with a plain model of the rule that keeps it away
+// from the camera.
+
+#include "fuzz/fuzz_support.h"
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/point.h"
+#include "script/camera_scan.h"
+#include "script/frame_name.h"
+#include "script/frame_writer.h"
+#include "script/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "common/console.h"
-#include "common/failure.h"
-#include "common/point.h"
-#include "fuzz/fuzz_support.h"
-#include "script/camera_scan.h"
-#include "script/frame_name.h"
-#include "script/frame_writer.h"
-#include "script/text.h"
 
 namespace {
 
@@ -36,8 +41,8 @@ constexpr std::uint8_t closed_flag = 1;
 constexpr std::uint8_t static_look_at_flag = 2;
 constexpr std::uint8_t holding_still_flag = 4;  // positions repeat in runs
 constexpr std::uint8_t raw_positions_flag = 8;
-constexpr int run_length_shift = 4;             // bits 4-6: runs of 2^k positions
-constexpr std::uint8_t tiny_steps_flag = 128;   // steps below the camera separation
+constexpr int run_length_shift = 4;            // bits 4-6: runs of 2^k positions
+constexpr std::uint8_t tiny_steps_flag = 128;  // steps below the camera separation
 
 // POV-Ray refuses a look_at point closer than this to the camera.
 constexpr double min_camera_separation = 1e-5;
@@ -83,9 +88,153 @@ frame_input decode(std::string_view bytes) {
   return in;
 }
 
-bool equal_ignoring_case(std::string_view text, std::size_t at, std::string_view keyword) {
-  if (at > text.size() || text.size() - at < keyword.size()) return false;
-  return search(text.substr(at, keyword.size()), keyword) == 0;
+// What a byte of the template is to POV-Ray.
+enum class byte_kind { code, comment, string };
+
+// The kind of every byte, by a state machine that reads the text from its
+// start one byte at a time: "//" opens a comment up to the line break, "/*" one
+// up to the matching "*/" (they nest), '"' a string up to the next '"' that no
+// backslash escapes.
+std::vector<byte_kind> byte_kinds(std::string_view text) {
+  enum class state { code, line_comment, block_comment, string, escaped };
+  std::vector<byte_kind> kinds(text.size(), byte_kind::code);
+  state now = state::code;
+  int depth = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    bool pair_opens = text.substr(k, 2) == "/*";
+    bool pair_closes = text.substr(k, 2) == "*/";
+    switch (now) {
+      case state::code:
+        if (text.substr(k, 2) == "//") {
+          now = state::line_comment;
+        } else if (pair_opens) {
+          now = state::block_comment;
+          depth = 1;
+          kinds[k++] = byte_kind::comment;
+        } else if (text[k] == '"') {
+          now = state::string;
+          kinds[k] = byte_kind::string;
+          continue;
+        }
+        if (now != state::code) kinds[k] = byte_kind::comment;
+        break;
+      case state::line_comment:
+        if (text[k] == '\n') {
+          now = state::code;
+        } else {
+          kinds[k] = byte_kind::comment;
+        }
+        break;
+      case state::block_comment:
+        kinds[k] = byte_kind::comment;
+        if (pair_opens || pair_closes) {
+          depth += pair_opens ? 1 : -1;
+          kinds[++k] = byte_kind::comment;
+          if (depth == 0) now = state::code;
+        }
+        break;
+      case state::string:
+        kinds[k] = byte_kind::string;
+        if (text[k] == '\\') now = state::escaped;
+        if (text[k] == '"') now = state::code;
+        break;
+      case state::escaped:
+        kinds[k] = byte_kind::string;
+        now = state::string;
+        break;
+    }
+  }
+  return kinds;
+}
+
+bool word_byte(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+bool white_byte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// `keyword` in any case at `at`, all of it code, with no word byte next to it.
+bool whole_word_at(std::string_view text, const std::vector<byte_kind>& kinds, std::size_t at,
+                   std::string_view keyword) {
+  if (text.size() - at < keyword.size()) return false;
+  for (std::size_t k = 0; k < keyword.size(); ++k) {
+    if (kinds[at + k] != byte_kind::code ||
+        std::tolower(static_cast<unsigned char>(text[at + k])) != keyword[k]) {
+      return false;
+    }
+  }
+  std::size_t after = at + keyword.size();
+  return (at == 0 || !word_byte(text[at - 1])) && (after == text.size() || !word_byte(text[after]));
+}
+
+// One section as the model finds it, or the message of what it misses.
+struct model_section {
+  std::size_t keyword = 0;
+  std::size_t closing = 0;
+  std::string missing;
+};
+
+// The section of `keyword` searched from `from`: the first whole word, then
+// past white space and comments a '<', then the first code '>' outside
+// parentheses.
+model_section model_find_section(std::string_view text, const std::vector<byte_kind>& kinds,
+                                 std::size_t from, std::string_view keyword) {
+  model_section found;
+  std::string name(keyword);
+  found.keyword = from;
+  while (found.keyword < text.size() && !whole_word_at(text, kinds, found.keyword, keyword)) {
+    ++found.keyword;
+  }
+  if (found.keyword >= text.size()) {
+    found.missing = "\nERROR: No " + name + " section.\n\n";
+    return found;
+  }
+  std::size_t k = found.keyword + keyword.size();
+  while (k < text.size() &&
+         (kinds[k] == byte_kind::comment || (kinds[k] == byte_kind::code && white_byte(text[k])))) {
+    ++k;
+  }
+  if (k == text.size() || kinds[k] != byte_kind::code || text[k] != '<') {
+    found.missing = "\nERROR: No vector after " + name + ".\n\n";
+    return found;
+  }
+  int open = 0;
+  for (++k; k < text.size(); ++k) {
+    if (kinds[k] != byte_kind::code) continue;
+    if (text[k] == '>' && open == 0) {
+      found.closing = k;
+      return found;
+    }
+    if (text[k] == '(') ++open;
+    if (text[k] == ')') open = std::max(open - 1, 0);
+  }
+  found.missing = "\nERROR: No closing '>' in " + name + " section.\n\n";
+  return found;
+}
+
+// The camera scan by the model: the failure message, or empty with both
+// sections filled.
+struct model_scan {
+  std::string missing;
+  model_section location;
+  model_section look_at;
+};
+
+model_scan scan_by_model(std::string_view text) {
+  std::vector<byte_kind> kinds = byte_kinds(text);
+  model_scan scan;
+  std::size_t camera = 0;
+  while (camera < text.size() && !whole_word_at(text, kinds, camera, "camera")) ++camera;
+  if (camera >= text.size()) {
+    scan.missing = "\nERROR: No camera section.\n\n";
+    return scan;
+  }
+  scan.location = model_find_section(text, kinds, camera + 6, "location");
+  if (!scan.location.missing.empty()) {
+    scan.missing = scan.location.missing;
+    return scan;
+  }
+  scan.look_at = model_find_section(text, kinds, scan.location.closing + 1, "look_at");
+  scan.missing = scan.look_at.missing;
+  return scan;
 }
 
 // The line (from 1) and column (from 1) of an offset.
@@ -97,26 +246,21 @@ std::pair<int, int> line_and_column(std::string_view text, std::size_t offset) {
   return {line, static_cast<int>(offset - line_start) + 1};
 }
 
-// A keyword and the first '>' at or after it, where the scan says they are.
-void check_vector_span(std::string_view text, std::size_t keyword_at, std::size_t close_at,
-                       std::string_view keyword) {
-  check(equal_ignoring_case(text, keyword_at, keyword), "the keyword stands at its offset");
-  check(close_at < text.size() && text[close_at] == '>', "a '>' closes the vector");
-  check(close_at >= keyword_at + keyword.size() &&
-            text.substr(keyword_at, close_at - keyword_at).find('>') == std::string_view::npos,
-        "the vector closes at the first '>' after its keyword");
-}
-
-void check_section(std::string_view text, const camera_section& s) {
-  check_vector_span(text, s.location_offset, s.location_end_offset, "location");
-  check(s.look_at_offset > s.location_end_offset, "look_at follows the location's '>'");
-  check_vector_span(text, s.look_at_offset, s.look_at_end_offset, "look_at");
+// The scan found what the model finds, and the lines and columns of its
+// offsets.
+void check_section(std::string_view text, const model_scan& model, const camera_section& s) {
+  check(s.location_offset == model.location.keyword &&
+            s.location_end_offset == model.location.closing &&
+            s.look_at_offset == model.look_at.keyword &&
+            s.look_at_end_offset == model.look_at.closing,
+        "the scan finds the sections where the model does");
   using lc = std::pair<int, int>;
-  check(line_and_column(text, s.location_offset) == lc{s.begin_location, s.begin_location_pos} &&
-            line_and_column(text, s.location_end_offset) == lc{s.end_location, s.end_location_pos} &&
-            line_and_column(text, s.look_at_offset) == lc{s.begin_look_at, s.begin_look_at_pos} &&
-            line_and_column(text, s.look_at_end_offset) == lc{s.end_look_at, s.end_look_at_pos},
-        "lines and columns match the offsets");
+  check(
+      line_and_column(text, s.location_offset) == lc{s.begin_location, s.begin_location_pos} &&
+          line_and_column(text, s.location_end_offset) == lc{s.end_location, s.end_location_pos} &&
+          line_and_column(text, s.look_at_offset) == lc{s.begin_look_at, s.begin_look_at_pos} &&
+          line_and_column(text, s.look_at_end_offset) == lc{s.end_look_at, s.end_look_at_pos},
+      "lines and columns match the offsets");
 }
 
 std::string vector_text(std::string_view keyword, const point& p) {
@@ -161,8 +305,9 @@ bool too_close(const point& a, const point& b) { return distance(a, b) < min_cam
 // a single frame the direction of the last two control points); when that is
 // too close to the camera P(i - 1), the first later position far enough away,
 // else the camera plus its step from the latest earlier position far enough
-// away, else the point first computed.
-point model_look_at(std::span<const point> p, std::span<const point> control, std::size_t i) {
+// away, else nothing.
+std::optional<point> model_look_at(std::span<const point> p, std::span<const point> control,
+                                   std::size_t i) {
   const std::size_t f = p.size();
   const point& camera = p[i - 1];
   point ahead;
@@ -183,11 +328,11 @@ point model_look_at(std::span<const point> p, std::span<const point> control, st
   }
   for (std::size_t j = i - 1; j-- > 0;) {
     if (!too_close(p[j], camera)) {
-      return {camera.x + (camera.x - p[j].x), camera.y + (camera.y - p[j].y),
-              camera.z + (camera.z - p[j].z)};
+      return point{camera.x + (camera.x - p[j].x), camera.y + (camera.y - p[j].y),
+                   camera.z + (camera.z - p[j].z)};
     }
   }
-  return ahead;
+  return std::nullopt;
 }
 
 void check_run(const frame_input& in) {
@@ -206,32 +351,45 @@ void check_run(const frame_input& in) {
 
   camera_section section;
   status scanned = scan_camera(text, section);
+  model_scan model = scan_by_model(text);
+  check((scanned ? scanned->message : "") == model.missing, "the scan fails as the model does");
   if (scanned) {
     check(result && result->message == scanned->message, "a failed scan ends the job");
     check(printed.str().empty() && scratch_entries().empty(), "a failed scan writes nothing");
     return;
   }
-  check_section(text, section);
+  check_section(text, model, section);
 
   int num_positions = static_cast<int>(in.position.size());
   int frames = frame_count(num_positions, in.closed);
   std::span<const point> used =
       std::span<const point>(in.position).first(static_cast<std::size_t>(frames));
+  // A location that is not finite refuses the path; else the first frame
+  // whose look_at point is missing (a camera with nothing far enough to look
+  // at) or not finite names the refusal.
   std::vector<std::string> look_at_texts;
-  bool writable = true;
-  for (std::size_t i = 1; i <= used.size(); ++i) {
-    point look_at = in.static_look_at.empty() ? model_look_at(used, in.control_points, i) : point{};
-    writable = writable && is_finite(used[i - 1]) && is_finite(look_at);
-    look_at_texts.push_back(in.static_look_at.empty() ? vector_text("look_at", look_at)
-                                                      : "look_at <" + in.static_look_at + ">");
+  std::string refusal;
+  if (!std::all_of(used.begin(), used.end(), [](const point& p) { return is_finite(p); })) {
+    refusal = number_out_of_range(point_file).message;
+  }
+  for (std::size_t i = 1; i <= used.size() && refusal.empty(); ++i) {
+    std::optional<point> look_at =
+        in.static_look_at.empty() ? model_look_at(used, in.control_points, i) : point{};
+    if (!look_at) {
+      refusal = "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n";
+    } else if (!is_finite(*look_at)) {
+      refusal = number_out_of_range(point_file).message;
+    } else {
+      look_at_texts.push_back(in.static_look_at.empty() ? vector_text("look_at", *look_at)
+                                                        : "look_at <" + in.static_look_at + ">");
+    }
   }
   if (result) {
-    check(result->message == number_out_of_range(point_file).message, "only overflow fails");
-    check(!writable, "overflow needs a non-finite position or look_at point");
-    check(printed.str().empty() && scratch_entries().empty(), "overflow writes nothing");
+    check(result->message == refusal, "only the model's refusal fails");
+    check(printed.str().empty() && scratch_entries().empty(), "a refused path writes nothing");
     return;
   }
-  check(writable, "a non-finite number is never written");
+  check(refusal.empty(), "a path the model refuses is never written");
 
   frame_base base = frame_base_name(script_file, "", num_positions);
   std::vector<std::string> names;

@@ -81,6 +81,12 @@ h=fuzz_frame_writer
 { byte 149; byte $((4 | 7 << 4)); cat $examples/scene.pov; } | seed $h long-still-runs
 { byte 99; byte $((128 | 4 | 3 << 4)); cat $examples/scene.pov; } | seed $h tiny-steps
 { byte 0; byte 128; printf 'camera { location <0,2,-10> look_at <0,1,0> }\n'; } | seed $h one-tiny-frame
+{ byte 99; byte $((4 | 7 << 4)); cat $examples/scene.pov; } | seed $h no-length
+{ byte 5; byte 0; printf '// Camera: location and look_at\n#declare S = "camera \\" location <1,2,3>";\n/* /* camera */ location <0,0,0> */\nCamera{Location/*<*/<(1 > 0), 2, 3> LOOK_AT // >\n<0, (2 > 1) /* > */, 0>}\n'; } | seed $h comments-and-strings
+{ byte 2; byte 0; printf 'camera_x mycamera camera { locations <0,0,0> location <1,2,3> look_at2 <0,0,0> look_at<4,5,6> }'; } | seed $h whole-words
+{ byte 2; byte 0; printf 'camera { location vrotate(<1,2,3>,<0,90,0>) look_at <0,0,0> }\n'; } | seed $h no-location-vector
+{ byte 2; byte 0; printf 'camera { location <1,2,3> look_at "<0,0,0>" }\n'; } | seed $h no-look-at-vector
+{ byte 2; byte 0; printf 'camera { location <1,2,3> /* look_at <0,0,0> }\n'; } | seed $h unclosed-comment
 
 # --- test scene and batch file: frame byte (frames - 1), flags, template length
 # (two bytes), [two name lines], [raw positions], template, example batch file

@@ -2,100 +2,221 @@
 
 #include "script/text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-// One line of the template at a time: the text from `start` up to, not
-// including, the line break at `end` (or the end of the text).
-struct line_cursor {
+// A walk through the template in the order POV-Ray reads it: the offset of
+// the next character and the line it stands on. Every character is stepped
+// over once.
+struct reader {
   std::string_view text;
-  std::size_t start = 0;
-  std::size_t end = 0;
-  int number = 1;
+  std::size_t at = 0;
+  int line = 1;
+  std::size_t line_start = 0;  // offset of the current line's first character
 };
 
-line_cursor first_line(std::string_view text) {
-  std::size_t end = text.find('\n');
-  return {text, 0, end == std::string_view::npos ? text.size() : end, 1};
+bool at_end(const reader& r) { return r.at >= r.text.size(); }
+
+// The character `ahead` places after the reader's, or NUL past the end.
+char peek(const reader& r, std::size_t ahead = 0) {
+  return r.at + ahead < r.text.size() ? r.text[r.at + ahead] : '\0';
 }
 
-// Moves to the next line; false at the end of the text. A text that ends with
-// a line break has one more, empty, line after it.
-bool next_line(line_cursor& line) {
-  if (line.end == line.text.size()) return false;
-  line.start = line.end + 1;
-  std::size_t end = line.text.find('\n', line.start);
-  line.end = end == std::string_view::npos ? line.text.size() : end;
-  ++line.number;
+bool at_pair(const reader& r, char first, char second) {
+  return peek(r) == first && peek(r, 1) == second;
+}
+
+void step(reader& r) {
+  if (r.text[r.at] == '\n') {
+    ++r.line;
+    r.line_start = r.at + 1;
+  }
+  ++r.at;
+}
+
+void step_over(reader& r, std::size_t count) {
+  for (std::size_t k = 0; k < count && !at_end(r); ++k) step(r);
+}
+
+bool is_word_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_white_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Block comments nest: each "/*" inside one needs its own "*/". Quotes and
+// "//" inside a block comment mean nothing.
+void skip_block_comment(reader& r) {
+  int depth = 0;
+  do {
+    if (at_pair(r, '/', '*')) {
+      ++depth;
+      step_over(r, 2);
+    } else if (at_pair(r, '*', '/')) {
+      --depth;
+      step_over(r, 2);
+    } else {
+      step(r);
+    }
+  } while (depth > 0 && !at_end(r));
+}
+
+// Up to, not including, the line break, so the line stays the same.
+void skip_line_comment(reader& r) { r.at = std::min(r.text.find('\n', r.at), r.text.size()); }
+
+// From the opening quote past the closing one; a backslash takes the
+// character after it into the string, a quote included. A string may span
+// lines.
+void skip_string(reader& r) {
+  step(r);
+  while (!at_end(r) && r.text[r.at] != '"') step_over(r, r.text[r.at] == '\\' ? 2 : 1);
+  step_over(r, 1);
+}
+
+// Skips the comment that begins at the reader; false when none does. One
+// that is not closed runs to the end of the text.
+bool skip_comment(reader& r) {
+  if (at_pair(r, '/', '/')) {
+    skip_line_comment(r);
+  } else if (at_pair(r, '/', '*')) {
+    skip_block_comment(r);
+  } else {
+    return false;
+  }
   return true;
 }
 
-// The offset of `keyword` in the current line at or after `from`, else in the
-// first later line that holds it; nothing when no remaining line does.
-std::optional<std::size_t> find_keyword(line_cursor& line, std::size_t from,
-                                        std::string_view keyword) {
-  while (true) {
-    std::string_view rest = line.text.substr(from, line.end - from);
-    std::size_t found = search(rest, keyword);
-    if (found < rest.size()) return from + found;
-    if (!next_line(line)) return std::nullopt;
-    from = line.start;
+bool skip_comment_or_string(reader& r) {
+  if (peek(r) == '"') {
+    skip_string(r);
+    return true;
   }
+  return skip_comment(r);
 }
 
-// The offset of the first '>' in the current line at or after `from`, else
-// the first '>' of a later line.
-std::optional<std::size_t> find_closing(line_cursor& line, std::size_t from) {
-  while (true) {
-    std::size_t found = line.text.substr(0, line.end).find('>', from);
-    if (found != std::string_view::npos) return found;
-    if (!next_line(line)) return std::nullopt;
-    from = line.start;
+// The offset of the next word outside comments and strings that is
+// `keyword` in any case, with the reader just past it; nothing when the text
+// ends first. A word is a whole run of letters, digits and '_', so a keyword
+// inside a longer word is not one.
+std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
+  while (!at_end(r)) {
+    char c = r.text[r.at];
+    if ((c == '/' || c == '"') && skip_comment_or_string(r)) continue;
+    if (!is_word_character(c)) {
+      step(r);
+      continue;
+    }
+    std::size_t start = r.at;
+    while (!at_end(r) && is_word_character(r.text[r.at])) ++r.at;  // no line break in a word
+    std::string_view word = r.text.substr(start, r.at - start);
+    if (word.size() == keyword.size() && search(word, keyword) == 0) return start;
   }
+  return std::nullopt;
 }
 
-int column_of(const line_cursor& line, std::size_t offset) {
-  return static_cast<int>(offset - line.start) + 1;
+// Moves past white space and comments; true when a '<' comes next.
+bool at_vector(reader& r) {
+  while (!at_end(r)) {
+    if (is_white_space(r.text[r.at])) {
+      step(r);
+    } else if (!skip_comment(r)) {
+      return r.text[r.at] == '<';
+    }
+  }
+  return false;
 }
 
-bool find_camera_line(line_cursor& line) {
-  while (true) {
-    std::string_view whole = line.text.substr(line.start, line.end - line.start);
-    if (search(whole, "camera") < whole.size()) return true;
-    if (!next_line(line)) return false;
+// From just after a vector's '<', the offset of the '>' that closes it: the
+// first one outside parentheses, comments and strings, so that an expression
+// such as (a > b ? 1 : 0) stays in the vector. The reader stops on it.
+std::optional<std::size_t> find_closing(reader& r) {
+  int parentheses = 0;
+  while (!at_end(r)) {
+    if (skip_comment_or_string(r)) continue;
+    char c = r.text[r.at];
+    if (c == '>' && parentheses == 0) return r.at;
+    if (c == '(') ++parentheses;
+    if (c == ')' && parentheses > 0) --parentheses;
+    step(r);
   }
+  return std::nullopt;
+}
+
+int column_of(const reader& r, std::size_t offset) {
+  return static_cast<int>(offset - r.line_start) + 1;
+}
+
+// Where one section stands: its keyword and the '>' closing its vector.
+struct section_span {
+  int begin_line = 0;
+  int begin_pos = 0;
+  std::size_t begin_offset = 0;
+  int end_line = 0;
+  int end_pos = 0;
+  std::size_t end_offset = 0;
+};
+
+// The messages of one section's scan.
+struct section_messages {
+  const char* no_keyword;
+  const char* no_vector;
+  const char* no_closing;
+};
+
+// Finds the keyword from the reader on, the vector after it and the '>'
+// closing the vector, and leaves the reader just past that '>'.
+status scan_section(reader& r, std::string_view keyword, const section_messages& messages,
+                    section_span& span) {
+  std::optional<std::size_t> found = find_word(r, keyword);
+  if (!found) return failure{messages.no_keyword};
+  span.begin_offset = *found;
+  span.begin_line = r.line;
+  span.begin_pos = column_of(r, *found);
+
+  if (!at_vector(r)) return failure{messages.no_vector};
+  step(r);
+  found = find_closing(r);
+  if (!found) return failure{messages.no_closing};
+  span.end_offset = *found;
+  span.end_line = r.line;
+  span.end_pos = column_of(r, *found);
+  step(r);
+  return std::nullopt;
 }
 
 }  // namespace
 
 status scan_camera(std::string_view text, camera_section& section) {
-  line_cursor line = first_line(text);
-  if (!find_camera_line(line)) return failure{"\nERROR: No camera section.\n\n"};
+  reader r{text};
+  if (!find_word(r, "camera")) return failure{"\nERROR: No camera section.\n\n"};
 
-  std::optional<std::size_t> found = find_keyword(line, line.start, "location");
-  if (!found) return failure{"\nERROR: No location section.\n\n"};
-  section.location_offset = *found;
-  section.begin_location = line.number;
-  section.begin_location_pos = column_of(line, *found);
+  constexpr section_messages location_messages{"\nERROR: No location section.\n\n",
+                                               "\nERROR: No vector after location.\n\n",
+                                               "\nERROR: No closing '>' in location section.\n\n"};
+  constexpr section_messages look_at_messages{"\nERROR: No look_at section.\n\n",
+                                              "\nERROR: No vector after look_at.\n\n",
+                                              "\nERROR: No closing '>' in look_at section.\n\n"};
+  section_span location;
+  if (status failed = scan_section(r, "location", location_messages, location)) return failed;
+  section_span look_at;
+  if (status failed = scan_section(r, "look_at", look_at_messages, look_at)) return failed;
 
-  found = find_closing(line, section.location_offset);
-  if (!found) return failure{"\nERROR: No closing '>' in location section.\n\n"};
-  section.location_end_offset = *found;
-  section.end_location = line.number;
-  section.end_location_pos = column_of(line, *found);
-
-  found = find_keyword(line, section.location_end_offset + 1, "look_at");
-  if (!found) return failure{"\nERROR: No look_at section.\n\n"};
-  section.look_at_offset = *found;
-  section.begin_look_at = line.number;
-  section.begin_look_at_pos = column_of(line, *found);
-
-  found = find_closing(line, section.look_at_offset);
-  if (!found) return failure{"\nERROR: No closing '>' in look_at section.\n\n"};
-  section.look_at_end_offset = *found;
-  section.end_look_at = line.number;
-  section.end_look_at_pos = column_of(line, *found);
+  section.begin_location = location.begin_line;
+  section.begin_location_pos = location.begin_pos;
+  section.location_offset = location.begin_offset;
+  section.end_location = location.end_line;
+  section.end_location_pos = location.end_pos;
+  section.location_end_offset = location.end_offset;
+  section.begin_look_at = look_at.begin_line;
+  section.begin_look_at_pos = look_at.begin_pos;
+  section.look_at_offset = look_at.begin_offset;
+  section.end_look_at = look_at.end_line;
+  section.end_look_at_pos = look_at.end_pos;
+  section.look_at_end_offset = look_at.end_offset;
   return std::nullopt;
 }
 

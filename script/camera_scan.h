@@ -26,11 +26,15 @@ struct camera_section {
   std::size_t look_at_end_offset = 0;
 };
 
-// Finds the camera section of `text` (line breaks are "\n"): the first line
-// holding "camera", from its start the keyword "location", the first '>' at or
-// after it, from just after that '>' the keyword "look_at" and the first '>' at
-// or after that; keywords match without regard to case. Fills `section`, or
-// returns the failure naming the first item that no remaining line holds.
+// Finds the camera section of `text` (line breaks are "\n"), read as POV-Ray
+// reads it from its start, so that nothing inside a comment ("//" to the end
+// of the line, "/* */" nested) or a string literal counts: the first word
+// "camera", after it the word "location", the '<' that must follow it (only
+// white space and comments between) and the '>' closing that vector, the first
+// outside parentheses, comments and strings; then the same for "look_at". A
+// word matches in any case, and only as a whole word: no letter, digit or '_'
+// directly before or after it. Fills `section`, or returns the failure naming
+// the first item missing.
 status scan_camera(std::string_view text, camera_section& section);
 
 // The template text of a frame script without its two vectors: every frame is

@@ -62,9 +62,33 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
       {"keywords in other cases",
        "CaMeRa {\n  Location <1,2,3>\n  LOOK_AT <4,5,6>\n}\n",
        {2, 3, 2, 18, 3, 3, 3, 17}},
-      {"keyword inside a longer word and in a comment before the real one",
-       "xcamerax {\n// the location follows\nlocation <1,2,3> // > again\nmylook_at_here <4,5,6>\n",
-       {2, 8, 3, 16, 4, 3, 4, 22}},
+      {"keywords in comments and strings before the camera are not read",
+       "// Camera: location and look_at are replaced per frame\n"
+       "#declare Note = \"camera { location <1,1,1> look_at <2,2,2> }\";\n"
+       "/* /* camera location <3,3,3> */ look_at <4,4,4> */\n"
+       "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n",
+       {5, 3, 5, 22, 6, 3, 6, 19}},
+      {"keywords only as whole words",
+       "camera_x mycamera camera2 _camera\ncamera {\n locations <0,0,0> location_ <1,1,1> "
+       "_location <2,2,2> location<1,2,3>\n look_at2 <0,0,0> LookAt <0,0,0> look_at<4,5,6> }",
+       {3, 56, 3, 70, 4, 34, 4, 47}},
+      {"comments before and inside the vectors, a string inside one",
+       "camera { location /* < */ // <\n <1, /* > */ 2, \"> \" 3> look_at\n// x > y\n<4,5,6> }",
+       {1, 10, 2, 23, 2, 25, 4, 7}},
+      {"a '>' inside parentheses belongs to the vector",
+       "camera { location <((1 > 0) + (2 > 1)), 0, 0> look_at <0, (1 > (0)), -1> }",
+       {1, 10, 1, 45, 1, 47, 1, 72}},
+      {"a string spans lines and a backslash escapes its quote",
+       "#declare S = \"a\\\" camera\nlocation <9,9,9>\";\ncamera { location <1,2,3> look_at "
+       "<4,5,6> }",
+       {3, 10, 3, 25, 3, 27, 3, 41}},
+      {"a location in front of the camera keyword on its line is not seen",
+       "location <9,9,9> camera { location <1,2,3> look_at <4,5,6> }",
+       {1, 27, 1, 42, 1, 44, 1, 58}},
+      {"no block comment in a line comment, no line comment or string in a block comment",
+       "// /* camera location <9,9,9>\n/* camera \" location <9,9,9> // */ camera { location "
+       "<1,2,3> look_at <4,5,6> } // \"\n",
+       {2, 45, 2, 60, 2, 62, 2, 76}},
       {"a '>' in front of the keyword is not its closing bracket",
        "camera { /* > */ location <1,2,3> /* > */ look_at <4,5,6> }",
        {1, 18, 1, 33, 1, 43, 1, 57}},
@@ -103,7 +127,7 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
   }
 }
 
-TEST(ScanCamera, NamesTheFirstItemThatNoRemainingLineHolds) {
+TEST(ScanCamera, NamesTheFirstItemThatIsMissing) {
   struct row {
     const char* text;
     const char* message;
@@ -112,21 +136,46 @@ TEST(ScanCamera, NamesTheFirstItemThatNoRemainingLineHolds) {
       {"", "\nERROR: No camera section.\n\n"},
       {"location <1,2,3>\nlook_at <4,5,6>\n", "\nERROR: No camera section.\n\n"},
       {"ccamera { location <1,2,3> look_at <4,5,6> }\n", "\nERROR: No camera section.\n\n"},
+      {"mycamera { location <1,2,3> look_at <4,5,6> }", "\nERROR: No camera section.\n\n"},
+      {"// camera { location <1,2,3> look_at <4,5,6> }\n", "\nERROR: No camera section.\n\n"},
+      {"\"camera\" { location <1,2,3> look_at <4,5,6> }\n", "\nERROR: No camera section.\n\n"},
+      {"/* /* */ camera { location <1,2,3> look_at <4,5,6> } */",
+       "\nERROR: No camera section.\n\n"},
+
       {"location <1,2,3>\ncamera {\n look_at <4,5,6>\n}\n", "\nERROR: No location section.\n\n"},
+      {"camera { /* location <1,2,3> */ look_at <4,5,6> }", "\nERROR: No location section.\n\n"},
+      {"camera { locations <1,2,3> look_at <4,5,6> }", "\nERROR: No location section.\n\n"},
+
+      {"camera { location vrotate(<1,2,3>,<0,90,0>) look_at <4,5,6> }",
+       "\nERROR: No vector after location.\n\n"},
+      {"camera { location /* < */ // <\n x <1,2,3> look_at <4,5,6> }",
+       "\nERROR: No vector after location.\n\n"},
+      {"camera { location", "\nERROR: No vector after location.\n\n"},
+
       {"camera {\n location <1,2,3\n look_at (4,5,6)\n}\n",
        "\nERROR: No closing '>' in location section.\n\n"},
+      {"camera { location <(1,2,3> look_at <4,5,6> }",
+       "\nERROR: No closing '>' in location section.\n\n"},
+
       {"camera {\n look_at <4,5,6>\n location <1,2,3>\n}\n", "\nERROR: No look_at section.\n\n"},
       {"camera { look_at <4,5,6> location <1,2,3> }", "\nERROR: No look_at section.\n\n"},
+      {"camera { location <1,2,3> mylook_at <4,5,6> look_at_ <7,8,9> }",
+       "\nERROR: No look_at section.\n\n"},
+      {"camera { location <1,2,3> /* look_at <4,5,6> }", "\nERROR: No look_at section.\n\n"},
+
+      {"camera { location <1,2,3> look_at", "\nERROR: No vector after look_at.\n\n"},
+      {"camera { location <1,2,3> look_at \"<4,5,6>\" }", "\nERROR: No vector after look_at.\n\n"},
+
       {"camera {\n location <1,2,3>\n look_at <4,5,6\n}\n",
        "\nERROR: No closing '>' in look_at section.\n\n"},
-      {"camera { location <1,2,3> look_at", "\nERROR: No closing '>' in look_at section.\n\n"},
+      {"camera { location <1,2,3> look_at <4,5,6 // >\n}",
+       "\nERROR: No closing '>' in look_at section.\n\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
     camera_section section;
     status result = scan_camera(r.text, section);
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->message, r.message);
+    EXPECT_EQ(result ? result->message : "(found)", r.message);
   }
 }
 

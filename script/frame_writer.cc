@@ -123,26 +123,18 @@ point ahead_of(const path_index& path, std::span<const point> control_points, st
 // The point the camera of frame i (from 1) looks at without -l. A point that
 // POV-Ray would refuse as too close to the camera gives way to the next
 // position far enough away, else to the continuation of the last move that was
-// far enough, else (the path is one point) it stays.
-point look_at_point(const path_index& path, std::span<const point> control_points, std::size_t i) {
+// far enough; nothing when no position is far enough from the camera.
+std::optional<point> computed_look_at(const path_index& path, std::span<const point> control_points,
+                                      std::size_t i) {
   const point& camera = path.used[i - 1];
   point ahead = ahead_of(path, control_points, i);
-  if (!too_close(ahead, camera) || box_too_close(path.whole, camera)) return ahead;
+  if (!too_close(ahead, camera)) return ahead;
+  if (box_too_close(path.whole, camera)) return std::nullopt;
   if (std::optional<std::size_t> j = first_far_position(path, camera, i)) return path.used[*j];
   if (std::optional<std::size_t> j = last_far_position(path, camera, i - 1)) {
     return plus_difference(camera, camera, path.used[*j]);
   }
-  return ahead;
-}
-
-// True when no frame would get a coordinate that cannot be written.
-bool all_vectors_finite(const path_index& path, std::span<const point> control_points,
-                        bool computed_look_at) {
-  for (std::size_t i = 1; i <= path.used.size(); ++i) {
-    if (!is_finite(path.used[i - 1])) return false;
-    if (computed_look_at && !is_finite(look_at_point(path, control_points, i))) return false;
-  }
-  return true;
+  return std::nullopt;
 }
 
 void append_vector(std::string& out, std::string_view keyword, const point& p) {
@@ -178,16 +170,27 @@ status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& ca
   int num_positions = static_cast<int>(job.position.size());
   int frames = std::max(frame_count(num_positions, job.closed), 0);
   path_index path = index_path(job.position.first(static_cast<std::size_t>(frames)));
-  bool computed_look_at = job.static_look_at.empty();
-  if (!all_vectors_finite(path, job.control_points, computed_look_at)) {
-    return number_out_of_range(job.point_file);
+  // Every vector is checked before the first file is written, so a run that
+  // could not finish leaves no frames behind. The locations come first: the
+  // search for a point far enough away to look at needs finite positions.
+  for (const point& location : path.used) {
+    if (!is_finite(location)) return number_out_of_range(job.point_file);
   }
+  bool look_ahead = job.static_look_at.empty();
   cameras.clear();
   cameras.reserve(static_cast<std::size_t>(frames));
   for (std::size_t i = 1; i <= path.used.size(); ++i) {
     const point& location = path.used[i - 1];
-    cameras.push_back(
-        {location, computed_look_at ? look_at_point(path, job.control_points, i) : location});
+    if (!look_ahead) {
+      cameras.push_back({location, location});
+      continue;
+    }
+    std::optional<point> look_at = computed_look_at(path, job.control_points, i);
+    if (!look_at) {
+      return failure{"\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n"};
+    }
+    if (!is_finite(*look_at)) return number_out_of_range(job.point_file);
+    cameras.push_back({location, *look_at});
   }
   return std::nullopt;
 }

@@ -78,6 +78,7 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
     bool closed;
     std::vector<point> control;
     std::vector<const char*> look_at;  // of frames 1, 2, ...
+    const char* static_look_at = "";   // the -l text
   };
   std::vector<point> still_then_away(1, {-1, 0, 0});
   still_then_away.insert(still_then_away.end(), 130, {0, 0, 0});
@@ -91,6 +92,16 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
        false,
        {},
        {"1, 0, 0", "3, 0, 0", "5, 0, 0"}},
+      {"next position in three dimensions, uneven steps",
+       {{1, 2, 3}, {2, 4, 3}, {2, 5, 7}, {0, 5, 8}},
+       false,
+       {},
+       {"2, 4, 3", "2, 5, 7", "0, 5, 8", "-2, 5, 9"}},
+      {"two frames: the last continues the only step",
+       {{1, 1, 1}, {2, 3, 5}},
+       false,
+       {},
+       {"2, 3, 5", "3, 5, 9"}},
       {"closed path: the closing position is not a frame",
        {{0, 0, 0}, {1, 0, 0}, {2, 0.5, 0}, {0, 0, 0}},
        true,
@@ -111,11 +122,26 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
        false,
        {},
        {"1, 0, 0", "1, 0, 0", "1, 0, 0", "2, 0, 0"}},
+      {"repeated start: the first later position far enough, not a later one",
+       {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "1, 0, 0", "3, 0, 0", "5, 0, 0"}},
+      {"still in the middle: a later position before an earlier one",
+       {{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 3, 0}},
+       false,
+       {},
+       {"2, 0, 0", "2, 3, 0", "2, 3, 0", "2, 3, 0", "2, 6, 0"}},
       {"repeated end: the last move continued",
        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}},
        false,
        {},
        {"1, 0, 0", "2, 0, 0", "3, 0, 0", "3, 0, 0", "3, 0, 0"}},
+      {"repeated end in three dimensions: the latest move far enough",
+       {{0, 0, 0}, {1, 1, 0}, {1, 2, 2}, {1, 2, 2}, {1, 2, 2}},
+       false,
+       {},
+       {"1, 1, 0", "1, 2, 2", "1, 3, 4", "1, 3, 4", "1, 3, 4"}},
       {"closer than 1e-5 is too close",
        {{0, 0, 0}, {0.000004, 0, 0}, {0.5, 0, 0}},
        false,
@@ -126,16 +152,33 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
        false,
        {},
        {"1e-05, 0, 0", "1, 0, 0", "1.99999, 0, 0"}},
-      {"a path that is one point keeps its look_at",
-       {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}},
+      {"a later position exactly 1e-5 away is far enough",
+       {{0, 0, 0}, {0, 0, 0}, {0, 0, 0.00001}, {1, 0, 0}},
        false,
        {},
-       {"2, 2, 2", "2, 2, 2", "2, 2, 2"}},
+       {"0, 0, 1e-05", "0, 0, 1e-05", "1, 0, 0", "2, 0, -1e-05"}},
+      {"far enough by y and z together",
+       {{0, 0, 0}, {0, 0.000006, 0.000009}, {1, 1, 1}},
+       false,
+       {},
+       {"0, 6e-06, 9e-06", "1, 1, 1", "2, 1.999994, 1.999991"}},
+      {"-l in place of the next position and the last step",
+       {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+       false,
+       {},
+       {"7,8,9", "7,8,9", "7,8,9"},
+       "7,8,9"},
+      {"-l on a closed path that holds still",
+       {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {2, 0, 0}, {1, 1, 1}},
+       true,
+       {},
+       {" -1 , 0,1e3", " -1 , 0,1e3", " -1 , 0,1e3", " -1 , 0,1e3"},
+       " -1 , 0,1e3"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     temp_dir dir;
-    run done = write_frames(dir, r.position, r.closed, r.control);
+    run done = write_frames(dir, r.position, r.closed, r.control, r.static_look_at);
     ASSERT_EQ(done.result, std::nullopt);
     ASSERT_EQ(names_in(dir.path).size(), r.look_at.size());
     for (std::size_t i = 0; i < r.look_at.size(); ++i) {
@@ -210,33 +253,85 @@ TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
   EXPECT_EQ(contents(dir.path / "T12.POV"), frame("11, 0, 0", "12, 0, 0"));
 }
 
-TEST(DoScript, RefusesVectorsThatOverflowBeforeWritingAnything) {
+TEST(DoScript, RefusesAPathItCannotWriteBeforeWritingAnything) {
   const double huge = std::numeric_limits<double>::max();
+  const std::string overflow = "\nERROR: Number out of range in point file: path.3d\n";
+  const std::string no_length =
+      "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n";
   struct row {
     const char* name;
     std::vector<point> position;
     std::vector<point> control;
+    bool closed;
+    std::string message;
+    bool refused_with_static_look_at;  // also with -l, which leaves only the locations
   };
   const row rows[] = {
-      {"the last step repeated", {{0, 0, 0}, {1, 0, 0}, {0, huge, 0}}, {}},
-      {"the direction of the control points", {{0, 0, 1}}, {{0, 0, huge}, {0, 0, -huge}}},
-      {"the last move continued", {{0, 0, -huge}, {0, 0, huge}, {0, 0, huge}}, {}},
-      {"a location", {{0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}}, {}},
+      {"the last step repeated", {{0, 0, 0}, {1, 0, 0}, {0, huge, 0}}, {}, false, overflow, false},
+      {"the direction of the control points",
+       {{0, 0, 1}},
+       {{0, 0, huge}, {0, 0, -huge}},
+       false,
+       overflow,
+       false},
+      {"the last move continued",
+       {{0, 0, -huge}, {0, 0, huge}, {0, 0, huge}},
+       {},
+       false,
+       overflow,
+       false},
+      {"a location",
+       {{0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}},
+       {},
+       false,
+       overflow,
+       true},
+      {"a location that is not a number after a stretch where the path holds still",
+       {{0, 0, 0}, {0, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0, 0}},
+       {},
+       false,
+       overflow,
+       true},
+      {"a path that is one point", {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, {}, false, no_length, false},
+      {"a closed path that is one point",
+       {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}},
+       {},
+       true,
+       no_length,
+       false},
+      {"a path shorter than 1e-5",
+       {{0, 0, 0}, {0.000004, 0, 0}, {0, 0.000004, 0.000004}},
+       {},
+       false,
+       no_length,
+       false},
+      {"one frame whose control points are one point",
+       {{1, 1, 1}},
+       {{1, 1, 1}, {1, 1, 1}},
+       false,
+       no_length,
+       false},
+      {"only the middle camera has no position far enough",
+       {{0, 0, 0}, {0.000006, 0, 0}, {0.000012, 0, 0}},
+       {},
+       false,
+       no_length,
+       false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     temp_dir dir;
-    run done = write_frames(dir, r.position, false, r.control);
-    ASSERT_TRUE(done.result.has_value());
-    EXPECT_EQ(done.result->message, "\nERROR: Number out of range in point file: path.3d\n");
+    run done = write_frames(dir, r.position, r.closed, r.control);
+    EXPECT_EQ(done.result ? done.result->message : "(written)", r.message);
     EXPECT_EQ(done.console_text, "");
     EXPECT_TRUE(names_in(dir.path).empty());
-  }
 
-  // With -l the computed look_at points are not used, so they cannot overflow.
-  temp_dir dir;
-  EXPECT_EQ(write_frames(dir, rows[0].position, false, {}, "0,0,0").result, std::nullopt);
-  EXPECT_EQ(names_in(dir.path).size(), 3u);
+    temp_dir static_dir;
+    run fixed = write_frames(static_dir, r.position, r.closed, r.control, "0,0,0");
+    EXPECT_EQ(fixed.result.has_value(), r.refused_with_static_look_at);
+    EXPECT_EQ(names_in(static_dir.path).size(),
+              r.refused_with_static_look_at ? 0u : r.position.size() - (r.closed ? 1 : 0));
+  }
 }
 
 TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {

@@ -103,6 +103,24 @@ TEST(Frames, ReplaceExactlyTheTwoVectorsWhereverTheyStand) {
        "camera { @L\n@K"},
       {"DOS line breaks", "camera {\r\n  location <0, 2, -10>\r\n  look_at <0, 1, 0>\r\n}\r\n",
        "camera {\n  @L\n  @K\n}\n\n"},
+      {"keywords in comments and strings before the camera",
+       "// Camera: location and look_at are replaced per frame\n"
+       "#declare Note = \"camera { location <9,9,9> look_at <8,8,8> }\";\n"
+       "/* old camera: /* camera { location <7,7,7> } */ look_at <6,6,6> */\n"
+       "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n",
+       "// Camera: location and look_at are replaced per frame\n"
+       "#declare Note = \"camera { location <9,9,9> look_at <8,8,8> }\";\n"
+       "/* old camera: /* camera { location <7,7,7> } */ look_at <6,6,6> */\n"
+       "camera {\n  @L\n  @K\n}\n\n"},
+      {"keywords inside longer words",
+       "#declare Camera_location = <0, 2, -10>;\n#declare my_look_at = <0, 1, 0>;\n"
+       "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n",
+       "#declare Camera_location = <0, 2, -10>;\n#declare my_look_at = <0, 1, 0>;\n"
+       "camera {\n  @L\n  @K\n}\n\n"},
+      {"a '>' in parentheses and in comments inside the vectors",
+       "camera {\n  location /* < */ <(a > b ? 1 : 0), // > here\n 2, -10> // up\n"
+       "  look_at <0, 1 /* > */, 0>\n}\n",
+       "camera {\n  @L // up\n  @K\n}\n\n"},
       {"a long line is copied whole",
        "// " + std::string(300, '-') + "\ncamera { location <0,2,-10> look_at <0,1,0> }\n",
        "// " + std::string(300, '-') + "\ncamera { @L @K }\n\n"},
@@ -179,6 +197,11 @@ TEST(Frames, LooksPastPointsWhereThePathHoldsStill) {
        {one_line_frame("0, 0, 0", "2, 0, 0"), one_line_frame("0, 0, 0", "2, 0, 0"),
         one_line_frame("0, 0, 0", "2, 0, 0"), one_line_frame("2, 0, 0", "4, 0, 0"),
         one_line_frame("4, 0, 0", "6, 0, 0")}},
+      {"still in the middle",
+       "0 0 0\n4 0 0\n4 0 0\n4 0 0\n4 4 0\n",
+       {one_line_frame("0, 0, 0", "4, 0, 0"), one_line_frame("4, 0, 0", "4, 4, 0"),
+        one_line_frame("4, 0, 0", "4, 4, 0"), one_line_frame("4, 0, 0", "4, 4, 0"),
+        one_line_frame("4, 4, 0", "4, 8, 0")}},
       {"still at the end",
        "0 0 0\n4 0 0\n4 0 0\n",
        {one_line_frame("0, 0, 0", "2, 0, 0"), one_line_frame("2, 0, 0", "4, 0, 0"),
@@ -196,6 +219,44 @@ TEST(Frames, LooksPastPointsWhereThePathHoldsStill) {
       SCOPED_TRACE(i + 1);
       EXPECT_EQ(read_file(dir / ("T" + std::to_string(i + 1) + ".POV")), r.frames[i]);
     }
+  }
+}
+
+TEST(Frames, APathWithNoLengthNeedsAFixedLookAt) {
+  struct row {
+    const char* name;
+    std::string points;
+    std::vector<std::string> args;
+    std::string notice;
+    std::size_t frames;
+  };
+  const row rows[] = {
+      {"every control point the same",
+       "1 2 3\n1 2 3\n1 2 3\n1 2 3\n",
+       {"-f3"},
+       "Closed path detected, inserting control point to smooth.\n",
+       3},
+      {"shorter than 1e-5", "0 0 0\n0 0.000003 0\n0 0.000003 0.000004\n", {"-p2", "-f4"}, "", 4},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    write_file(dir / "p.3d", r.points);
+    write_file(dir / "T.POV", one_line_template);
+    std::vector<std::string> args{"p.3d", "T.POV"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    run_result run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(run.out,
+              title_banner() + r.notice +
+                  "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n");
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"T.POV", "p.3d"}));
+
+    args.push_back("-l0,1,0");
+    run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(list_dir(dir.path).size(), 2u + r.frames);
+    EXPECT_NE(read_file(dir / "T1.POV").find("look_at <0,1,0> }"), std::string::npos);
   }
 }
 
@@ -283,6 +344,11 @@ TEST(Frames, ATemplateWithoutCameraSectionWritesNothing) {
       {"camera {\n  look_at <0, 1, 0>\n}\n", "\nERROR: No location section.\n\n"},
       {"camera {\n  look_at <0, 1, 0>\n  location <0, 2, -10>\n}\n",
        "\nERROR: No look_at section.\n\n"},
+      {"// camera { location <0, 2, -10> look_at <0, 1, 0> }\n", "\nERROR: No camera section.\n\n"},
+      {"camera {\n  location vrotate(<1,2,3>,<0,90,0>)\n  look_at <0, 1, 0>\n}\n",
+       "\nERROR: No vector after location.\n\n"},
+      {"camera {\n  location <0, 2, -10>\n  look_at Target\n}\n",
+       "\nERROR: No vector after look_at.\n\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.message);

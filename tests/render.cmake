@@ -5,6 +5,7 @@ set(render_cases
     closed_path_frames
     one_line_camera
     multi_line_camera
+    decoy_camera
     test_scene
     batch_file
     batch_xargs

@@ -236,6 +236,16 @@ case_multi_line_camera() {
   expect_sphere_ahead_and_nearing first.ppm last.ppm
 }
 
+# Camera blocks in a comment, a string and a nested comment in front of the
+# real one are left alone: the frames move the real camera along a straight
+# leg towards the sphere, so they see it in the middle, the last one bigger.
+case_decoy_camera() {
+  cp "$fixtures/target_decoys.pov" "$fixtures/line.3d" .
+  run_travoy line.3d target_decoys.pov -p1 -f5
+  render_all 64 48 target_1.POV first.ppm target_5.POV last.ppm
+  expect_sphere_ahead_and_nearing first.ppm last.ppm
+}
+
 # The test scene of the bundled example renders, and its spheres change the
 # template's picture.
 case_test_scene() {
