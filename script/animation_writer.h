@@ -20,10 +20,11 @@
 #include <string_view>
 #include <vector>
 
-// The most frames one include file holds: parsing a thousand vectors costs a
-// frame no measurable time, while one array of all 32767 frames would slow
-// every frame down by a third.
-inline constexpr int animation_include_frames = 1000;
+// The most frames one include file holds. Every frame parses the whole file:
+// measured with POV-Ray 3.7 on the bundled example, 250 frames' vectors add
+// no parse time beyond the noise (2.8 ms a frame against 2.0 to 2.6 ms for a
+// 48-frame animation), 1000 add 4 ms, and one array of all 32767 frames 100 ms.
+inline constexpr int animation_include_frames = 250;
 
 struct animation_job {
   std::string name;            // NAME as given with --animation, possibly with a directory part
