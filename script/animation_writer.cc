@@ -5,9 +5,10 @@
 #include "script/text.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,17 +69,19 @@ void append_vector_line(std::string& out, const point& p, bool last) {
   out += last ? ">\n" : ">,\n";
 }
 
-// "#declare NAME = array[N] {" with one vector per line, closed by "}".
+// "#declare IDENTIFIER = array[SIZE] {", the vectors pick(0) to
+// pick(SIZE - 1) one to a line, and "}".
 template <typename Pick>
-void append_array(std::string& out, std::string_view identifier,
-                  std::span<const frame_camera> chunk, std::size_t size, Pick pick) {
+void append_array(std::string& out, std::string_view identifier, std::size_t size, Pick pick) {
   out += "#declare ";
   out += identifier;
   out += " = array[" + std::to_string(size) + "] {\n";
-  for (std::size_t i = 0; i < size; ++i) append_vector_line(out, pick(chunk, i), i + 1 == size);
+  for (std::size_t i = 0; i < size; ++i) append_vector_line(out, pick(i), i + 1 == size);
   out += "}\n";
 }
 
+// "#declare IDENTIFIER = ARRAY[index];", the index counting from 0 at frame
+// `first_frame` - `offset`.
 void append_lookup(std::string& out, std::string_view identifier, std::string_view array,
                    int first_frame, int offset) {
   out += "#declare ";
@@ -114,14 +117,13 @@ std::vector<std::string> animation_file_names(std::string_view name, int frames)
   return names;
 }
 
-std::string animation_scene_text(std::string_view name, const template_pieces& pieces,
-                                 std::span<const frame_camera> cameras,
+std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                                  std::string_view static_look_at) {
   std::string_view before = pieces.before_location;
   std::size_t line_start = before.rfind('\n');
   line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
   std::string text(before.substr(0, line_start));
-  text += include_lines(name, static_cast<int>(cameras.size()));
+  text += include_lines(name, frames);
   text += before.substr(line_start);
   text += "location Travoy_Location";
   text += pieces.between;
@@ -144,23 +146,23 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
   std::size_t count = chunk.size();
   std::string text = "// The camera of frames " + int_to_str(first) + " to " + int_to_str(last) +
                      ", looked up by Travoy_Frame.\n";
-  auto location = [](std::span<const frame_camera> c, std::size_t i) { return c[i].location; };
-  auto look_at = [](std::span<const frame_camera> c, std::size_t i) { return c[i].look_at; };
+  auto location = [chunk](std::size_t i) { return chunk[i].location; };
+  auto look_at = [chunk](std::size_t i) { return chunk[i].look_at; };
   if (fixed_look_at) {
-    append_array(text, "Travoy_Locations", chunk, count, location);
+    append_array(text, "Travoy_Locations", count, location);
     append_lookup(text, "Travoy_Location", "Travoy_Locations", first, 0);
   } else if (looks_at_next_location(chunk)) {
     // Each frame looks at the next one's location: the locations and, one
     // further, the last frame's look_at.
-    auto path = [](std::span<const frame_camera> c, std::size_t i) {
-      return i < c.size() ? c[i].location : c.back().look_at;
+    auto path = [chunk](std::size_t i) {
+      return i < chunk.size() ? chunk[i].location : chunk.back().look_at;
     };
-    append_array(text, "Travoy_Path", chunk, count + 1, path);
+    append_array(text, "Travoy_Path", count + 1, path);
     append_lookup(text, "Travoy_Location", "Travoy_Path", first, 0);
     append_lookup(text, "Travoy_Look_At", "Travoy_Path", first, 1);
   } else {
-    append_array(text, "Travoy_Locations", chunk, count, location);
-    append_array(text, "Travoy_Look_Ats", chunk, count, look_at);
+    append_array(text, "Travoy_Locations", count, location);
+    append_array(text, "Travoy_Look_Ats", count, look_at);
     append_lookup(text, "Travoy_Location", "Travoy_Locations", first, 0);
     append_lookup(text, "Travoy_Look_At", "Travoy_Look_Ats", first, 0);
   }
@@ -197,7 +199,7 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
 
   std::string scene = job.name + ".pov";
   if (!write_file_atomically(scene,
-                             animation_scene_text(job.name, pieces, cameras, job.static_look_at)))
+                             animation_scene_text(job.name, pieces, frames, job.static_look_at)))
     return cannot_write_file(scene);
   std::string ini = job.name + ".ini";
   if (!write_file_atomically(ini, animation_ini_text(job.name, frames)))

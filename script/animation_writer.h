@@ -42,8 +42,7 @@ std::string animation_include_name(std::string_view name, int frames, int frame)
 // The text of NAME.pov: the template pieces with an include of the current
 // frame's file in front of the location's line and the two vectors replaced by
 // the values it declares (a fixed look_at text written as given).
-std::string animation_scene_text(std::string_view name, const template_pieces& pieces,
-                                 std::span<const frame_camera> cameras,
+std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                                  std::string_view static_look_at);
 
 // The text of the include file for frames `first` to `last` (from 1) of
