@@ -9,7 +9,10 @@ set(render_cases
     test_scene
     batch_file
     batch_xargs
-    batch_parallel)
+    batch_parallel
+    animation_open_path
+    animation_closed_path
+    animation_range)
 foreach(render_case ${render_cases})
   add_test(NAME render.${render_case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${render_case}

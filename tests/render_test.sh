@@ -301,6 +301,83 @@ $(tail -n 15 render.log)"
   done
 }
 
+# --- animation cases --------------------------------------------------------
+
+# render_animation INI WIDTH HEIGHT [OPTION ...]: renders the animation of INI
+# into PPM pictures with the options of `render`, plus OPTIONs (a frame range).
+render_animation() {
+  local ini=$1 width=$2 height=$3 status=0
+  shift 3
+  povray -D -V -GD -GR -GS -A +L"$include_dir" "$ini" +FP +W"$width" +H"$height" "$@" \
+    2>"$ini.log" || status=$?
+  [ "$status" -eq 0 ] || fail "POV-Ray exited with $status rendering $ini $*:
+$(grep -v -e '^povray: cannot open the user configuration file' "$ini.log" | tail -n 15)"
+}
+
+# expect_same_pixels A B WIDTH HEIGHT: the two pictures agree in every pixel.
+expect_same_pixels() {
+  [ -s "$1" ] || fail "no picture $1"
+  [ -s "$2" ] || fail "no picture $2"
+  cmp -s <(pixel_bytes "$1" "$3" "$4") <(pixel_bytes "$2" "$3" "$4") ||
+    fail "$1 and $2 differ in their pixels"
+}
+
+# expect_animation_matches_frames NAME FRAMES: the animation NAME (pictures
+# NAME1.ppm ... or NAME01.ppm ..., numbered to the width of FRAMES) and the
+# frame scripts scene*.POV, rendered at 32x24, agree pixel for pixel in every
+# frame, and frame 1 differs from frame FRAMES.
+expect_animation_matches_frames() {
+  local name=$1 frames=$2 scripts=() i
+  mapfile -t scripts < <(frame_names 'scene*.POV')
+  [ "${#scripts[@]}" -eq "$frames" ] || fail "expected $frames frame scripts, got ${scripts[*]}"
+  local pairs=()
+  for ((i = 0; i < frames; i++)); do pairs+=("${scripts[i]}.POV" "${scripts[i]}.ppm"); done
+  render_all 32 24 "${pairs[@]}"
+  render_animation "$name.ini" 32 24
+  for ((i = 1; i <= frames; i++)); do
+    expect_same_pixels "$(printf '%s%0*d.ppm' "$name" "${#frames}" "$i")" "${scripts[i - 1]}.ppm" 32 24
+  done
+  expect_different "${scripts[0]}.ppm" "${scripts[frames - 1]}.ppm" 32 24
+}
+
+# One POV-Ray animation of the bundled example renders every frame exactly as
+# its frame script does.
+case_animation_open_path() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f6
+  run_travoy flight.3d scene.pov -f6 --animation=fly
+  expect_animation_matches_frames fly 6
+}
+
+# The same for a closed path, whose last frame looks at the start again.
+case_animation_closed_path() {
+  cp "$examples/loop.3d" "$examples/scene.pov" .
+  run_travoy loop.3d scene.pov -f5
+  run_travoy loop.3d scene.pov -f5 --animation=loop
+  grep -q 'Closed path' travoy.out || fail "travoy did not take loop.3d as a closed path"
+  expect_animation_matches_frames loop 5
+}
+
+# A range across two include files of an animation named with a directory
+# part and a fixed look_at, rendered from the directory travoy ran in: only
+# the frames asked for appear, beside the scene, each as its frame script
+# renders it.
+case_animation_range() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  mkdir shots
+  run_travoy flight.3d scene.pov -f260 -l0,1.5,0
+  run_travoy flight.3d scene.pov -f260 -l0,1.5,0 --animation=shots/fly
+  [ -f shots/fly_2.inc ] || fail "260 frames gave no second include file: $(ls shots)"
+  render_all 32 24 scene250.POV scene250.ppm scene251.POV scene251.ppm
+  render_animation shots/fly.ini 32 24 +SF250 +EF251
+  local pictures
+  pictures=$(cd shots && echo *.ppm)
+  [ "$pictures" = "fly250.ppm fly251.ppm" ] || fail "frames 250 and 251 gave the pictures: $pictures"
+  expect_same_pixels shots/fly250.ppm scene250.ppm 32 24
+  expect_same_pixels shots/fly251.ppm scene251.ppm 32 24
+  expect_different scene250.ppm scene251.ppm 32 24
+}
+
 # --- install cases ----------------------------------------------------------
 
 # `cmake --install` puts the binary, the man page and every example file in

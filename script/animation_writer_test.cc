@@ -1,0 +1,300 @@
+#include "script/animation_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <stdlib.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory, removed with its contents at the end of the test.
+struct temp_dir {
+  fs::path path;
+  temp_dir() {
+    std::string pattern = "/tmp/travoy-animation-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~temp_dir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+template_pieces pieces_of(std::string_view text, std::string& storage) {
+  template_pieces pieces;
+  if (status bad = cut_template(text, storage, pieces)) ADD_FAILURE() << bad->message;
+  return pieces;
+}
+
+// Replaces the first `from` in `text` by `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  std::size_t at = text.find(from);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << from << " in " << text;
+    return text;
+  }
+  return text.replace(at, from.size(), to);
+}
+
+// Cameras along the x axis, each looking at the next one's location.
+std::vector<frame_camera> walk(int frames) {
+  std::vector<frame_camera> cameras;
+  for (int i = 0; i < frames; ++i) {
+    cameras.push_back({{static_cast<double>(i), 0, 0}, {static_cast<double>(i + 1), 0, 0}});
+  }
+  return cameras;
+}
+
+constexpr std::string_view include_lines_of_three =
+    "#declare Travoy_Frame = frame_number;\n"
+    "#if (Travoy_Frame < 1 | Travoy_Frame > 3) #error \"fly.pov renders frames 1 to 3: "
+    "povray fly.ini\" #end\n"
+    "#include concat(\"fly_\", str(div(Travoy_Frame - 1, 250) + 1, -1, 0), \".inc\")\n";
+
+}  // namespace
+
+// The scene is the frame script with its two vectors looked up: with the
+// include lines taken out and the lookups replaced by a frame's vector texts,
+// it is that frame's script byte for byte, whatever the template's layout.
+TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
+  struct row {
+    const char* name;
+    std::string_view text;
+  };
+  const row rows[] = {
+      {"one line, no final line break", "camera { location <0,0,0> look_at <0,0,0> }"},
+      {"lines in front, text after",
+       "// t\n#version 3.7;\ncamera {\n  location <0, 2, -10> // s\n"
+       "  LOOK_AT <0, 1, 0>\n  angle 65\n}\nsphere { 0, 1 }\n"},
+      {"vectors over several lines",
+       "camera {\n  location <0,\n 2, -10>\n  look_at <0,\n"
+       "1,\n 0> }\n"},
+      {"DOS line ends", "camera {\r\n  location <1, 2, 3>\r\n  look_at <0, 0, 0>\r\n}\r\n"},
+  };
+  const std::vector<point> position{{1.5, 2, -9.25}, {3, 2.25, -8.5}, {1e-05, -0.5, 0.1}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    temp_dir dir;
+    frame_job job;
+    job.template_text = r.text;
+    job.script_file = (dir.path / "T.POV").string();
+    job.position = position;
+    std::ostringstream ignored;
+    console out{ignored};
+    ASSERT_EQ(do_script(job, out), std::nullopt);
+    std::string storage;
+    template_pieces pieces = pieces_of(r.text, storage);
+    std::vector<frame_camera> cameras;
+    ASSERT_EQ(compute_frame_cameras(job, cameras), std::nullopt);
+    std::string scene = animation_scene_text("fly", pieces, 3, "");
+
+    std::string frame2 = replaced(scene, include_lines_of_three, "");
+    frame2 = replaced(frame2, "Travoy_Location", "<3, 2.25, -8.5>");
+    frame2 = replaced(frame2, "Travoy_Look_At", "<1e-05, -0.5, 0.1>");
+    EXPECT_EQ(frame2, contents(dir.path / "T2.POV"));
+  }
+}
+
+TEST(AnimationScene, IncludesBeforeTheLocationLineAndKeepsAFixedLookAtAsTyped) {
+  std::string storage;
+  template_pieces pieces =
+      pieces_of("#version 3.7;\ncamera { location <0,0,0>\n look_at <1,1,1> }\n", storage);
+  EXPECT_EQ(animation_scene_text("fly", pieces, 3, "100,50,25"),
+            "#version 3.7;\n" + std::string(include_lines_of_three) +
+                "camera { location Travoy_Location\n look_at <100,50,25> }\n\n");
+}
+
+TEST(AnimationScene, QuotesTheNameForPovRayStrings) {
+  std::string storage;
+  template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
+  std::string scene = animation_scene_text("my \"best\\take", pieces, 251, "");
+  EXPECT_EQ(scene,
+            "#declare Travoy_Frame = frame_number;\n"
+            "#if (Travoy_Frame < 1 | Travoy_Frame > 251) #error \"my \\\"best\\\\take.pov "
+            "renders frames 1 to 251: povray my \\\"best\\\\take.ini\" #end\n"
+            "#include concat(\"my \\\"best\\\\take_\", str(div(Travoy_Frame - 1, 250) + 1, -1, "
+            "0), \".inc\")\n"
+            "camera { location Travoy_Location look_at Travoy_Look_At }");
+}
+
+// POV-Ray renders a one-frame animation as a still, with frame_number 0.
+TEST(AnimationScene, OneFrameIsFrameOneWhateverFrameNumberSays) {
+  std::string storage;
+  template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
+  std::string scene = animation_scene_text("one", pieces, 1, "");
+  EXPECT_EQ(scene.rfind("#declare Travoy_Frame = 1;\n", 0), 0u) << scene;
+}
+
+TEST(AnimationInclude, HoldsTheChunksVectorsInTheSmallestForm) {
+  std::vector<frame_camera> held_still = walk(3);
+  held_still[1].look_at = {3, 0, 0};  // frame 2 looks past frame 3
+  std::vector<frame_camera> signed_zero = walk(2);
+  signed_zero[0].look_at = {1, -0.0, 0};  // equal to frame 2's location, but written "-0"
+  struct row {
+    const char* name;
+    std::vector<frame_camera> cameras;
+    int first;
+    int last;
+    bool fixed_look_at;
+    std::string text;
+  };
+  const row rows[] = {
+      {"each frame looks at the next: the locations and one more", walk(3), 1, 3, false,
+       "// The camera of frames 1 to 3, looked up by Travoy_Frame.\n"
+       "#declare Travoy_Path = array[4] {\n  <0, 0, 0>,\n  <1, 0, 0>,\n  <2, 0, 0>,\n"
+       "  <3, 0, 0>\n}\n"
+       "#declare Travoy_Location = Travoy_Path[Travoy_Frame - 1];\n"
+       "#declare Travoy_Look_At = Travoy_Path[Travoy_Frame];\n"},
+      {"a later chunk counts from its first frame", walk(503), 501, 503, false,
+       "// The camera of frames 501 to 503, looked up by Travoy_Frame.\n"
+       "#declare Travoy_Path = array[4] {\n  <500, 0, 0>,\n  <501, 0, 0>,\n  <502, 0, 0>,\n"
+       "  <503, 0, 0>\n}\n"
+       "#declare Travoy_Location = Travoy_Path[Travoy_Frame - 501];\n"
+       "#declare Travoy_Look_At = Travoy_Path[Travoy_Frame - 500];\n"},
+      {"a look_at elsewhere: two arrays", held_still, 1, 3, false,
+       "// The camera of frames 1 to 3, looked up by Travoy_Frame.\n"
+       "#declare Travoy_Locations = array[3] {\n  <0, 0, 0>,\n  <1, 0, 0>,\n  <2, 0, 0>\n}\n"
+       "#declare Travoy_Look_Ats = array[3] {\n  <1, 0, 0>,\n  <3, 0, 0>,\n  <3, 0, 0>\n}\n"
+       "#declare Travoy_Location = Travoy_Locations[Travoy_Frame - 1];\n"
+       "#declare Travoy_Look_At = Travoy_Look_Ats[Travoy_Frame - 1];\n"},
+      {"-0 is not the 0 of the next location", signed_zero, 1, 2, false,
+       "// The camera of frames 1 to 2, looked up by Travoy_Frame.\n"
+       "#declare Travoy_Locations = array[2] {\n  <0, 0, 0>,\n  <1, 0, 0>\n}\n"
+       "#declare Travoy_Look_Ats = array[2] {\n  <1, -0, 0>,\n  <2, 0, 0>\n}\n"
+       "#declare Travoy_Location = Travoy_Locations[Travoy_Frame - 1];\n"
+       "#declare Travoy_Look_At = Travoy_Look_Ats[Travoy_Frame - 1];\n"},
+      {"a fixed look_at: the locations only", walk(2), 2, 2, true,
+       "// The camera of frames 2 to 2, looked up by Travoy_Frame.\n"
+       "#declare Travoy_Locations = array[1] {\n  <1, 0, 0>\n}\n"
+       "#declare Travoy_Location = Travoy_Locations[Travoy_Frame - 2];\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(animation_include_text(r.cameras, r.first, r.last, r.fixed_look_at), r.text);
+  }
+}
+
+TEST(AnimationFiles, IncludesOfAtMost250FramesNumberedToTheSameWidth) {
+  struct row {
+    int frames;
+    std::vector<std::string> names;
+  };
+  const row rows[] = {
+      {1, {"a_1.inc", "a.pov", "a.ini"}},
+      {250, {"a_1.inc", "a.pov", "a.ini"}},
+      {251, {"a_1.inc", "a_2.inc", "a.pov", "a.ini"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.frames);
+    EXPECT_EQ(animation_file_names("a", r.frames), r.names);
+  }
+  std::vector<std::string> most = animation_file_names("d/a", 32767);
+  ASSERT_EQ(most.size(), 132u + 2u);
+  EXPECT_EQ(most.front(), "d/a_001.inc");
+  EXPECT_EQ(most[131], "d/a_132.inc");
+  EXPECT_EQ(animation_include_name("d/a", 32767, 250), "d/a_001.inc");
+  EXPECT_EQ(animation_include_name("d/a", 32767, 251), "d/a_002.inc");
+  EXPECT_EQ(animation_include_name("d/a", 32767, 32767), "d/a_132.inc");
+}
+
+TEST(AnimationIni, RendersEveryFrameFromTheDirectoryTravoyRanIn) {
+  EXPECT_EQ(animation_ini_text("out/fly", 48),
+            "; Renders out/fly.pov, all frames in one POV-Ray process, from the directory\n"
+            "; travoy ran in: povray out/fly.ini, with +W, +H and quality options as you like,\n"
+            "; and +SFa +EFb for frames a to b only.\n"
+            "Input_File_Name=out/fly.pov\n"
+            "Initial_Frame=1\n"
+            "Final_Frame=48\n"
+            "Output_File_Name=out/fly\n");
+}
+
+TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
+  temp_dir dir;
+  std::string storage;
+  template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }\n", storage);
+  std::vector<frame_camera> cameras = walk(501);
+  animation_job job{(dir.path / "fly").string(), "", "path.3d"};
+  std::ostringstream captured;
+  console out{captured};
+  ASSERT_EQ(write_animation(job, pieces, cameras, out), std::nullopt);
+  EXPECT_EQ(captured.str(), "Generating frame #250\b\b\b500\b\b\b501\b\b\b\n");
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"fly.ini", "fly.pov", "fly_1.inc",
+                                                          "fly_2.inc", "fly_3.inc"}));
+  EXPECT_EQ(contents(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
+  EXPECT_EQ(contents(dir.path / "fly_3.inc"), animation_include_text(cameras, 501, 501, false));
+  EXPECT_EQ(contents(dir.path / "fly.pov"), animation_scene_text(job.name, pieces, 501, ""));
+  EXPECT_EQ(contents(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
+}
+
+TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  struct row {
+    const char* name;
+    std::size_t frame;
+    frame_camera camera;
+    std::string static_look_at;
+    bool fails;
+  };
+  const row rows[] = {
+      {"location of the last frame", 600, {{0, inf, 0}, {0, 0, 0}}, "", true},
+      {"look_at of the last frame", 600, {{0, 0, 0}, {0, 0, -inf}}, "", true},
+      {"a look_at a fixed text replaces", 600, {{0, 0, 0}, {0, 0, -inf}}, "1,2,3", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    temp_dir dir;
+    std::string storage;
+    template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
+    std::vector<frame_camera> cameras = walk(600);
+    cameras[r.frame - 1] = r.camera;
+    animation_job job{(dir.path / "fly").string(), r.static_look_at, "path.3d"};
+    std::ostringstream captured;
+    console out{captured};
+    status result = write_animation(job, pieces, cameras, out);
+    if (r.fails) {
+      ASSERT_NE(result, std::nullopt);
+      EXPECT_EQ(result->message, "\nERROR: Number out of range in point file: path.3d\n");
+      EXPECT_EQ(captured.str(), "");
+      EXPECT_TRUE(names_in(dir.path).empty());
+    } else {
+      EXPECT_EQ(result, std::nullopt);
+      EXPECT_EQ(names_in(dir.path).size(), 5u);
+    }
+  }
+}
+
+TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
+  temp_dir dir;
+  std::string storage;
+  template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
+  std::vector<frame_camera> cameras = walk(3);
+  fs::create_directory(dir.path / "fly.pov");  // in the way of the scene
+  animation_job job{(dir.path / "fly").string(), "", "path.3d"};
+  std::ostringstream captured;
+  console out{captured};
+  status result = write_animation(job, pieces, cameras, out);
+  ASSERT_NE(result, std::nullopt);
+  EXPECT_EQ(result->message, "\nERROR: Cannot write file: " + job.name + ".pov\n");
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"fly.pov", "fly_1.inc"}));
+}
