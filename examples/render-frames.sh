@@ -6,14 +6,15 @@
 #   sh render-frames.sh NAME.ini FIRST LAST [POV-Ray options ...]
 #
 # NAME.ini is the animation's POV-Ray ini file (travoy --animation=NAME writes
-# one). Its Output_File_Name (or else its Input_File_Name without extension)
-# and Final_Frame give the pictures' names, as POV-Ray makes them: the name,
-# the frame number zero-padded to the width of Final_Frame, ".png". LAST is
-# cut to Final_Frame. POV-Ray renders each run of missing frames in one
-# process, into a directory of its own beside the pictures; each picture is
-# moved to its name once it is complete, so no truncated picture ever has a
-# picture's name. The options go to POV-Ray as they are (+W320 +H240 -D ...);
-# +FN (PNG) is always added. Exits with POV-Ray's status when a render fails.
+# one). The pictures are named as POV-Ray names them: the output name (given
+# with +O among the options, or else the ini file's Output_File_Name, or else
+# its Input_File_Name without extension), the frame number zero-padded to the
+# width of the ini file's Final_Frame, ".png"; LAST is cut to Final_Frame.
+# POV-Ray renders each run of missing frames in one process, into a directory
+# of its own beside the pictures; each picture is moved to its name once it is
+# complete, so no truncated picture ever has a picture's name. The other
+# options go to POV-Ray as they are (+W320 +H240 -D ...), and +FN (PNG) is
+# always added. Exits with POV-Ray's status when a render fails.
 set -u
 LC_ALL=C
 export LC_ALL
@@ -46,7 +47,17 @@ ini_value() {
 final=$(ini_value Final_Frame)
 is_number "$final" || { echo "render-frames.sh: $ini has no Final_Frame" >&2; exit 2; }
 [ "$last" -le "$final" ] || last=$final
-base=$(ini_value Output_File_Name)
+# An output name among the options (+Oframes/flight) replaces the ini file's,
+# as it would for POV-Ray; the others go to POV-Ray as they are.
+base=
+for option; do
+  shift
+  case $option in
+    [+-][oO]*) base=${option#??} ;;
+    *) set -- "$@" "$option" ;;
+  esac
+done
+[ -n "$base" ] || base=$(ini_value Output_File_Name)
 [ -n "$base" ] || base=$(ini_value Input_File_Name)
 base=${base%.[pP][nN][gG]}
 base=${base%.[pP][oO][vV]}

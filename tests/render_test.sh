@@ -471,6 +471,112 @@ render_png() {
   [ "$status" -eq 0 ] && png_complete "$2" || fail "POV-Ray did not render $1 into $2 (exit $status)"
 }
 
+# --- several machines -------------------------------------------------------
+
+# An sshd of the test's own on 127.0.0.1, with throwaway keys, that plays two
+# machines: it listens on two ports, and a login on each starts in a home
+# directory of its own (host-a/ or host-b/ under the work directory), so what
+# one "machine" leaves is not seen by the other. ssh.config names the two
+# logins render-a and render-b; sshd_pid is set while it runs.
+sshd_pid=
+skip() {
+  echo "SKIP [$case_name]: $*"
+  exit 77
+}
+
+stop_sshd() {
+  if [ -n "$sshd_pid" ]; then
+    kill "$sshd_pid" 2>/dev/null || true
+    wait "$sshd_pid" 2>/dev/null || true
+    sshd_pid=
+  fi
+}
+
+# write_sshd_config PORT_A PORT_B: the server's and the client's configuration
+# and the known_hosts entries for the two ports.
+write_sshd_config() {
+  local port_a=$1 port_b=$2 dir=$work/ssh user host_key
+  user=$(id -un)
+  cat >"$dir/sshd_config" <<CONFIG
+ListenAddress 127.0.0.1:$port_a
+ListenAddress 127.0.0.1:$port_b
+HostKey $dir/host_key
+PidFile $dir/sshd.pid
+AuthorizedKeysFile $dir/authorized_keys
+AllowUsers $user
+PermitRootLogin prohibit-password
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+# The work directory lies under the world-writable temporary directory.
+StrictModes no
+Match LocalPort $port_a
+  ForceCommand cd $work/host-a && HOME=$work/host-a exec "\$SHELL" -c "\$SSH_ORIGINAL_COMMAND"
+Match LocalPort $port_b
+  ForceCommand cd $work/host-b && HOME=$work/host-b exec "\$SHELL" -c "\$SSH_ORIGINAL_COMMAND"
+CONFIG
+  # With BatchMode ssh asks nothing: the host key must be known under the
+  # name ssh looks it up by, [address]:port for a port other than 22.
+  host_key=$(cut -d ' ' -f 1,2 "$dir/host_key.pub")
+  printf '[127.0.0.1]:%s %s\n' "$port_a" "$host_key" "$port_b" "$host_key" >"$dir/known_hosts"
+  cat >"$dir/ssh.config" <<CONFIG
+Host render-a
+  HostName 127.0.0.1
+  Port $port_a
+Host render-b
+  HostName 127.0.0.1
+  Port $port_b
+Host *
+  User $user
+  IdentityFile $dir/client_key
+  IdentitiesOnly yes
+  BatchMode yes
+  StrictHostKeyChecking yes
+  UserKnownHostsFile $dir/known_hosts
+  GlobalKnownHostsFile /dev/null
+  ConnectTimeout 10
+CONFIG
+}
+
+# start_sshd: starts the server on a free pair of high ports and waits until
+# both logins work; skips the case (exit 77) when sshd cannot start here.
+start_sshd() {
+  local sshd dir=$work/ssh attempt port tries
+  sshd=$(command -v sshd || echo /usr/sbin/sshd)
+  [ -x "$sshd" ] || skip "sshd not found (Debian's openssh-server; scripts/install-deps.sh test installs it)"
+  command -v ssh >/dev/null && command -v ssh-keygen >/dev/null || skip "ssh or ssh-keygen not found (Debian's openssh-client)"
+  command -v rsync >/dev/null || fail "rsync not found: install Debian's rsync (scripts/install-deps.sh test does)"
+  # sshd refuses to start without its privilege separation directory.
+  [ -d /run/sshd ] || mkdir -p -m 0755 /run/sshd 2>/dev/null ||
+    skip "sshd needs the directory /run/sshd, which cannot be made here"
+  mkdir -p "$dir" "$work/host-a" "$work/host-b"
+  ssh-keygen -q -t ed25519 -N '' -C test-host -f "$dir/host_key"
+  ssh-keygen -q -t ed25519 -N '' -C test-client -f "$dir/client_key"
+  cp "$dir/client_key.pub" "$dir/authorized_keys"
+  for attempt in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 40000))
+    write_sshd_config "$port" "$((port + 1))"
+    "$sshd" -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
+    sshd_pid=$!
+    tries=0
+    until ssh -F "$dir/ssh.config" render-a true 2>"$dir/ssh.err" &&
+      ssh -F "$dir/ssh.config" render-b true 2>>"$dir/ssh.err"; do
+      if ! kill -0 "$sshd_pid" 2>/dev/null; then
+        wait "$sshd_pid" 2>/dev/null || true
+        sshd_pid=
+        break
+      fi
+      tries=$((tries + 1))
+      [ "$tries" -le 50 ] || fail "sshd runs but ssh cannot log in:
+$(cat "$dir/ssh.err") $(tail -n 5 "$dir/sshd.log")"
+      sleep 0.2
+    done
+    [ -z "$sshd_pid" ] || return 0
+    grep -q 'Address already in use' "$dir/sshd.log" 2>/dev/null || break
+  done
+  skip "sshd does not start here: $(tail -n 3 "$dir/sshd.log" 2>/dev/null | tr '\n' ' ')"
+}
+
 # --- install cases ----------------------------------------------------------
 
 # `cmake --install` puts the binary, the man page and every example file in
