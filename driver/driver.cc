@@ -11,6 +11,7 @@
 #include "driver/output_check.h"
 #include "input/point_file.h"
 #include "preview/preview.h"
+#include "script/animation_writer.h"
 #include "script/frame_writer.h"
 #include "spline/bspline.h"
 #include "testscene/test_scene.h"
@@ -43,7 +44,18 @@ status read_template(const run_settings& s, std::string& text) {
   return std::nullopt;
 }
 
-// Exactly one output mode: the test scene, else the preview, else the frame scripts.
+// The one-process animation of the job's frames, in place of frame scripts.
+status run_animation(const frame_job& job, const std::string& name, console& out) {
+  std::string storage;
+  template_pieces pieces;
+  if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
+  std::vector<frame_camera> cameras;
+  if (status bad = compute_frame_cameras(job, cameras)) return bad;
+  return write_animation({name, job.static_look_at, job.point_file}, pieces, cameras, out);
+}
+
+// Exactly one output mode: the test scene, else the preview, else the frame
+// scripts (or the animation that replaces them).
 status run_output_mode(const run_settings& s, const control_point_list& control,
                        const std::vector<point>& position, console& out) {
   if (s.view > 0 && !s.test_script) {
@@ -59,6 +71,7 @@ status run_output_mode(const run_settings& s, const control_point_list& control,
   }
   frame_job job{template_text, s.script_file, s.override_file,  s.static_look_at,
                 s.point_file,  position,      control.closed, control.points};
+  if (!s.animation_name.empty()) return run_animation(job, s.animation_name, out);
   return do_script(job, out);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "script/animation_writer.h"
 #include "script/frame_name.h"
 #include "testscene/test_scene.h"
 
@@ -19,6 +20,13 @@ template <typename Visit>
 status for_each_mode_output(const run_settings& s, int num_positions, bool closed, Visit visit) {
   if (s.test_script) return visit(test_scene_name(s.script_file, s.override_file));
   if (s.view > 0) return std::nullopt;
+  if (!s.animation_name.empty()) {
+    for (const std::string& name :
+         animation_file_names(s.animation_name, frame_count(num_positions, closed))) {
+      if (status clash = visit(name)) return clash;
+    }
+    return std::nullopt;
+  }
   frame_base base = frame_base_name(s.script_file, s.override_file, num_positions);
   int frames = frame_count(num_positions, closed);
   for (int i = 1; i <= frames; ++i) {

@@ -1,0 +1,206 @@
+#include "script/animation_writer.h"
+
+#include "common/file_io.h"
+#include "common/point.h"
+#include "script/text.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+int include_count(int frames) {
+  return (frames + animation_include_frames - 1) / animation_include_frames;
+}
+
+// Digits of the include files' numbers, all zero-padded to the widest.
+int include_width(int frames) { return static_cast<int>(int_to_str(include_count(frames)).size()); }
+
+// The name's text inside a POV-Ray string literal.
+std::string pov_string_text(std::string_view text) {
+  std::string quoted;
+  for (char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
+// The lines NAME.pov gains in front of its camera's location line: the frame
+// being rendered, which stops the parse with a message when it lies outside
+// the animation, and the include of the file that holds it. POV-Ray renders a
+// one-frame animation as a still, whose frame_number is 0.
+std::string include_lines(std::string_view name, int frames) {
+  std::string last = int_to_str(frames);
+  std::string quoted = pov_string_text(name);
+  return std::string("#declare Travoy_Frame = ") + (frames == 1 ? "1" : "frame_number") + ";\n" +
+         "#if (Travoy_Frame < 1 | Travoy_Frame > " + last + ") #error \"" + quoted +
+         ".pov renders frames 1 to " + last + ": povray " + quoted + ".ini\" #end\n" +
+         "#include concat(\"" + quoted + "_\", str(div(Travoy_Frame - 1, " +
+         int_to_str(animation_include_frames) + ") + 1, -" + int_to_str(include_width(frames)) +
+         ", 0), \".inc\")\n";
+}
+
+// Two coordinates are one value only when their bits agree: -0 and 0 compare
+// equal but are written differently.
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool same_point_text(const point& a, const point& b) {
+  return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z);
+}
+
+// True when every frame of `chunk` but the last looks at the next frame's
+// location, so that the locations plus the last look_at serve both.
+bool looks_at_next_location(std::span<const frame_camera> chunk) {
+  for (std::size_t i = 0; i + 1 < chunk.size(); ++i) {
+    if (!same_point_text(chunk[i].look_at, chunk[i + 1].location)) return false;
+  }
+  return true;
+}
+
+void append_vector_line(std::string& out, const point& p, bool last) {
+  out += "  <";
+  append_point_text(out, p);
+  out += last ? ">\n" : ">,\n";
+}
+
+// "#declare NAME = array[N] {" with one vector per line, closed by "}".
+template <typename Pick>
+void append_array(std::string& out, std::string_view identifier,
+                  std::span<const frame_camera> chunk, std::size_t size, Pick pick) {
+  out += "#declare ";
+  out += identifier;
+  out += " = array[" + std::to_string(size) + "] {\n";
+  for (std::size_t i = 0; i < size; ++i) append_vector_line(out, pick(chunk, i), i + 1 == size);
+  out += "}\n";
+}
+
+void append_lookup(std::string& out, std::string_view identifier, std::string_view array,
+                   int first_frame, int offset) {
+  out += "#declare ";
+  out += identifier;
+  out += " = ";
+  out += array;
+  int shift = first_frame - offset;
+  out += shift == 0 ? "[Travoy_Frame];\n" : "[Travoy_Frame - " + std::to_string(shift) + "];\n";
+}
+
+bool all_vectors_finite(std::span<const frame_camera> cameras, bool fixed_look_at) {
+  return std::all_of(cameras.begin(), cameras.end(), [fixed_look_at](const frame_camera& c) {
+    return is_finite(c.location) && (fixed_look_at || is_finite(c.look_at));
+  });
+}
+
+}  // namespace
+
+std::string animation_include_name(std::string_view name, int frames, int frame) {
+  std::string digits = int_to_str((frame - 1) / animation_include_frames + 1);
+  std::size_t width = static_cast<std::size_t>(include_width(frames));
+  std::string padded = std::string(width - std::min(width, digits.size()), '0') + digits;
+  return std::string(name) + "_" + padded + ".inc";
+}
+
+std::vector<std::string> animation_file_names(std::string_view name, int frames) {
+  std::vector<std::string> names;
+  for (int first = 1; first <= frames; first += animation_include_frames) {
+    names.push_back(animation_include_name(name, frames, first));
+  }
+  names.push_back(std::string(name) + ".pov");
+  names.push_back(std::string(name) + ".ini");
+  return names;
+}
+
+std::string animation_scene_text(std::string_view name, const template_pieces& pieces,
+                                 std::span<const frame_camera> cameras,
+                                 std::string_view static_look_at) {
+  std::string_view before = pieces.before_location;
+  std::size_t line_start = before.rfind('\n');
+  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+  std::string text(before.substr(0, line_start));
+  text += include_lines(name, static_cast<int>(cameras.size()));
+  text += before.substr(line_start);
+  text += "location Travoy_Location";
+  text += pieces.between;
+  if (static_look_at.empty()) {
+    text += "look_at Travoy_Look_At";
+  } else {
+    text += "look_at <";
+    text += static_look_at;
+    text += '>';
+  }
+  text += pieces.after_look_at;
+  if (pieces.final_line_break) text += '\n';
+  return text;
+}
+
+std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
+                                   bool fixed_look_at) {
+  std::span<const frame_camera> chunk = cameras.subspan(static_cast<std::size_t>(first - 1),
+                                                        static_cast<std::size_t>(last - first + 1));
+  std::size_t count = chunk.size();
+  std::string text = "// The camera of frames " + int_to_str(first) + " to " + int_to_str(last) +
+                     ", looked up by Travoy_Frame.\n";
+  auto location = [](std::span<const frame_camera> c, std::size_t i) { return c[i].location; };
+  auto look_at = [](std::span<const frame_camera> c, std::size_t i) { return c[i].look_at; };
+  if (fixed_look_at) {
+    append_array(text, "Travoy_Locations", chunk, count, location);
+    append_lookup(text, "Travoy_Location", "Travoy_Locations", first, 0);
+  } else if (looks_at_next_location(chunk)) {
+    // Each frame looks at the next one's location: the locations and, one
+    // further, the last frame's look_at.
+    auto path = [](std::span<const frame_camera> c, std::size_t i) {
+      return i < c.size() ? c[i].location : c.back().look_at;
+    };
+    append_array(text, "Travoy_Path", chunk, count + 1, path);
+    append_lookup(text, "Travoy_Location", "Travoy_Path", first, 0);
+    append_lookup(text, "Travoy_Look_At", "Travoy_Path", first, 1);
+  } else {
+    append_array(text, "Travoy_Locations", chunk, count, location);
+    append_array(text, "Travoy_Look_Ats", chunk, count, look_at);
+    append_lookup(text, "Travoy_Location", "Travoy_Locations", first, 0);
+    append_lookup(text, "Travoy_Look_At", "Travoy_Look_Ats", first, 0);
+  }
+  return text;
+}
+
+std::string animation_ini_text(std::string_view name, int frames) {
+  std::string n(name);
+  return "; Renders " + n + ".pov, all frames in one POV-Ray process, from the directory\n" +
+         "; travoy ran in: povray " + n + ".ini, with +W, +H and quality options as you like,\n" +
+         "; and +SFa +EFb for frames a to b only.\n" + "Input_File_Name=" + n + ".pov\n" +
+         "Initial_Frame=1\n" + "Final_Frame=" + int_to_str(frames) + "\n" +
+         "Output_File_Name=" + n + "\n";
+}
+
+status write_animation(const animation_job& job, const template_pieces& pieces,
+                       std::span<const frame_camera> cameras, console& out) {
+  bool fixed_look_at = !job.static_look_at.empty();
+  if (!all_vectors_finite(cameras, fixed_look_at)) return number_out_of_range(job.point_file);
+  int frames = static_cast<int>(cameras.size());
+
+  out.out << "Generating frame #";
+  for (int first = 1; first <= frames; first += animation_include_frames) {
+    int last = std::min(frames, first + animation_include_frames - 1);
+    std::string digits = int_to_str(last);
+    out.out << digits;
+    if (out.interactive) out.out.flush();
+    std::string name = animation_include_name(job.name, frames, first);
+    if (!write_file_atomically(name, animation_include_text(cameras, first, last, fixed_look_at)))
+      return cannot_write_file(name);
+    out.out << std::string(digits.size(), '\b');
+  }
+  out.out << "\n";
+
+  std::string scene = job.name + ".pov";
+  if (!write_file_atomically(scene,
+                             animation_scene_text(job.name, pieces, cameras, job.static_look_at)))
+    return cannot_write_file(scene);
+  std::string ini = job.name + ".ini";
+  if (!write_file_atomically(ini, animation_ini_text(job.name, frames)))
+    return cannot_write_file(ini);
+  return std::nullopt;
+}
