@@ -577,6 +577,57 @@ $(cat "$dir/ssh.err") $(tail -n 5 "$dir/sshd.log")"
   skip "sshd does not start here: $(tail -n 3 "$dir/sshd.log" 2>/dev/null | tr '\n' ' ')"
 }
 
+# ssh_recipe: the README's recipe, with the test's ssh configuration and tiny
+# pictures.
+ssh_recipe() {
+  local includes
+  includes=$(printf -- '--transferfile=%s ' flight_*.inc)
+  # shellcheck disable=SC2016,SC2086  # {= =} is Perl for parallel; one option per word
+  seq 1 2 12 | parallel --ssh "ssh -F $work/ssh/ssh.config" --sshloginfile hosts.txt --workdir ... \
+    --transferfile flight.pov --transferfile flight.ini $includes \
+    --transferfile render-frames.sh --return frames --cleanup \
+    --joblog hosts.joblog --resume-failed \
+    sh render-frames.sh flight.ini {} '{= $_ += 1 =}' +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24
+}
+
+# The README's several-machines recipe, run against the test's sshd as two
+# machines: 12 frames of the bundled example's animation in six jobs of two
+# frames, at most two jobs at a time on each machine. Every picture comes
+# back complete, both machines rendered, and neither keeps a file.
+case_several_machines() {
+  command -v parallel >/dev/null ||
+    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+  trap 'stop_sshd; rm -rf "$work"' EXIT
+  start_sshd
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
+  run_travoy flight.3d scene.pov -f12 --animation=flight
+  local status=0 leftovers
+  printf '%s\n' 2/render-a 2/render-b >hosts.txt
+  ssh_recipe >render.log 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "parallel over two ssh hosts exited with $status:
+$(tail -n 15 render.log)"
+  sh check-frames.sh frames/flight%02d.png 12 >check.out 2>&1 || fail "pictures did not come back complete:
+$(cat check.out)"
+  [ "$(find frames -type f | wc -l)" -eq 12 ] || fail "frames/ holds other files than the 12 pictures: $(ls -A frames)"
+  for host in render-a render-b; do
+    [ "$(awk -v host="$host" '$2 == host && $7 == 0' hosts.joblog | wc -l)" -ge 1 ] ||
+      fail "$host rendered no chunk:
+$(cat hosts.joblog)"
+  done
+  [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "expected 6 jobs in the job log:
+$(cat hosts.joblog)"
+  leftovers=$(cd "$work" && find host-a host-b -type f)
+  [ -z "$leftovers" ] || fail "--cleanup left files on the machines: $leftovers"
+
+  # Started again, the job log sends nothing.
+  ssh_recipe >again.log 2>&1 || fail "the recipe started again exited with $?:
+$(tail -n 15 again.log)"
+  [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "the recipe started again ran chunks again:
+$(cat hosts.joblog)"
+  stop_sshd
+}
+
+
 # --- install cases ----------------------------------------------------------
 
 # `cmake --install` puts the binary, the man page and every example file in
