@@ -60,8 +60,8 @@ timed() {
 # best_of COMMAND...: the best of the rounds' "WALL CPU" (by wall time);
 # clean_pictures runs before each round.
 best_of() {
-  local round result best=
-  for round in $(seq "$rounds"); do
+  local result best=
+  for _ in $(seq "$rounds"); do
     clean_pictures
     result=$(timed "$@")
     if [ -z "$best" ] || awk -v a="${result%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then

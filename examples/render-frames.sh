@@ -72,7 +72,7 @@ work=$dir/.$file-$first-$last.part
 
 # The last 8 bytes of every PNG: the IEND chunk's type and checksum.
 png_end=$(printf 'IEND\256B`\202')
-complete() {
+is_complete() {
   [ "$(tail -c 8 "$1" 2>/dev/null)" = "$png_end" ]
 }
 picture() {
@@ -85,7 +85,7 @@ keep_complete() {
   frame=$1
   while [ "$frame" -le "$2" ]; do
     done_picture=$(picture "$work" "$frame")
-    if complete "$done_picture"; then mv -f "$done_picture" "$(picture "$dir" "$frame")"; fi
+    if is_complete "$done_picture"; then mv -f "$done_picture" "$(picture "$dir" "$frame")"; fi
     frame=$((frame + 1))
   done
 }
@@ -98,7 +98,7 @@ run_start=
 frame=$first
 # One frame past the end closes the last run of missing frames.
 while [ "$frame" -le $((last + 1)) ]; do
-  if [ "$frame" -le "$last" ] && ! complete "$(picture "$dir" "$frame")"; then
+  if [ "$frame" -le "$last" ] && ! is_complete "$(picture "$dir" "$frame")"; then
     [ -n "$run_start" ] || run_start=$frame
   elif [ -n "$run_start" ]; then
     run_end=$((frame - 1))

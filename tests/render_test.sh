@@ -389,6 +389,7 @@ resume_case() {
   # The old truncated scene2.png stays until frame 2 has been rendered anew.
   cmp -s scene2.png old-scene2.png || png_complete scene2.png || fail "scene2.png was replaced by a truncated picture"
   # shellcheck disable=SC2086  # one name per word
+  # shellcheck disable=SC2046  # one name per word
   no_truncated_pictures $(grep -vx scene2 <<<"$names")
   [ ! -e scene4.png ] || fail "frame 4, killed while it was written, has a picture under its final name"
   grep -qx scene2.POV povray.calls || fail "the truncated scene2.png was not rendered again"
@@ -426,7 +427,7 @@ case_batch_resume() {
 case_batch_resume_parallel() {
   command -v parallel >/dev/null ||
     fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
-  resume_case 'parallel --bar -j 3 --joblog render.joblog --resume-failed < scene.BAT'
+  resume_case "parallel --bar -j 3 --joblog render.joblog --resume-failed 'sh -c {} 2>&1' < scene.BAT"
 }
 
 # The gap check names the missing and the truncated pictures of a sequence
@@ -541,19 +542,19 @@ CONFIG
 # start_sshd: starts the server on a free pair of high ports and waits until
 # both logins work; skips the case (exit 77) when sshd cannot start here.
 start_sshd() {
-  local sshd dir=$work/ssh attempt port tries
+  local sshd dir=$work/ssh port tries
   sshd=$(command -v sshd || echo /usr/sbin/sshd)
   [ -x "$sshd" ] || skip "sshd not found (Debian's openssh-server; scripts/install-deps.sh test installs it)"
   command -v ssh >/dev/null && command -v ssh-keygen >/dev/null || skip "ssh or ssh-keygen not found (Debian's openssh-client)"
   command -v rsync >/dev/null || fail "rsync not found: install Debian's rsync (scripts/install-deps.sh test does)"
   # sshd refuses to start without its privilege separation directory.
-  [ -d /run/sshd ] || mkdir -p -m 0755 /run/sshd 2>/dev/null ||
+  [ -d /run/sshd ] || mkdir -m 0755 /run/sshd 2>/dev/null ||
     skip "sshd needs the directory /run/sshd, which cannot be made here"
   mkdir -p "$dir" "$work/host-a" "$work/host-b"
   ssh-keygen -q -t ed25519 -N '' -C test-host -f "$dir/host_key"
   ssh-keygen -q -t ed25519 -N '' -C test-client -f "$dir/client_key"
   cp "$dir/client_key.pub" "$dir/authorized_keys"
-  for attempt in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 40000))
     write_sshd_config "$port" "$((port + 1))"
     "$sshd" -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
@@ -587,7 +588,7 @@ ssh_recipe() {
     --transferfile flight.pov --transferfile flight.ini $includes \
     --transferfile render-frames.sh --return frames --cleanup \
     --joblog hosts.joblog --resume-failed \
-    sh render-frames.sh flight.ini {} '{= $_ += 1 =}' +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24
+    'sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
 }
 
 # The README's several-machines recipe, run against the test's sshd as two
