@@ -20,6 +20,21 @@ foreach(render_case ${render_cases})
   set_tests_properties(render.${render_case} PROPERTIES LABELS "render" TIMEOUT 60)
 endforeach()
 
+# Rendering that survives being killed, and the gap check before encoding.
+foreach(render_case batch_resume batch_resume_parallel gap_check)
+  add_test(NAME render.${render_case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${render_case}
+                   $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(render.${render_case} PROPERTIES LABELS "render" TIMEOUT 120)
+endforeach()
+
+# The several-machines recipe against an sshd of the test's own, as two hosts;
+# skipped where sshd cannot start.
+add_test(NAME render.several_machines
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh several_machines
+                 $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR})
+set_tests_properties(render.several_machines PROPERTIES LABELS "render" TIMEOUT 240 SKIP_RETURN_CODE 77)
+
 # What `cmake --install` puts in place, and the man page's coverage of the
 # help screen.
 foreach(install_case installed_files man_page_switches man_page_format)

@@ -378,6 +378,344 @@ case_animation_range() {
   expect_different scene250.ppm scene251.ppm 32 24
 }
 
+# --- resumable rendering cases ----------------------------------------------
+
+# png_complete FILE: FILE ends with a PNG's IEND chunk (type and checksum).
+png_complete() {
+  [ "$(tail -c 8 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 49454e44ae426082 ]
+}
+
+# expect_complete NAME...: every NAME.png is a PNG that ends with its IEND
+# chunk.
+expect_complete() {
+  local name
+  expect_pictures "$@"
+  for name in "$@"; do
+    png_complete "$name.png" || fail "$name.png is truncated"
+  done
+}
+
+# no_truncated_pictures NAME...: every NAME.png that exists is complete.
+no_truncated_pictures() {
+  local name
+  for name in "$@"; do
+    [ ! -e "$name.png" ] || png_complete "$name.png" || fail "$name.png is truncated under its final name"
+  done
+}
+
+# A povray in front of PATH that logs each scene it is given (to
+# $work/povray.calls) and runs the real one; for the scene named in
+# $POVRAY_HANG_ON it writes the start of a PNG to its output (+O) and hangs,
+# like a POV-Ray killed while it writes the picture.
+install_povray_logger() {
+  local real
+  real=$(command -v povray)
+  mkdir -p "$work/bin"
+  cat >"$work/bin/povray" <<SHIM
+#!/bin/sh
+scene= output=
+for arg; do
+  case \$arg in
+    +I*) scene=\${arg#+I} ;;
+    +O*) output=\${arg#+O} ;;
+  esac
+done
+echo "\$scene" >>"$work/povray.calls"
+if [ -n "\${POVRAY_HANG_ON:-}" ] && [ "\$scene" = "\$POVRAY_HANG_ON" ]; then
+  printf '\211PNG\r\n\032\n\0\0\0\rIHDR' >"\$output"
+  exec sleep 600
+fi
+exec "$real" "\$@"
+SHIM
+  chmod +x "$work/bin/povray"
+  PATH=$work/bin:$PATH
+}
+
+# kill_session_when_called SCENE PID: waits until the logger has been given
+# SCENE, then kills the session that PID leads (the render, POV-Ray and every
+# job of it) with SIGKILL, as a crash would, and waits for PID.
+kill_session_when_called() {
+  local scene=$1 pid=$2 tries=0
+  until grep -qx "$scene" povray.calls 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || { pkill -KILL -s "$pid"; fail "the render never reached $scene"; }
+    kill -0 "$pid" 2>/dev/null || fail "the render ended before it reached $scene"
+    sleep 0.1
+  done
+  pkill -KILL -s "$pid" || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# picture_sums NAME...: "NAME checksum" for every complete NAME.png.
+picture_sums() {
+  local name
+  for name in "$@"; do
+    if png_complete "$name.png"; then echo "$name $(md5sum <"$name.png")"; fi
+  done
+}
+
+# resume_case RUNNER: renders six frames of the bundled example's batch file
+# with RUNNER (a command line that runs scene.BAT), one of whose pictures a
+# render killed earlier left truncated; kills it while POV-Ray writes frame 4;
+# checks that no truncated picture has a final name; runs RUNNER again and
+# checks that it rendered exactly the frames without a complete picture and
+# left the others as they were.
+resume_case() {
+  local runner=$1 names name sum pid status=0 before after missing rendered
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/3dsample.bat" .
+  run_travoy flight.3d scene.pov -f6 -b
+  names=$(frame_names 'scene?.POV')
+  install_povray_logger
+  # A picture cut short by a render of old, which must be rendered again.
+  printf '\211PNG\r\n\032\n' >scene2.png
+  cp scene2.png old-scene2.png
+
+  POVRAY_HANG_ON=scene4.POV setsid sh -c "$runner" >render.log 2>&1 &
+  pid=$!
+  kill_session_when_called scene4.POV "$pid"
+  # The old truncated scene2.png stays until frame 2 has been rendered anew.
+  cmp -s scene2.png old-scene2.png || png_complete scene2.png || fail "scene2.png was replaced by a truncated picture"
+  # shellcheck disable=SC2086  # one name per word
+  # shellcheck disable=SC2046  # one name per word
+  no_truncated_pictures $(grep -vx scene2 <<<"$names")
+  [ ! -e scene4.png ] || fail "frame 4, killed while it was written, has a picture under its final name"
+  grep -qx scene2.POV povray.calls || fail "the truncated scene2.png was not rendered again"
+  # shellcheck disable=SC2086
+  before=$(picture_sums $names)
+  missing=$(for name in $names; do grep -q "^$name " <<<"$before" || echo "$name.POV"; done)
+  [ -n "$missing" ] || fail "the killed render left nothing to render"
+
+  rm -f povray.calls
+  sh -c "$runner" >>render.log 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "the render started again exited with $status:
+$(tail -n 15 render.log)"
+  # shellcheck disable=SC2086
+  expect_complete $names
+  rendered=$(sort povray.calls)
+  [ "$rendered" = "$(sort <<<"$missing")" ] || fail "the render started again rendered
+$rendered
+instead of the frames without a complete picture:
+$missing"
+  # shellcheck disable=SC2086
+  after=$(picture_sums $names)
+  while read -r name sum; do
+    grep -qx "$name $sum" <<<"$after" || fail "$name.png, complete before, was changed by the render started again"
+  done <<<"$before"
+  ! ls ./*.part.png >/dev/null 2>&1 || fail "temporary pictures left behind: $(ls ./*.part.png)"
+}
+
+# The batch file run by sh, killed and started again.
+case_batch_resume() {
+  resume_case 'sh scene.BAT'
+}
+
+# The README's GNU parallel recipe over the batch file, killed and started
+# again with its job log.
+case_batch_resume_parallel() {
+  command -v parallel >/dev/null ||
+    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+  resume_case "parallel --bar -j 3 --joblog render.joblog --resume-failed 'sh -c {} 2>&1' < scene.BAT"
+}
+
+# The gap check names the missing and the truncated pictures of a sequence
+# and refuses it; once they are rendered it lets it through.
+case_gap_check() {
+  local check=$examples/check-frames.sh status=0 i
+  # Any PNG will do; eight copies of one rendered frame, numbered scene01 to scene08.
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f2
+  render_png scene1.POV sample.png
+  for i in 1 2 3 4 5 6 7 8; do cp sample.png "scene0$i.png"; done
+  rm scene03.png scene08.png
+  head -c 200 sample.png >scene05.png
+  sh "$check" scene%02d.png 8 >check.out 2>check.err || status=$?
+  [ "$status" -eq 1 ] || fail "the gap check exited with $status on a sequence with gaps"
+  [ "$(cat check.out)" = "missing: scene03.png
+truncated: scene05.png
+missing: scene08.png" ] || fail "the gap check named
+$(cat check.out)"
+  grep -q '3 of 8 pictures' check.err || fail "the gap check did not sum up: $(cat check.err)"
+  # The ffmpeg recipe does not start.
+  status=0
+  sh "$check" scene%02d.png 8 >/dev/null 2>&1 && touch encoded || status=$?
+  [ ! -e encoded ] || fail "the recipe encoded a sequence with gaps"
+
+  for i in 3 5 8; do cp sample.png "scene0$i.png"; done
+  status=0
+  sh "$check" scene%02d.png 8 >check.out 2>&1 || status=$?
+  [ "$status" -eq 0 ] && [ ! -s check.out ] || fail "the gap check refused a complete sequence (exit $status):
+$(cat check.out)"
+  # A range that runs past the pictures, and a range of its own.
+  status=0
+  sh "$check" scene%02d.png 9 >check.out 2>&1 || status=$?
+  [ "$status" -eq 1 ] && grep -qx 'missing: scene09.png' check.out || fail "the gap check let frame 9 pass (exit $status)"
+  sh "$check" scene%02d.png 8 4 >/dev/null 2>&1 || fail "the gap check refused frames 4 to 8"
+}
+
+# render_png SCENE PICTURE: renders SCENE into the PNG file PICTURE, 32x24.
+render_png() {
+  local status=0
+  povray -D -V -GD -GR -GS -A +L"$include_dir" +I"$1" +O"$2" +FN +W32 +H24 2>"$2.log" || status=$?
+  [ "$status" -eq 0 ] && png_complete "$2" || fail "POV-Ray did not render $1 into $2 (exit $status)"
+}
+
+# --- several machines -------------------------------------------------------
+
+# An sshd of the test's own on 127.0.0.1, with throwaway keys, that plays two
+# machines: it listens on two ports, and a login on each starts in a home
+# directory of its own (host-a/ or host-b/ under the work directory), so what
+# one "machine" leaves is not seen by the other. ssh.config names the two
+# logins render-a and render-b; sshd_pid is set while it runs.
+sshd_pid=
+skip() {
+  echo "SKIP [$case_name]: $*"
+  exit 77
+}
+
+stop_sshd() {
+  if [ -n "$sshd_pid" ]; then
+    kill "$sshd_pid" 2>/dev/null || true
+    wait "$sshd_pid" 2>/dev/null || true
+    sshd_pid=
+  fi
+}
+
+# write_sshd_config PORT_A PORT_B: the server's and the client's configuration
+# and the known_hosts entries for the two ports.
+write_sshd_config() {
+  local port_a=$1 port_b=$2 dir=$work/ssh user host_key
+  user=$(id -un)
+  cat >"$dir/sshd_config" <<CONFIG
+ListenAddress 127.0.0.1:$port_a
+ListenAddress 127.0.0.1:$port_b
+HostKey $dir/host_key
+PidFile $dir/sshd.pid
+AuthorizedKeysFile $dir/authorized_keys
+AllowUsers $user
+PermitRootLogin prohibit-password
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+# The work directory lies under the world-writable temporary directory.
+StrictModes no
+Match LocalPort $port_a
+  ForceCommand cd $work/host-a && HOME=$work/host-a exec "\$SHELL" -c "\$SSH_ORIGINAL_COMMAND"
+Match LocalPort $port_b
+  ForceCommand cd $work/host-b && HOME=$work/host-b exec "\$SHELL" -c "\$SSH_ORIGINAL_COMMAND"
+CONFIG
+  # With BatchMode ssh asks nothing: the host key must be known under the
+  # name ssh looks it up by, [address]:port for a port other than 22.
+  host_key=$(cut -d ' ' -f 1,2 "$dir/host_key.pub")
+  printf '[127.0.0.1]:%s %s\n' "$port_a" "$host_key" "$port_b" "$host_key" >"$dir/known_hosts"
+  cat >"$dir/ssh.config" <<CONFIG
+Host render-a
+  HostName 127.0.0.1
+  Port $port_a
+Host render-b
+  HostName 127.0.0.1
+  Port $port_b
+Host *
+  User $user
+  IdentityFile $dir/client_key
+  IdentitiesOnly yes
+  BatchMode yes
+  StrictHostKeyChecking yes
+  UserKnownHostsFile $dir/known_hosts
+  GlobalKnownHostsFile /dev/null
+  ConnectTimeout 10
+CONFIG
+}
+
+# start_sshd: starts the server on a free pair of high ports and waits until
+# both logins work; skips the case (exit 77) when sshd cannot start here.
+start_sshd() {
+  local sshd dir=$work/ssh port tries
+  sshd=$(command -v sshd || echo /usr/sbin/sshd)
+  [ -x "$sshd" ] || skip "sshd not found (Debian's openssh-server; scripts/install-deps.sh test installs it)"
+  command -v ssh >/dev/null && command -v ssh-keygen >/dev/null || skip "ssh or ssh-keygen not found (Debian's openssh-client)"
+  command -v rsync >/dev/null || fail "rsync not found: install Debian's rsync (scripts/install-deps.sh test does)"
+  # sshd refuses to start without its privilege separation directory.
+  [ -d /run/sshd ] || mkdir -m 0755 /run/sshd 2>/dev/null ||
+    skip "sshd needs the directory /run/sshd, which cannot be made here"
+  mkdir -p "$dir" "$work/host-a" "$work/host-b"
+  ssh-keygen -q -t ed25519 -N '' -C test-host -f "$dir/host_key"
+  ssh-keygen -q -t ed25519 -N '' -C test-client -f "$dir/client_key"
+  cp "$dir/client_key.pub" "$dir/authorized_keys"
+  for _ in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 40000))
+    write_sshd_config "$port" "$((port + 1))"
+    "$sshd" -D -f "$dir/sshd_config" -E "$dir/sshd.log" &
+    sshd_pid=$!
+    tries=0
+    until ssh -F "$dir/ssh.config" render-a true 2>"$dir/ssh.err" &&
+      ssh -F "$dir/ssh.config" render-b true 2>>"$dir/ssh.err"; do
+      if ! kill -0 "$sshd_pid" 2>/dev/null; then
+        wait "$sshd_pid" 2>/dev/null || true
+        sshd_pid=
+        break
+      fi
+      tries=$((tries + 1))
+      [ "$tries" -le 50 ] || fail "sshd runs but ssh cannot log in:
+$(cat "$dir/ssh.err") $(tail -n 5 "$dir/sshd.log")"
+      sleep 0.2
+    done
+    [ -z "$sshd_pid" ] || return 0
+    grep -q 'Address already in use' "$dir/sshd.log" 2>/dev/null || break
+  done
+  skip "sshd does not start here: $(tail -n 3 "$dir/sshd.log" 2>/dev/null | tr '\n' ' ')"
+}
+
+# ssh_recipe: the README's recipe, with the test's ssh configuration and tiny
+# pictures.
+ssh_recipe() {
+  local includes
+  includes=$(printf -- '--transferfile=%s ' flight_*.inc)
+  # shellcheck disable=SC2016,SC2086  # {= =} is Perl for parallel; one option per word
+  seq 1 2 12 | parallel --ssh "ssh -F $work/ssh/ssh.config" --sshloginfile hosts.txt --workdir ... \
+    --transferfile flight.pov --transferfile flight.ini $includes \
+    --transferfile render-frames.sh --return frames --cleanup \
+    --joblog hosts.joblog --resume-failed \
+    'sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
+}
+
+# The README's several-machines recipe, run against the test's sshd as two
+# machines: 12 frames of the bundled example's animation in six jobs of two
+# frames, at most two jobs at a time on each machine. Every picture comes
+# back complete, both machines rendered, and neither keeps a file.
+case_several_machines() {
+  command -v parallel >/dev/null ||
+    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+  trap 'stop_sshd; rm -rf "$work"' EXIT
+  start_sshd
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
+  run_travoy flight.3d scene.pov -f12 --animation=flight
+  local status=0 leftovers
+  printf '%s\n' 2/render-a 2/render-b >hosts.txt
+  ssh_recipe >render.log 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "parallel over two ssh hosts exited with $status:
+$(tail -n 15 render.log)"
+  sh check-frames.sh frames/flight%02d.png 12 >check.out 2>&1 || fail "pictures did not come back complete:
+$(cat check.out)"
+  [ "$(find frames -type f | wc -l)" -eq 12 ] || fail "frames/ holds other files than the 12 pictures: $(ls -A frames)"
+  for host in render-a render-b; do
+    [ "$(awk -v host="$host" '$2 == host && $7 == 0' hosts.joblog | wc -l)" -ge 1 ] ||
+      fail "$host rendered no chunk:
+$(cat hosts.joblog)"
+  done
+  [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "expected 6 jobs in the job log:
+$(cat hosts.joblog)"
+  leftovers=$(cd "$work" && find host-a host-b -type f)
+  [ -z "$leftovers" ] || fail "--cleanup left files on the machines: $leftovers"
+
+  # Started again, the job log sends nothing.
+  ssh_recipe >again.log 2>&1 || fail "the recipe started again exited with $?:
+$(tail -n 15 again.log)"
+  [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "the recipe started again ran chunks again:
+$(cat hosts.joblog)"
+  stop_sshd
+}
+
+
 # --- install cases ----------------------------------------------------------
 
 # `cmake --install` puts the binary, the man page and every example file in

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Times rendering what travoy writes with POV-Ray, the ways the README shows,
+# and prints each figure against its target:
+#
+#   serial    the bundled example, F frames at 160x120: `povray NAME.ini` (one
+#             process) against `sh scene.BAT` (one process per frame script);
+#             target: at most 0.5 times the wall time
+#   flat      frames 1 to 10 of the example's animation of 32767 frames against
+#             the same ten frames of an animation of 48; target: at most 1.10
+#   heavy     240 frames of the example at 640x480 with anti-aliasing, through
+#             the README's parallel recipe (chunks of 4, -j 100%), against the
+#             CPU floor: the run's CPU time (user + system, every process)
+#             divided by the cores; target: at most 1.10 times the floor
+#   light     240 frames at 160x120 through the recipe (chunks of 4, -j 400%)
+#             against the serial animation (`povray NAME.ini`); target: at
+#             least 0.8 x cores times faster
+#
+# Usage: bench/render_bench.sh [serial|flat|heavy|light|all] [rounds]
+#        (default all, 3 rounds; each figure is the best round)
+# BUILD_DIR (default build/bench-release), WORK_DIR (default a new temporary
+# directory), FRAMES (the serial case's frame count, default 48) and CORES
+# (default nproc) may be set in the environment. The machine's load average
+# is printed before each case: other work on the machine slows the parallel
+# cases and takes cores from their floor.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+which=${1:-all}
+rounds=${2:-3}
+frames=${FRAMES:-48}
+cores=${CORES:-$(nproc)}
+build=${BUILD_DIR:-$root/build/bench-release}
+case $which in
+  serial | flat | heavy | light | all) ;;
+  *) echo "usage: $0 [serial|flat|heavy|light|all] [rounds]" >&2; exit 2 ;;
+esac
+command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
+command -v parallel >/dev/null || { echo "parallel not found (Debian's parallel)" >&2; exit 1; }
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
+cmake --build "$build" --target travoy -j4 >/dev/null
+travoy=$build/driver/travoy
+
+work=${WORK_DIR:-$(mktemp -d)}
+mkdir -p "$work"
+cd "$work"
+cp "$root"/examples/flight.3d "$root"/examples/scene.pov "$root"/examples/render-frames.sh .
+
+quiet=(-D -V -GD -GR -GS)
+TIMEFORMAT='%R %U %S'
+
+# timed COMMAND...: runs COMMAND with its output thrown away and prints
+# "WALL CPU", CPU being user plus system time of every process it waited for.
+timed() {
+  local times
+  times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
+}
+
+# best_of COMMAND...: the best of the rounds' "WALL CPU" (by wall time);
+# clean_pictures runs before each round.
+best_of() {
+  local result best=
+  for _ in $(seq "$rounds"); do
+    clean_pictures
+    result=$(timed "$@")
+    if [ -z "$best" ] || awk -v a="${result%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+      best=$result
+    fi
+  done
+  echo "$best"
+}
+clean_pictures() { rm -rf ./*.png frames .*.part; }
+
+# ratio A B: A / B to two places.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+load() { echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg)"; }
+verdict() { if awk -v r="$1" -v t="$2" -v op="$3" 'BEGIN { exit !(op == "le" ? r <= t : r >= t) }'; then echo met; else echo MISSED; fi; }
+
+case_serial() {
+  echo "== serial: $frames frames of the example at 160x120"
+  load
+  # The bundled example batch file, at 160x120.
+  sed 's/+W320 +H240/+W160 +H120/' "$root/examples/3dsample.bat" >bench.bat
+  "$travoy" flight.3d scene.pov -f"$frames" -b -dbench.bat >/dev/null
+  "$travoy" flight.3d scene.pov -f"$frames" --animation=flight >/dev/null
+  local scripts animation
+  scripts=$(best_of sh scene.BAT)
+  animation=$(best_of povray flight.ini "${quiet[@]}" +W160 +H120 +FN)
+  echo "one process per frame script: ${scripts%% *}s wall, ${scripts#* }s CPU"
+  echo "one process (povray flight.ini): ${animation%% *}s wall, ${animation#* }s CPU"
+  local r
+  r=$(ratio "${animation%% *}" "${scripts%% *}")
+  echo "ratio $r (target at most 0.50): $(verdict "$r" 0.50 le)"
+}
+
+case_flat() {
+  echo "== flat: frames 1 to 10 at 160x120, animations of 48 and of 32767 frames"
+  load
+  mkdir -p short long
+  (cd short && "$travoy" ../flight.3d ../scene.pov -f48 --animation=flight >/dev/null)
+  (cd long && "$travoy" ../flight.3d ../scene.pov -f32767 --animation=flight >/dev/null)
+  local short long r
+  short=$(cd short && best_of povray flight.ini "${quiet[@]}" +W160 +H120 +FN +SF1 +EF10)
+  long=$(cd long && best_of povray flight.ini "${quiet[@]}" +W160 +H120 +FN +SF1 +EF10)
+  rm -rf short long
+  echo "F = 48: ${short%% *}s wall, ${short#* }s CPU; F = 32767: ${long%% *}s wall, ${long#* }s CPU"
+  r=$(ratio "${long%% *}" "${short%% *}")
+  echo "ratio $r (target at most 1.10): $(verdict "$r" 1.10 le)"
+}
+
+# recipe JOBS SIZE...: the README's parallel recipe over 240 frames, chunks
+# of 4, JOBS processes at a time, SIZE and quality options for POV-Ray.
+recipe() {
+  local jobs=$1
+  shift
+  # shellcheck disable=SC2016  # {= =} is Perl for parallel
+  seq 1 4 240 | parallel -j "$jobs" --joblog bench.joblog \
+    sh render-frames.sh flight.ini {} '{= $_ += 3 =}' "${quiet[@]}" "$@"
+  rm -f bench.joblog
+}
+
+case_heavy() {
+  echo "== heavy: 240 frames at 640x480 with anti-aliasing, the recipe with -j 100% on $cores cores"
+  load
+  "$travoy" flight.3d scene.pov -f240 --animation=flight >/dev/null
+  local run floor r
+  run=$(best_of recipe 100% +W640 +H480 +A0.01 +AM2 +R3)
+  floor=$(awk -v cpu="${run#* }" -v cores="$cores" 'BEGIN { printf "%.3f", cpu / cores }')
+  echo "recipe: ${run%% *}s wall, ${run#* }s CPU; CPU floor ${floor}s"
+  r=$(ratio "${run%% *}" "$floor")
+  echo "ratio $r (target at most 1.10): $(verdict "$r" 1.10 le)"
+}
+
+case_light() {
+  echo "== light: 240 frames at 160x120, the recipe with -j 400% against one process, on $cores cores"
+  load
+  "$travoy" flight.3d scene.pov -f240 --animation=flight >/dev/null
+  local serial run speedup
+  serial=$(best_of povray flight.ini "${quiet[@]}" +W160 +H120 +FN)
+  run=$(best_of recipe 400% +W160 +H120)
+  echo "povray flight.ini: ${serial%% *}s wall; recipe: ${run%% *}s wall, ${run#* }s CPU"
+  speedup=$(ratio "${serial%% *}" "${run%% *}")
+  echo "speed-up $speedup (target at least 0.8 x $cores = $(awk -v n="$cores" 'BEGIN { print 0.8 * n }')): $(verdict "$speedup" "$(awk -v n="$cores" 'BEGIN { print 0.8 * n }')" ge)"
+}
+
+for name in serial flat heavy light; do
+  if [ "$which" = all ] || [ "$which" = "$name" ]; then "case_$name"; fi
+done
+[ -n "${WORK_DIR:-}" ] || rm -rf "$work"
