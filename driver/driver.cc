@@ -7,12 +7,13 @@
 
 #include "batch/batch_file.h"
 #include "common/file_io.h"
+#include "driver/camera_setup.h"
 #include "driver/command_line.h"
 #include "driver/output_check.h"
 #include "input/point_file.h"
 #include "preview/preview.h"
 #include "script/frame_writer.h"
-#include "spline/bspline.h"
+#include "script/run_cameras.h"
 #include "testscene/test_scene.h"
 
 namespace {
@@ -31,10 +32,6 @@ status read_control_points(const run_settings& s, control_point_list& control, c
   return std::nullopt;
 }
 
-bool all_finite(const std::vector<point>& points) {
-  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
-}
-
 // The template's text, for the modes that copy it.
 status read_template(const run_settings& s, std::string& text) {
   std::optional<std::string> contents = read_whole_file(s.script_file);
@@ -44,22 +41,31 @@ status read_template(const run_settings& s, std::string& text) {
 }
 
 // Exactly one output mode: the test scene, else the preview, else the frame scripts.
-status run_output_mode(const run_settings& s, const control_point_list& control,
-                       const std::vector<point>& position, console& out) {
+status run_output_mode(const run_settings& s, const run_path& path, console& out) {
+  const camera_path& camera = path.camera;
   if (s.view > 0 && !s.test_script) {
     if (out.interactive) out.out.flush();  // the banner stays on the main screen
-    show_plane_preview(s.view, control.points, position);
+    std::span<const point> target;
+    if (path.target) target = path.target->position;
+    show_plane_preview(s.view, camera.control_points, camera.position, target);
     return std::nullopt;
   }
   std::string template_text;
   if (status missing = read_template(s, template_text)) return missing;
   if (s.test_script) {
     return make_test_script(template_text, test_scene_name(s.script_file, s.override_file),
-                            position, s.point_file, out);
+                            camera.position, s.point_file, out);
   }
   frame_job job{template_text, s.script_file, s.override_file,  s.static_look_at,
-                s.point_file,  position,      control.closed, control.points};
-  return do_script(job, out);
+                s.point_file,  camera.position, camera.closed, camera.control_points};
+  std::string storage;
+  template_pieces pieces;
+  if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
+  std::vector<frame_camera> cameras;
+  if (status bad = cameras_of_run(job, path, {s.camera.ahead, s.camera.target_file}, cameras)) {
+    return bad;
+  }
+  return write_frame_scripts(job, pieces, cameras, out);
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -69,13 +75,12 @@ status run_stages(int argc, const char* const argv[], console& out) {
   control_point_list control;
   if (status bad = read_control_points(settings, control, out)) return bad;
 
-  int num_positions = settings.num_frames + (control.closed ? 1 : 0);
-  int n = static_cast<int>(control.points.size()) - 1;
-  std::vector<point> position = bspline(n, settings.degree + 1, control.points, num_positions);
-  if (!all_finite(position)) return number_out_of_range(settings.point_file);
+  run_path path;
+  if (status bad = make_run_path(settings, control, path)) return bad;
+  const int num_positions = static_cast<int>(path.camera.position.size());
 
   if (status clash = check_outputs(settings, num_positions, control.closed)) return clash;
-  if (status bad = run_output_mode(settings, control, position, out)) return bad;
+  if (status bad = run_output_mode(settings, path, out)) return bad;
   if (!settings.batch) return std::nullopt;
   return do_batch({settings.out_file, settings.example_file, settings.override_file,
                    settings.script_file, num_positions, control.closed});
