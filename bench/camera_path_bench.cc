@@ -3,13 +3,12 @@
 // arc length, eased, round a loop, and measured for look-ahead lookups; and
 // the look points of --ahead. The whole-run ratios are in camera_bench.sh.
 
-#include <benchmark/benchmark.h>
+#include "spline/camera_path.h"
 
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstddef>
 #include <vector>
-
-#include "spline/camera_path.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ constexpr int positions = 32767;
 std::vector<point> wander(bool closed) {
   std::vector<point> control;
   for (int i = 0; i < 100; ++i) {
-    control.push_back({30 * std::sin(i * 0.37) + i * 0.2, 3 + 2 * std::sin(i * 0.11), 30 * std::cos(i * 0.23)});
+    control.push_back(
+        {30 * std::sin(i * 0.37) + i * 0.2, 3 + 2 * std::sin(i * 0.11), 30 * std::cos(i * 0.23)});
   }
   if (closed) {
     const point first = control[0];

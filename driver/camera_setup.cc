@@ -1,10 +1,10 @@
 #include "driver/camera_setup.h"
 
+#include "common/file_io.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
-
-#include "common/file_io.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "script/run_cameras.h"
 
+#include "script/frame_name.h"
+
 #include <cmath>
 #include <cstddef>
 #include <string>
-
-#include "script/frame_name.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ status cameras_looking_at(const frame_job& job, look_point look_at,
 }  // namespace
 
 failure camera_meets_look_at(int frame) {
-  return {"\nERROR: Camera and look_at point coincide in frame " + std::to_string(frame) +
-          ".\n\n"};
+  return {"\nERROR: Camera and look_at point coincide in frame " + std::to_string(frame) + ".\n\n"};
 }
 
 status cameras_of_run(const frame_job& job, const run_path& path, const look_rule& rule,

@@ -3,11 +3,11 @@
 // The cameras of a run, for every camera option: the default rules, a fixed
 // look_at, a look point further along the path, a target path, a loop.
 
-#include <vector>
-
 #include "common/failure.h"
 #include "script/frame_writer.h"
 #include "spline/camera_path.h"
+
+#include <vector>
 
 // Where the cameras look, beyond the path itself.
 struct look_rule {

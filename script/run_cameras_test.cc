@@ -4,9 +4,8 @@
 
 #include "script/run_cameras.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {

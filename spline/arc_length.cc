@@ -9,10 +9,12 @@ namespace {
 
 // Nodes and weights of the 8-point Gauss-Legendre rule on [-1, 1], symmetric
 // about 0 (Abramowitz and Stegun, Table 25.4), exact for polynomials of degree 15.
-constexpr std::array<double, 4> gauss_nodes{0.1834346424956498049394761, 0.5255324099163289858177390,
-                                            0.7966664774136267395915539, 0.9602898564975362316835609};
-constexpr std::array<double, 4> gauss_weights{0.3626837833783619829651504, 0.3137066458778872873379622,
-                                              0.2223810344533744705443560, 0.1012285362903762591525314};
+constexpr std::array<double, 4> gauss_nodes{
+    0.1834346424956498049394761, 0.5255324099163289858177390, 0.7966664774136267395915539,
+    0.9602898564975362316835609};
+constexpr std::array<double, 4> gauss_weights{
+    0.3626837833783619829651504, 0.3137066458778872873379622, 0.2223810344533744705443560,
+    0.1012285362903762591525314};
 
 // A piece with a kink in its speed (where C' vanishes) converges slowly; no
 // piece is halved more often than this.

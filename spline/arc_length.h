@@ -18,9 +18,9 @@
 // length of s. With both tolerances the point found is within 2e-12 of the
 // path's length of the exact arc-length point, far inside 1e-9.
 
-#include <vector>
-
 #include "spline/curve.h"
+
+#include <vector>
 
 // Relative tolerance of the whole length (see above).
 inline constexpr double length_tolerance = 1e-13;
@@ -31,9 +31,9 @@ inline constexpr double lookup_tolerance = 1e-12;
 // accepted quadrature pieces.
 struct measured_curve {
   bspline_curve curve;
-  bspline_curve speed;             // the derivative curve; its length is the speed
-  std::vector<double> parameter;   // piece boundaries, from curve.begin to curve.end
-  std::vector<double> length;      // arc length from curve.begin to each boundary
+  bspline_curve speed;            // the derivative curve; its length is the speed
+  std::vector<double> parameter;  // piece boundaries, from curve.begin to curve.end
+  std::vector<double> length;     // arc length from curve.begin to each boundary
 };
 
 // Measures `curve`: zero length for an order below 2 (a curve of isolated points).

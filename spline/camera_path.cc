@@ -1,9 +1,9 @@
 #include "spline/camera_path.h"
 
+#include "spline/bspline.h"
+
 #include <cmath>
 #include <cstddef>
-
-#include "spline/bspline.h"
 
 namespace {
 

@@ -3,27 +3,29 @@
 // The run's path as one value: the curve, how it is sampled, whether it
 // closes, and its positions, made once and read by every output.
 
+#include "common/point.h"
+#include "spline/arc_length.h"
+
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "common/point.h"
-#include "spline/arc_length.h"
-
 // How the positions are placed along the curve.
 struct path_sampling {
-  bool even = false;    // evenly spaced by arc length instead of by parameter
-  int ease_frames = 0;  // with even: the speed ramps up over the first and down over the last N steps
-  bool loop = false;    // a closed path as one periodic B-spline of its distinct points
+  bool even = false;  // evenly spaced by arc length instead of by parameter
+  int ease_frames =
+      0;              // with even: the speed ramps up over the first and down over the last N steps
+  bool loop = false;  // a closed path as one periodic B-spline of its distinct points
 };
 
 struct camera_path {
-  std::vector<point> control_points;  // the points the curve is made from (a loop: the distinct ones)
-  bool closed = false;                // the last position repeats the first and is no frame
+  std::vector<point>
+      control_points;   // the points the curve is made from (a loop: the distinct ones)
+  bool closed = false;  // the last position repeats the first and is no frame
   path_sampling sampling;
-  std::vector<point> position;        // the path positions, one per frame (+1 when closed)
-  measured_curve curve;               // the curve with its arc length (measured only when asked)
-  std::vector<double> distance;       // arc length of each position from the start, when measured
+  std::vector<point> position;   // the path positions, one per frame (+1 when closed)
+  measured_curve curve;          // the curve with its arc length (measured only when asked)
+  std::vector<double> distance;  // arc length of each position from the start, when measured
 };
 
 // The camera path of a run and, with a target path, the path it looks at.
@@ -36,7 +38,7 @@ struct path_request {
   int degree = 3;
   int num_positions = 1;  // at least 1; a closed path's count includes the closing position
   path_sampling sampling;
-  bool measure = false;   // fill `distance` for lookups along the path
+  bool measure = false;  // fill `distance` for lookups along the path
 };
 
 // The path through `control` (as the point reader left it: a closed path with
@@ -47,7 +49,8 @@ struct path_request {
 // than the degree): the periodic spline of the distinct points, sampled once
 // around, the last position a copy of the first. A curve of no length is
 // sampled by parameter.
-camera_path make_camera_path(std::span<const point> control, bool closed, const path_request& request);
+camera_path make_camera_path(std::span<const point> control, bool closed,
+                             const path_request& request);
 
 // The fractions of the whole length at which `num_positions` positions lie:
 // 0 and 1 at the ends, equal steps between them; with `ease_frames` N > 0 the

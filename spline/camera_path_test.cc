@@ -4,14 +4,13 @@
 
 #include "spline/camera_path.h"
 
-#include <gtest/gtest.h>
+#include "spline/bspline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
-
-#include "spline/bspline.h"
 
 namespace {
 
@@ -151,7 +150,8 @@ TEST(Ease, StepsRampSmoothlyAndCruise) {
 
 TEST(Ease, PositionsAtTheEasedArcLengths) {
   const double whole = arch_length_to(1.0);
-  camera_path path = make_camera_path(arch, false, request(2, 60, {.even = true, .ease_frames = 20}));
+  camera_path path =
+      make_camera_path(arch, false, request(2, 60, {.even = true, .ease_frames = 20}));
   std::vector<double> f = travel_fractions(60, 20);
   EXPECT_EQ(path.position.front(), arch.front());
   EXPECT_EQ(path.position.back(), arch.back());
@@ -194,7 +194,8 @@ TEST(Loop, NoSeamInStepOrTurn) {
   for (int degree : {3, 4, 5}) {
     for (bool even : {false, true}) {
       SCOPED_TRACE(testing::Message() << "degree " << degree << " even " << even);
-      camera_path path = make_camera_path(control, true, request(degree, frames + 1, {.even = even, .loop = true}));
+      camera_path path = make_camera_path(
+          control, true, request(degree, frames + 1, {.even = even, .loop = true}));
       ASSERT_EQ(path.position.size(), static_cast<std::size_t>(frames + 1));
       EXPECT_TRUE(path.closed);
       EXPECT_EQ(path.position.back(), path.position.front());
@@ -214,7 +215,8 @@ TEST(Loop, NoSeamInStepOrTurn) {
 TEST(Loop, ParameterLoopGoesOnceAroundThroughTheSameCurve) {
   std::vector<point> control = closed_as_read(lopsided_ring);
   camera_path by_parameter = make_camera_path(control, true, request(3, 6, {.loop = true}));
-  camera_path by_length = make_camera_path(control, true, request(3, 6, {.even = true, .loop = true}));
+  camera_path by_length =
+      make_camera_path(control, true, request(3, 6, {.even = true, .loop = true}));
   EXPECT_EQ(by_parameter.control_points, lopsided_ring);
   EXPECT_EQ(by_parameter.position.back(), by_parameter.position.front());
   // Both start where the periodic curve starts, away from any control point.
@@ -244,7 +246,8 @@ TEST(PointAlong, CurvedPathLookPointOnThePathAtTheDistance) {
       const double ahead = 0.3;
       const point look = point_along(path, path.distance[i] + ahead);
       if (path.distance[i] + ahead > whole) break;
-      EXPECT_NEAR(arch_length_at(look) - arch_length_at(path.position[i]), ahead, accuracy * whole) << i;
+      EXPECT_NEAR(arch_length_at(look) - arch_length_at(path.position[i]), ahead, accuracy * whole)
+          << i;
       const double u = look.x / 2.0;
       EXPECT_NEAR(look.y, 4.0 * u * (1.0 - u), accuracy * whole) << i;
     }

@@ -4,10 +4,10 @@
 // parameter range), evaluated by de Boor's algorithm: the clamped uniform
 // spline of the default path, and the periodic uniform spline of a loop.
 
+#include "common/point.h"
+
 #include <span>
 #include <vector>
-
-#include "common/point.h"
 
 struct bspline_curve {
   int order = 0;               // degree + 1; an order below 1 is a curve of no length

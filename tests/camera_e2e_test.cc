@@ -3,10 +3,9 @@
 
 #include "tests/e2e_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@ struct refusal_case {
   std::string points;
   std::vector<std::string> args;  // after the point file and the template
   std::string message;
-  std::string target = "";        // written as aim.3d when not empty
+  std::string target = "";  // written as aim.3d when not empty
 };
 
 // The two vectors of a frame script, as numbers.
@@ -56,23 +55,44 @@ std::string frame_file(int i) {
 
 TEST(CameraOptions, RefusalsLeaveNoFile) {
   const std::vector<refusal_case> cases{
-      {"loop on an open path", open_path, {"--loop"},
+      {"loop on an open path",
+       open_path,
+       {"--loop"},
        "\nERROR: --loop needs a closed path (last point equal to the first).\n\n"},
-      {"loop with no more distinct points than the degree", triangle_loop, {"--loop"},
+      {"loop with no more distinct points than the degree",
+       triangle_loop,
+       {"--loop"},
        "\nERROR: Not enough distinct control points for --loop.\n\n"},
-      {"ease leaving no cruising step", open_path, {"-f11", "--ease=5"},
+      {"ease leaving no cruising step",
+       open_path,
+       {"-f11", "--ease=5"},
        "\nERROR: Not enough frames for --ease=5.\n\n"},
-      {"ease on a closed path counts its closing step", square_loop, {"-f10", "--ease=5"},
+      {"ease on a closed path counts its closing step",
+       square_loop,
+       {"-f10", "--ease=5"},
        "\nERROR: Not enough frames for --ease=5.\n\n"},
-      {"target file missing", open_path, {"-f10", "--target=nothere.3d"},
+      {"target file missing",
+       open_path,
+       {"-f10", "--target=nothere.3d"},
        "\nERROR: Cannot open point file: nothere.3d.\n"},
-      {"target file without points", open_path, {"-f10", "--target=aim.3d"},
-       "\nERROR: Not enough control points in point file: aim.3d\n\n", "# nothing\n"},
-      {"target number out of range", open_path, {"-f10", "--target=aim.3d"},
-       "\nERROR: Number out of range in point file: aim.3d\n", "1e999 0 0\n"},
-      {"target met by the camera", line_path, {"-f31", "-p1", "--even", "--target=aim.3d"},
-       "\nERROR: Camera and look_at point coincide in frame 4.\n\n", "3 -3 0\n3 27 0\n"},
-      {"look point a lap ahead", square_loop, {"-f10", "-p1", "--loop", "--ahead=40"},
+      {"target file without points",
+       open_path,
+       {"-f10", "--target=aim.3d"},
+       "\nERROR: Not enough control points in point file: aim.3d\n\n",
+       "# nothing\n"},
+      {"target number out of range",
+       open_path,
+       {"-f10", "--target=aim.3d"},
+       "\nERROR: Number out of range in point file: aim.3d\n",
+       "1e999 0 0\n"},
+      {"target met by the camera",
+       line_path,
+       {"-f31", "-p1", "--even", "--target=aim.3d"},
+       "\nERROR: Camera and look_at point coincide in frame 4.\n\n",
+       "3 -3 0\n3 27 0\n"},
+      {"look point a lap ahead",
+       square_loop,
+       {"-f10", "-p1", "--loop", "--ahead=40"},
        "\nERROR: Camera and look_at point coincide in frame 1.\n\n"},
   };
   for (const refusal_case& c : cases) {
@@ -131,7 +151,8 @@ TEST(CameraOptions, LoopWritesTheFramesAskedForOnceAround) {
   scratch_dir dir;
   write_file(dir / "path.3d", square_loop);
   write_file(dir / "scene.pov", scene);
-  run_result run = run_travoy(dir.path, {"path.3d", "scene.pov", "-f12", "--loop", "--even", "-p2"});
+  run_result run =
+      run_travoy(dir.path, {"path.3d", "scene.pov", "-f12", "--loop", "--even", "-p2"});
   ASSERT_EQ(run.exit_status, 0) << run.out;
   EXPECT_FALSE(std::filesystem::exists(dir / frame_file(13)));
   frame_vectors first = vectors_of(read_file(dir / frame_file(1)));
