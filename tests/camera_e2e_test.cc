@@ -115,6 +115,18 @@ TEST(CameraOptions, RefusalsLeaveNoFile) {
   }
 }
 
+TEST(CameraOptions, TargetFileIsAnInputNoOutputMayOverwrite) {
+  scratch_dir dir;
+  write_file(dir / "path.3d", open_path);
+  write_file(dir / "scene.pov", scene);
+  write_file(dir / "scene03.POV", "5 5 5\n");
+  run_result run = run_travoy(dir.path, {"path.3d", "scene.pov", "-f10", "--target=scene03.POV"});
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_TRUE(run.out.ends_with("\nERROR: Output would overwrite input file: scene03.POV\n"))
+      << run.out;
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3d", "scene.pov", "scene03.POV"}));
+}
+
 TEST(CameraOptions, EvenFramesStepEquallyAlongTheLine) {
   scratch_dir dir;
   write_file(dir / "path.3d", line_path);
