@@ -73,15 +73,22 @@ seam_change change_across_seam(const std::vector<double>& q) {
 
 }  // namespace
 
+// The same line with a point repeated three times: at degree 3 the curve
+// stops dead there (its speed vanishes, a kink the quadrature must resolve).
+const std::vector<point> line_with_stop{{0, 0, 0}, {4, 0, 0}, {8, 0, 0}, {8, 0, 0},
+                                        {8, 0, 0}, {12, 0, 0}, {20, 0, 0}};
+
 TEST(EvenSpacing, StraightPathStepsEqualAndEndsExact) {
-  for (int degree : {1, 2, 3, 4}) {
-    SCOPED_TRACE(degree);
-    camera_path path = make_camera_path(uneven_line, false, request(degree, 101, {.even = true}));
-    ASSERT_EQ(path.position.size(), 101u);
-    EXPECT_EQ(path.position.front(), uneven_line.front());
-    EXPECT_EQ(path.position.back(), uneven_line.back());
-    for (std::size_t i = 0; i < path.position.size(); ++i) {
-      EXPECT_NEAR(path.position[i].x, 20.0 * static_cast<double>(i) / 100.0, accuracy * 20.0);
+  for (const std::vector<point>* control : {&uneven_line, &line_with_stop}) {
+    for (int degree : {1, 2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << "points " << control->size() << " degree " << degree);
+      camera_path path = make_camera_path(*control, false, request(degree, 101, {.even = true}));
+      ASSERT_EQ(path.position.size(), 101u);
+      EXPECT_EQ(path.position.front(), control->front());
+      EXPECT_EQ(path.position.back(), control->back());
+      for (std::size_t i = 0; i < path.position.size(); ++i) {
+        EXPECT_NEAR(path.position[i].x, 20.0 * static_cast<double>(i) / 100.0, accuracy * 20.0);
+      }
     }
   }
 }
