@@ -20,6 +20,9 @@ constexpr std::array<double, 4> gauss_weights{
 // piece is halved more often than this.
 constexpr int max_halvings = 48;
 
+// Parts each accepted piece is recorded in for lookups.
+constexpr int lookup_cuts = 4;
+
 // Newton steps allowed per lookup before the bracket's middle is taken.
 constexpr int max_lookup_steps = 100;
 
@@ -65,10 +68,21 @@ struct piece_builder {
       add(middle, b, right, halvings + 1);
       return;
     }
-    out.parameter.push_back(middle);
-    out.length.push_back(out.length.back() + left);
-    out.parameter.push_back(b);
-    out.length.push_back(out.length.back() + right);
+    record(a, middle);
+    record(middle, b);
+  }
+
+  // Records an accepted half [a, b] as lookup_cuts equal parts, each measured
+  // by the 8-point rule (more accurate than the rule over the whole half), so
+  // that a lookup starts its Newton search close to the answer.
+  void record(double a, double b) {
+    double from = a;
+    for (int k = 1; k <= lookup_cuts; ++k) {
+      const double to = k == lookup_cuts ? b : a + (b - a) * k / lookup_cuts;
+      out.parameter.push_back(to);
+      out.length.push_back(out.length.back() + gauss_length(derivative, from, to));
+      from = to;
+    }
   }
 };
 
