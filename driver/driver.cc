@@ -9,13 +9,14 @@
 
 #include "batch/batch_file.h"
 #include "common/file_io.h"
+#include "driver/camera_setup.h"
 #include "driver/command_line.h"
 #include "driver/output_check.h"
 #include "input/point_file.h"
 #include "preview/preview.h"
 #include "script/animation_writer.h"
 #include "script/frame_writer.h"
-#include "spline/bspline.h"
+#include "script/run_cameras.h"
 #include "testscene/test_scene.h"
 
 namespace {
@@ -61,23 +62,18 @@ void show_computing(computing_line& line, int frame, double fraction) {
   flush_console(line.out);
 }
 
-// The path positions, with the computing line while they take long.
-std::vector<point> compute_path(const run_settings& s, const control_point_list& control,
-                                int num_positions, console& out) {
+// The run's path, with the computing line while it takes long.
+status compute_path(const run_settings& s, const control_point_list& control, run_path& path,
+                    console& out) {
   computing_line line{out};
-  int n = static_cast<int>(control.points.size()) - 1;
-  std::vector<point> position =
-      bspline(n, s.degree + 1, control.points, num_positions,
-              [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
+  status made = make_run_path(s, control, path, [&line](int i, double fraction) {
+    show_computing(line, i + 1, fraction);
+  });
   if (line.shown) {
     rewrite_progress(out, line.text, std::to_string(s.num_frames) + " (100%)");
     out.out << "\n";
   }
-  return position;
-}
-
-bool all_finite(const std::vector<point>& points) {
-  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
+  return made;
 }
 
 // The template's text, for the modes that copy it.
@@ -88,36 +84,38 @@ status read_template(const run_settings& s, std::string& text) {
   return std::nullopt;
 }
 
-// The one-process animation of the job's frames, in place of frame scripts.
-status run_animation(const frame_job& job, const std::string& name, console& out) {
-  std::string storage;
-  template_pieces pieces;
-  if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
-  std::vector<frame_camera> cameras;
-  if (status bad = compute_frame_cameras(job, cameras)) return bad;
-  return write_animation({name, job.static_look_at, job.point_file}, pieces, cameras, out);
-}
-
 // Exactly one output mode: the test scene, else the preview, else the frame
 // scripts (or the animation that replaces them).
-status run_output_mode(const run_settings& s, const control_point_list& control,
-                       const std::vector<point>& position, console& out) {
+status run_output_mode(const run_settings& s, const run_path& path, console& out) {
+  const camera_path& camera = path.camera;
   if (s.view > 0 && !s.test_script) {
     // What was printed stays on the main screen.
     if (!flush_console(out)) return standard_output_failed();
-    show_plane_preview(s.view, control.points, position);
+    std::span<const point> target;
+    if (path.target) target = path.target->position;
+    show_plane_preview(s.view, camera.control_points, camera.position, target);
     return std::nullopt;
   }
   std::string template_text;
   if (status missing = read_template(s, template_text)) return missing;
   if (s.test_script) {
     return make_test_script(template_text, test_scene_name(s.script_file, s.override_file),
-                            position, s.point_file, out);
+                            camera.position, s.point_file, out);
   }
   frame_job job{template_text, s.script_file, s.override_file,  s.static_look_at,
-                s.point_file,  position,      control.closed, control.points};
-  if (!s.animation_name.empty()) return run_animation(job, s.animation_name, out);
-  return do_script(job, out);
+                s.point_file,  camera.position, camera.closed, camera.control_points};
+  std::string storage;
+  template_pieces pieces;
+  if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
+  std::vector<frame_camera> cameras;
+  if (status bad = cameras_of_run(job, path, {s.camera.ahead, s.camera.target_file}, cameras)) {
+    return bad;
+  }
+  if (!s.animation_name.empty()) {
+    return write_animation({s.animation_name, job.static_look_at, job.point_file}, pieces, cameras,
+                           out);
+  }
+  return write_frame_scripts(job, pieces, cameras, out);
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -129,13 +127,13 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (status bad = read_control_points(settings, control, out)) return bad;
   if (!flush_console(out)) return standard_output_failed();
 
-  int num_positions = settings.num_frames + (control.closed ? 1 : 0);
-  std::vector<point> position = compute_path(settings, control, num_positions, out);
+  run_path path;
+  if (status bad = compute_path(settings, control, path, out)) return bad;
   if (!flush_console(out)) return standard_output_failed();
-  if (!all_finite(position)) return number_out_of_range(settings.point_file);
+  const int num_positions = static_cast<int>(path.camera.position.size());
 
   if (status clash = check_outputs(settings, num_positions, control.closed)) return clash;
-  if (status bad = run_output_mode(settings, control, position, out)) return bad;
+  if (status bad = run_output_mode(settings, path, out)) return bad;
   if (!settings.batch) return std::nullopt;
   return do_batch({settings.out_file, settings.example_file, settings.override_file,
                    settings.script_file, num_positions, control.closed},

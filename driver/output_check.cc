@@ -62,6 +62,7 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
   std::vector<file_location> inputs;
   std::vector<std::string> input_names{s.point_file, s.script_file};
   if (s.batch) input_names.push_back(s.example_file);
+  if (!s.camera.target_file.empty()) input_names.push_back(s.camera.target_file);
   for (const std::string& name : input_names) {
     file_location where = locate_file(name);
     if (where.exists) inputs.push_back(where);

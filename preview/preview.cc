@@ -4,7 +4,7 @@
 #include "preview/terminal_screen.h"
 
 void show_plane_preview(int view, std::span<const point> control_points,
-                        std::span<const point> position) {
+                        std::span<const point> position, std::span<const point> target) {
   terminal_screen screen;
-  show_spline(screen, view, position, control_points);
+  show_spline(screen, view, position, control_points, target);
 }

@@ -25,6 +25,7 @@ constexpr double label_offset = 3.0;
 constexpr int control_colour = 1;  // blue
 constexpr int path_colour = 15;    // white
 constexpr int label_colour = 2;    // green
+constexpr int target_colour = 14;  // yellow: the path the camera looks at
 
 constexpr int control_radius = 2;
 constexpr int path_radius = 1;
@@ -128,7 +129,8 @@ void draw_labels(graphics_screen& screen, const window& w, std::span<const point
 
 // The picture at the screen's current size.
 void draw_picture(graphics_screen& screen, const box& b, plane axes,
-                  std::span<const point> position, std::span<const point> control_points) {
+                  std::span<const point> position, std::span<const point> control_points,
+                  std::span<const point> target) {
   const int max_x = screen.getmaxx();
   const int max_y = screen.getmaxy();
   const window w = window_of(b, axes, max_x, max_y);
@@ -139,6 +141,11 @@ void draw_picture(graphics_screen& screen, const box& b, plane axes,
 
   screen.setcolor(path_colour);
   draw_circles(screen, w, position, path_radius);
+
+  if (!target.empty()) {
+    screen.setcolor(target_colour);
+    draw_circles(screen, w, target, path_radius);
+  }
 
   screen.setcolor(label_colour);
   draw_labels(screen, w, control_points);
@@ -159,13 +166,14 @@ int set_graph(graphics_screen& screen) {
 }
 
 void show_spline(graphics_screen& screen, int view, std::span<const point> position,
-                 std::span<const point> control_points) {
+                 std::span<const point> control_points, std::span<const point> target) {
   box b;
   if (set_graph(screen) != 1) return;
   widen(b, position);
   widen(b, control_points);
+  widen(b, target);
   do {
-    draw_picture(screen, b, plane_of(view), position, control_points);
+    draw_picture(screen, b, plane_of(view), position, control_points, target);
   } while (screen.getch() == screen_changed);
   screen.restorecrtmode();
 }

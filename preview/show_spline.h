@@ -12,10 +12,11 @@
 // (graphics mode is then left again); -1 when start-up reported an error.
 int set_graph(graphics_screen& screen);
 
-// Draws `control_points` (blue circles, green index labels) and `position`
-// (white dots) projected on plane `view` (1 xy, 2 xz, 3 yz), stretched to fill
-// the screen, waits for a key and returns the screen to text mode; each time
-// the wait reports screen_changed the picture is drawn again at the screen's
-// size then. Returns at once, drawing nothing, unless set_graph succeeds.
+// Draws `control_points` (blue circles, green index labels), `position`
+// (white dots) and the positions of a target path when there is one (yellow
+// dots) projected on plane `view` (1 xy, 2 xz, 3 yz), stretched to fill the
+// screen, waits for a key and returns the screen to text mode; each time the
+// wait reports screen_changed the picture is drawn again at the screen's size
+// then. Returns at once, drawing nothing, unless set_graph succeeds.
 void show_spline(graphics_screen& screen, int view, std::span<const point> position,
-                 std::span<const point> control_points);
+                 std::span<const point> control_points, std::span<const point> target = {});

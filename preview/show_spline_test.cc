@@ -260,3 +260,30 @@ TEST(ShowSpline, DrawsThePictureAgainAtTheNewSizeEachTimeTheScreenChanged) {
     EXPECT_EQ(labels, 3u);
   }
 }
+
+TEST(ShowSpline, TargetPathInYellowWidensTheWindow) {
+  // The target reaches x = 140: the window is x -20..160 and y -20..20, so
+  // dx = 639 / 180 = 3.55 and dy = 479 / 40 = 11.975.
+  const std::vector<point> control{{0, 0, 0}, {100, 0, 0}};
+  const std::vector<point> position{{0, 0, 0}, {100, 0, 0}};
+  const std::vector<point> target{{140, 0, 0}};
+  recording_screen screen;
+  show_spline(screen, 1, position, control, target);
+  const std::vector<graphics_call> expected{
+      colour(1),
+      circle_at(71, 239, 2),  // (0, 0): 20 dx = 71.0, 20 dy = 239.5
+      circle_at(426, 239, 2),  // (100, 0): 426.0
+      circle_at(71, 239, 0),
+      colour(15),
+      circle_at(71, 239, 1),
+      circle_at(426, 239, 1),
+      colour(14),
+      circle_at(568, 239, 1),  // (140, 0): 568.0
+      colour(2),
+      label_at(74, 242, "0"),
+      label_at(429, 242, "1"),
+      {"getch", {}, ""},
+      {"restorecrtmode", {}, ""},
+  };
+  EXPECT_EQ(drawing(screen), expected);
+}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README's workflow section again, from the bundled
 # example, with POV-Ray and ffmpeg:
-#   docs/test-scene.png  the test scene (-t), through the template's camera
-#   docs/flight.gif      the flight, looking where it goes, 240x180
+#   docs/test-scene.png    the test scene (-t), through the template's camera
+#   docs/even-spacing.png  the test scene by default (left) and with --even (right)
+#   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
 #
 #   scripts/make-docs-images.sh [TRAVOY]
 #
@@ -44,14 +45,22 @@ echo "Rendering the test scene ..."
 # same picture gives the same bytes.
 ffmpeg -v error -y -i test-scene.png -frames:v 1 "$repo/docs/test-scene.png"
 
+# The same path sampled by parameter (left) and by arc length (right).
+echo "Rendering the test scene with --even ..."
+"$travoy" flight.3d scene.pov -t --even -oeven >/dev/null
+"${quiet_povray[@]}" +Ieven_3D.POV +Oeven.png +W320 +H240 +FN +A0.3 2>povray.log ||
+  { tail -n 20 povray.log >&2; exit 1; }
+ffmpeg -v error -y -i test-scene.png -i even.png -filter_complex hstack=inputs=2 -frames:v 1 \
+  "$repo/docs/even-spacing.png"
+
 # The flight, rendered from a batch file as the README shows, but smaller and
-# anti-aliased for the docs. Looking just in front of the red sphere keeps
-# the courtyard in view (looking ahead, the camera mostly sees the floor)
-# and keeps the last frame, right above the sphere, from looking straight
-# down along POV-Ray's sky vector.
+# anti-aliased for the docs. The camera moves at an even speed (--even) and
+# looks at the red sphere all the way (a target path of one point), so the
+# subject stays in view instead of the floor ahead.
 echo "Rendering the flight ..."
 echo "${quiet_povray[*]} +I~.POV +O~.png +W240 +H180 +FN +A0.3" >docs.bat
-"$travoy" flight.3d scene.pov -bframes.sh -ddocs.bat >/dev/null
+echo "0 1.5 0" >sphere.3d
+"$travoy" flight.3d scene.pov --even --target=sphere.3d -bframes.sh -ddocs.bat >/dev/null
 xargs -d '\n' -n 1 -P "$(nproc)" sh -c <frames.sh 2>povray.log ||
   { tail -n 20 povray.log >&2; exit 1; }
 for script in scene[0-9]*.POV; do
@@ -64,4 +73,4 @@ ffmpeg -v error -y -framerate 20 -i scene%03d.png \
   "$repo/docs/flight.gif"
 
 cd "$repo"
-ls -l docs/test-scene.png docs/flight.gif
+ls -l docs/test-scene.png docs/even-spacing.png docs/flight.gif

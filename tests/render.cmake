@@ -6,6 +6,10 @@ set(render_cases
     one_line_camera
     multi_line_camera
     decoy_camera
+    even_target_frames
+    ease_target_frames
+    ahead_frames
+    loop_frames
     test_scene
     batch_file
     batch_xargs

@@ -246,6 +246,45 @@ case_decoy_camera() {
   expect_sphere_ahead_and_nearing first.ppm last.ppm
 }
 
+# --even with a one-point target path: the camera moves along the bent path,
+# evenly spaced, and every frame looks at the sphere, so the first, a middle
+# and the last frame see it in the middle, the last (nearer) one bigger.
+case_even_target_frames() {
+  cp "$fixtures/target_one_line.pov" "$fixtures/aim.3d" "$fixtures/sphere.3d" .
+  run_travoy aim.3d target_one_line.pov -f8 --even --target=sphere.3d
+  render_all 64 48 target_1.POV first.ppm target_4.POV middle.ppm target_8.POV last.ppm
+  expect_centred middle.ppm 64 48 >/dev/null
+  expect_sphere_ahead_and_nearing first.ppm last.ppm
+}
+
+# The same with --ease: other positions, the same aim.
+case_ease_target_frames() {
+  cp "$fixtures/target_one_line.pov" "$fixtures/aim.3d" "$fixtures/sphere.3d" .
+  run_travoy aim.3d target_one_line.pov -f9 --ease=3 --target=sphere.3d
+  render_all 64 48 target_1.POV first.ppm target_5.POV middle.ppm target_9.POV last.ppm
+  expect_centred middle.ppm 64 48 >/dev/null
+  expect_sphere_ahead_and_nearing first.ppm last.ppm
+}
+
+# --ahead on the straight leg towards the sphere: each frame looks a little
+# further along the line, at the sphere, the last one past the path's end.
+case_ahead_frames() {
+  cp "$fixtures/target_multi_line.pov" "$fixtures/line.3d" .
+  run_travoy line.3d target_multi_line.pov -p1 -f5 --ahead=0.5
+  render_all 64 48 target_1.POV first.ppm target_5.POV last.ppm
+  expect_sphere_ahead_and_nearing first.ppm last.ppm
+}
+
+# --loop --even round the bundled closed path: the frames asked for, once
+# around, the first and the last showing different views.
+case_loop_frames() {
+  cp "$examples/loop.3d" "$examples/scene.pov" .
+  run_travoy loop.3d scene.pov -f20 --loop --even
+  [ ! -e scene21.POV ] || fail "a loop of 20 frames got a 21st frame script"
+  render_all 32 24 scene01.POV first.ppm scene20.POV last.ppm
+  expect_different first.ppm last.ppm 32 24
+}
+
 # The test scene of the bundled example renders, and its spheres change the
 # template's picture.
 case_test_scene() {

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Times whole travoy runs of 32767 frames on a path of 100 control points with
+# the camera options against the same runs without them, and prints the best
+# time of each over a few rounds and the ratios:
+#   --even, --ease=1000   against the plain run
+#   --loop                against the same closed path without it
+#   --target, --ahead     against the plain run
+#
+# Usage: bench/camera_bench.sh [rounds]     (default 3)
+# BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
+# temporary directory) may be set in the environment.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-3}
+frames=32767
+build=${BUILD_DIR:-$root/build/bench-release}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
+cmake --build "$build" --target travoy -j4 >/dev/null
+travoy=$build/driver/travoy
+
+work=${WORK_DIR:-$(mktemp -d)}
+mkdir -p "$work"
+cd "$work"
+
+# 100 control points wandering round a courtyard, open and closed, and a
+# target path of 20 points above them.
+awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >open.3d
+{ cat open.3d; head -n 1 open.3d; } >closed.3d
+awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.4f %.4f %.4f\n", 5 * sin(i * 0.5), 8, 5 * cos(i * 0.5) }' >aim.3d
+
+cat >scene.pov <<'SCENE'
+#include "colors.inc"
+camera {
+  location <0, 2, -10>
+  look_at <0, 1, 0>
+  angle 50
+}
+light_source { <20, 40, -30> color White }
+sphere { <0, 1, 0>, 1 pigment { color Red } }
+plane { y, 0 pigment { checker color White color Gray50 } }
+SCENE
+
+now() { date +%s.%N; }
+best() { if [ -z "$1" ] || awk "BEGIN { exit !($2 < $1) }"; then echo "$2"; else echo "$1"; fi; }
+
+# time_run NAME ARGS...: one run into a fresh directory; records the best time of NAME.
+declare -A best_time
+time_run() {
+  local name=$1
+  shift
+  rm -rf frames && mkdir frames && sync
+  local start end
+  start=$(now)
+  "$travoy" "$@" -f$frames -oframes/f >/dev/null
+  end=$(now)
+  local took
+  took=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
+  [ "$(find frames -type f | wc -l)" -eq "$frames" ] || { echo "$name wrote the wrong number of frames" >&2; exit 1; }
+  best_time[$name]=$(best "${best_time[$name]:-}" "$took")
+}
+
+for round in $(seq "$rounds"); do
+  # The runs of one round alternate, so that a slow moment of the disk does not
+  # fall on one kind alone.
+  time_run plain open.3d scene.pov
+  time_run even open.3d scene.pov --even
+  time_run ease open.3d scene.pov --ease=1000
+  time_run target open.3d scene.pov --target=aim.3d
+  time_run ahead open.3d scene.pov --ahead=5
+  time_run closed closed.3d scene.pov
+  time_run loop closed.3d scene.pov --loop
+  echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
+    "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s (best so far)"
+done
+
+ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
+echo "$frames frames, 100 control points, best of $rounds"
+echo "--even          ${best_time[even]}s / plain ${best_time[plain]}s = $(ratio even plain) (target 1.10)"
+echo "--ease=1000     ${best_time[ease]}s / plain ${best_time[plain]}s = $(ratio ease plain) (target 1.10)"
+echo "--target        ${best_time[target]}s / plain ${best_time[plain]}s = $(ratio target plain) (target 1.10)"
+echo "--ahead=5       ${best_time[ahead]}s / plain ${best_time[plain]}s = $(ratio ahead plain)"
+echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(ratio loop closed) (target 1.10)"
+rm -rf frames
+[ -n "${WORK_DIR:-}" ] || rm -rf "$work"

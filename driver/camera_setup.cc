@@ -1,0 +1,88 @@
+#include "driver/camera_setup.h"
+
+#include "common/file_io.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace {
+
+failure loop_needs_closed_path() {
+  return {"\nERROR: --loop needs a closed path (last point equal to the first).\n\n"};
+}
+failure too_few_loop_points() {
+  return {"\nERROR: Not enough distinct control points for --loop.\n\n"};
+}
+failure too_few_frames_to_ease(int ease_frames) {
+  return {"\nERROR: Not enough frames for --ease=" + std::to_string(ease_frames) + ".\n\n"};
+}
+failure too_many_target_points(const std::string& file) {
+  return {"\nERROR: Too many control points in point file: " + file + "\n\n"};
+}
+failure no_target_points(const std::string& file) {
+  return {"\nERROR: Not enough control points in point file: " + file + "\n\n"};
+}
+
+status check_camera_options(const run_settings& s, const control_point_list& control) {
+  const camera_options& c = s.camera;
+  if (c.loop) {
+    if (!control.closed) return loop_needs_closed_path();
+    const int distinct = static_cast<int>(control.points.size()) - 2;
+    if (distinct <= s.degree) return too_few_loop_points();
+  }
+  if (c.ease_frames > 0) {
+    const int steps = position_count(s, control.closed) - 1;
+    if (steps - 2 * c.ease_frames < 1) return too_few_frames_to_ease(c.ease_frames);
+  }
+  return std::nullopt;
+}
+
+// The target path's control points, read and checked like the point file's.
+status read_target_points(const std::string& file, control_point_list& target) {
+  std::optional<std::string> text = read_whole_file(file);
+  if (!text) return failure{"\nERROR: Cannot open point file: " + file + ".\n"};
+  const int count = find_length(*text);
+  if (count > max_control_points) return too_many_target_points(file);
+  if (count < 1) return no_target_points(file);
+  std::optional<control_point_list> points = read_points(*text, count);
+  if (!points) return number_out_of_range(file);
+  target = std::move(*points);
+  return std::nullopt;
+}
+
+bool all_finite(const std::vector<point>& points) {
+  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
+}
+
+}  // namespace
+
+int position_count(const run_settings& settings, bool closed) {
+  return settings.num_frames + (closed ? 1 : 0);
+}
+
+status make_run_path(const run_settings& s, const control_point_list& control, run_path& path,
+                     const spline_progress& progress) {
+  if (status refused = check_camera_options(s, control)) return refused;
+  const camera_options& c = s.camera;
+  path_request request;
+  request.degree = s.degree;
+  request.num_positions = position_count(s, control.closed);
+  request.sampling = {c.even, c.ease_frames, c.loop};
+  request.measure = c.ahead > 0.0;
+  path.camera = make_camera_path(control.points, control.closed, request, progress);
+  if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
+  path.target.reset();
+  if (c.target_file.empty()) return std::nullopt;
+
+  control_point_list target;
+  if (status bad = read_target_points(c.target_file, target)) return bad;
+  path_request target_request = request;
+  // The run's degree, lowered to what the target's points allow.
+  target_request.degree = std::min(s.degree, static_cast<int>(target.points.size()) - 1);
+  target_request.sampling.loop = false;
+  target_request.measure = false;
+  path.target = make_camera_path(target.points, target.closed, target_request);
+  if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
+  return std::nullopt;
+}

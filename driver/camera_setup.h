@@ -1,0 +1,23 @@
+#pragma once
+
+// The run's path from its control points and camera options: the refusals
+// that need the point file read, the target path, the sampling.
+
+#include "common/failure.h"
+#include "driver/command_line.h"
+#include "input/point_file.h"
+#include "spline/bspline.h"
+#include "spline/camera_path.h"
+
+// Builds the camera path (and the target path, read from its file) for a run
+// whose frame count is settled and whose control points are read. Refuses an
+// --ease that leaves no cruising step, --loop on an open path or with no more
+// distinct points than the degree, and a target file the point reader cannot
+// use; nothing is written before. `progress` is told how far the computation
+// of the camera's positions by parameter has come.
+status make_run_path(const run_settings& settings, const control_point_list& control,
+                     run_path& path, const spline_progress& progress);
+
+// The number of path positions of the run: the frame count, plus the closing
+// position of a closed path.
+int position_count(const run_settings& settings, bool closed);

@@ -1,0 +1,155 @@
+#include "spline/camera_path.h"
+
+#include "spline/bspline.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+point offset(const point& p, const point& direction, double distance) {
+  return {p.x + direction.x * distance, p.y + direction.y * distance, p.z + direction.z * distance};
+}
+
+point unit_or_zero(const point& v) {
+  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (!(length > 0.0) || !std::isfinite(length)) return {};
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+point difference(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// The direction in which the curve leaves `u`: the derivative, or where it
+// vanishes the chord to a point just inside the curve.
+point direction_at(const camera_path& path, double u, bool at_end) {
+  point d = unit_or_zero(curve_point(path.curve.speed, u));
+  if (d != point{}) return at_end ? d : point{-d.x, -d.y, -d.z};
+  const double whole = total_length(path.curve);
+  const double inside = parameter_at(path.curve, at_end ? whole * (1.0 - 1e-9) : whole * 1e-9);
+  const point here = curve_point(path.curve.curve, u);
+  return unit_or_zero(difference(here, curve_point(path.curve.curve, inside)));
+}
+
+// The parameters of `count` positions spaced evenly over the curve's range, as
+// bspline accumulates them.
+std::vector<double> even_parameters(const bspline_curve& c, int count) {
+  std::vector<double> u(static_cast<std::size_t>(count), c.end);
+  const double increment = count > 1 ? (c.end - c.begin) / (count - 1) : 0.0;
+  double interval = c.begin;
+  for (int i = 0; i + 1 < count; ++i) {
+    u[static_cast<std::size_t>(i)] = interval;
+    interval = interval + increment;
+  }
+  return u;
+}
+
+std::vector<point> points_at(const bspline_curve& c, const std::vector<double>& parameters) {
+  std::vector<point> out;
+  out.reserve(parameters.size());
+  for (double u : parameters) out.push_back(curve_point(c, u));
+  return out;
+}
+
+}  // namespace
+
+std::vector<double> travel_fractions(int num_positions, int ease_frames) {
+  std::vector<double> f(static_cast<std::size_t>(num_positions), 0.0);
+  const int steps = num_positions - 1;
+  if (steps < 1) return f;
+  const double n = ease_frames;
+  // Distance travelled after t steps at cruising speed 1; each ramp covers n/2.
+  const auto travelled = [&](double t) {
+    if (t < n) {
+      const double x = t / n;
+      return n * (x * x * x - 0.5 * x * x * x * x);
+    }
+    const double cruise_end = steps - n;
+    if (t <= cruise_end) return 0.5 * n + (t - n);
+    const double x = (steps - t) / n;
+    return (steps - n) - n * (x * x * x - 0.5 * x * x * x * x);
+  };
+  const double whole = steps - n;
+  for (int i = 1; i < steps; ++i) f[static_cast<std::size_t>(i)] = travelled(i) / whole;
+  f[static_cast<std::size_t>(steps)] = 1.0;
+  return f;
+}
+
+namespace {
+
+// The positions at evenly spaced parameters, exactly as bspline gives them.
+std::vector<point> positions_by_parameter(std::span<const point> control, const path_request& r,
+                                          const spline_progress& progress) {
+  const int n = static_cast<int>(control.size()) - 1;
+  if (!progress) return bspline(n, r.degree + 1, control, r.num_positions);
+  return bspline(n, r.degree + 1, control, r.num_positions, progress);
+}
+
+}  // namespace
+
+camera_path make_camera_path(std::span<const point> control, bool closed, const path_request& r,
+                             const spline_progress& progress) {
+  camera_path path;
+  path.sampling = r.sampling;
+  path.closed = closed;
+  const bool loop = r.sampling.loop && closed && control.size() >= 2;
+  if (loop) {
+    std::span<const point> distinct = control.first(control.size() - 2);
+    path.control_points.assign(distinct.begin(), distinct.end());
+  } else {
+    path.control_points.assign(control.begin(), control.end());
+  }
+  const bool sampled_along = loop || r.sampling.even || r.measure;
+  if (!loop && !r.sampling.even) {
+    path.position = positions_by_parameter(control, r, progress);
+  }
+  if (!sampled_along) return path;
+
+  path.curve = measure_curve(loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
+                                  : clamped_curve(control, r.degree + 1));
+  const bspline_curve& c = path.curve.curve;
+  std::vector<double> parameters = even_parameters(c, r.num_positions);
+  const double whole = total_length(path.curve);
+  const bool by_length = r.sampling.even && whole > 0.0 && r.num_positions > 1 && c.order >= 2;
+  if (by_length) {
+    std::vector<double> f = travel_fractions(r.num_positions, r.sampling.ease_frames);
+    path.distance.resize(f.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      path.distance[i] = f[i] * whole;
+      parameters[i] = parameter_at(path.curve, path.distance[i]);
+    }
+  } else if (r.measure) {
+    for (double u : parameters) path.distance.push_back(length_at(path.curve, u));
+    path.distance.back() = whole;
+  }
+  if (loop || by_length) {
+    path.position = points_at(c, parameters);
+    if (loop) {
+      path.position.back() = path.position.front();
+    } else {
+      path.position.front() = control.front();
+      path.position.back() = control.back();
+    }
+  } else if (path.position.empty()) {
+    path.position = positions_by_parameter(control, r, progress);
+  }
+  return path;
+}
+
+point point_along(const camera_path& path, double s) {
+  const measured_curve& m = path.curve;
+  const double whole = total_length(m);
+  if (path.closed && whole > 0.0) {
+    s = std::fmod(s, whole);
+    if (s < 0.0) s += whole;
+    return curve_point(m.curve, parameter_at(m, s));
+  }
+  if (s > whole) {
+    const point end = path.position.back();
+    return offset(end, direction_at(path, m.curve.end, true), s - whole);
+  }
+  if (s < 0.0) {
+    const point start = path.position.front();
+    return offset(start, direction_at(path, m.curve.begin, false), -s);
+  }
+  return curve_point(m.curve, parameter_at(m, s));
+}

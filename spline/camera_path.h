@@ -1,0 +1,68 @@
+#pragma once
+
+// The run's path as one value: the curve, how it is sampled, whether it
+// closes, and its positions, made once and read by every output.
+
+#include "common/point.h"
+#include "spline/arc_length.h"
+#include "spline/bspline.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+// How the positions are placed along the curve.
+struct path_sampling {
+  bool even = false;  // evenly spaced by arc length instead of by parameter
+  int ease_frames =
+      0;              // with even: the speed ramps up over the first and down over the last N steps
+  bool loop = false;  // a closed path as one periodic B-spline of its distinct points
+};
+
+struct camera_path {
+  std::vector<point>
+      control_points;   // the points the curve is made from (a loop: the distinct ones)
+  bool closed = false;  // the last position repeats the first and is no frame
+  path_sampling sampling;
+  std::vector<point> position;   // the path positions, one per frame (+1 when closed)
+  measured_curve curve;          // the curve with its arc length (measured only when asked)
+  std::vector<double> distance;  // arc length of each position from the start, when measured
+};
+
+// The camera path of a run and, with a target path, the path it looks at.
+struct run_path {
+  camera_path camera;
+  std::optional<camera_path> target;
+};
+
+struct path_request {
+  int degree = 3;
+  int num_positions = 1;  // at least 1; a closed path's count includes the closing position
+  path_sampling sampling;
+  bool measure = false;  // fill `distance` for lookups along the path
+};
+
+// The path through `control` (as the point reader left it: a closed path with
+// its mirrored point inserted before the repeated first one). Without even or
+// loop the positions are exactly those of `bspline`. Even: the positions at
+// equal arc-length steps (eased when asked), the first and last exactly the
+// first and last control point. Loop (needs `closed` and more distinct points
+// than the degree): the periodic spline of the distinct points, sampled once
+// around, the last position a copy of the first. A curve of no length is
+// sampled by parameter.
+// `progress`, when set, is told how far positions by parameter have come.
+camera_path make_camera_path(std::span<const point> control, bool closed,
+                             const path_request& request, const spline_progress& progress = {});
+
+// The fractions of the whole length at which `num_positions` positions lie:
+// 0 and 1 at the ends, equal steps between them; with `ease_frames` N > 0 the
+// step grows over the first N steps and shrinks over the last N, the speed
+// following 3x^2 - 2x^3 on each ramp, so that speed and acceleration are both
+// continuous (the acceleration is zero where a ramp meets the cruise). Needs
+// num_positions - 1 > 2 N.
+std::vector<double> travel_fractions(int num_positions, int ease_frames);
+
+// The point at arc length `s` from the start of the measured path: on a closed
+// path `s` wraps around; past the end of an open path the point continues
+// along the path's final direction (before the start, back along its first).
+point point_along(const camera_path& path, double s);

@@ -1,0 +1,271 @@
+// The camera path's samplings checked against what they promise: equal
+// arc-length steps (against closed-form lengths), exact ends, smooth easing,
+// a seamless loop, and look points at an exact distance along the path.
+
+#include "spline/camera_path.h"
+
+#include "spline/bspline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Accuracy promised for every position, as a fraction of the path's length.
+constexpr double accuracy = 1e-9;
+
+double distance(const point& a, const point& b) {
+  return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// Control points on the x axis, unevenly spaced: a cubic through them runs
+// along the axis at a varying speed, so its arc length is x itself.
+const std::vector<point> uneven_line{{0, 0, 0}, {0.5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {20, 0, 0}};
+
+// The quadratic Bezier curve (0,0,0), (1,2,0), (2,0,0): x = 2u, y = 4u(1-u),
+// with speed 2 sqrt(1 + (2 - 4u)^2) and a closed-form arc length.
+const std::vector<point> arch{{0, 0, 0}, {1, 2, 0}, {2, 0, 0}};
+
+double arch_length_to(double u) {
+  const auto f = [](double w) { return 0.5 * (w * std::sqrt(1 + w * w) + std::asinh(w)); };
+  return 0.5 * (f(2.0) - f(2.0 - 4.0 * u));
+}
+
+// The arc length along the arch of a point on it.
+double arch_length_at(const point& p) { return arch_length_to(p.x / 2.0); }
+
+path_request request(int degree, int positions, path_sampling sampling, bool measure = false) {
+  return {degree, positions, sampling, measure};
+}
+
+// The angle between the step into position i and the step out of it, on a
+// loop of `frames` positions (the closing position excluded).
+double turning_angle(const std::vector<point>& p, int frames, int i) {
+  const point& before = p[static_cast<std::size_t>((i + frames - 1) % frames)];
+  const point& here = p[static_cast<std::size_t>(i)];
+  const point& after = p[static_cast<std::size_t>((i + 1) % frames)];
+  const point in{here.x - before.x, here.y - before.y, here.z - before.z};
+  const point out{after.x - here.x, after.y - here.y, after.z - here.z};
+  const double dot = in.x * out.x + in.y * out.y + in.z * out.z;
+  return std::acos(std::clamp(dot / (distance(here, before) * distance(after, here)), -1.0, 1.0));
+}
+
+// How much a cyclic sequence changes across the seam (from its last entry to
+// its first), and at most between the neighbouring entries on either side.
+struct seam_change {
+  double at_seam;
+  double elsewhere;
+};
+
+seam_change change_across_seam(const std::vector<double>& q) {
+  constexpr std::size_t neighbours = 4;
+  const std::size_t n = q.size();
+  seam_change c{std::abs(q.front() - q.back()), 0.0};
+  for (std::size_t i = 1; i <= neighbours; ++i) {
+    c.elsewhere = std::max(c.elsewhere, std::abs(q[i] - q[i - 1]));
+    c.elsewhere = std::max(c.elsewhere, std::abs(q[n - i] - q[n - i - 1]));
+  }
+  return c;
+}
+
+}  // namespace
+
+// The same line with a point repeated three times: at degree 3 the curve
+// stops dead there (its speed vanishes, a kink the quadrature must resolve).
+const std::vector<point> line_with_stop{{0, 0, 0}, {4, 0, 0}, {8, 0, 0}, {8, 0, 0},
+                                        {8, 0, 0}, {12, 0, 0}, {20, 0, 0}};
+
+TEST(EvenSpacing, StraightPathStepsEqualAndEndsExact) {
+  for (const std::vector<point>* control : {&uneven_line, &line_with_stop}) {
+    for (int degree : {1, 2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << "points " << control->size() << " degree " << degree);
+      camera_path path = make_camera_path(*control, false, request(degree, 101, {.even = true}));
+      ASSERT_EQ(path.position.size(), 101u);
+      EXPECT_EQ(path.position.front(), control->front());
+      EXPECT_EQ(path.position.back(), control->back());
+      for (std::size_t i = 0; i < path.position.size(); ++i) {
+        EXPECT_NEAR(path.position[i].x, 20.0 * static_cast<double>(i) / 100.0, accuracy * 20.0);
+      }
+    }
+  }
+}
+
+TEST(EvenSpacing, CurvedPathPositionsAtExactArcLengths) {
+  const double whole = arch_length_to(1.0);
+  for (int positions : {2, 3, 10, 1000}) {
+    SCOPED_TRACE(positions);
+    camera_path path = make_camera_path(arch, false, request(2, positions, {.even = true}));
+    for (std::size_t i = 0; i < path.position.size(); ++i) {
+      const double wanted = whole * static_cast<double>(i) / (positions - 1);
+      ASSERT_NEAR(arch_length_at(path.position[i]), wanted, accuracy * whole) << i;
+      // The point is on the curve, not only at the right x.
+      const double u = path.position[i].x / 2.0;
+      ASSERT_NEAR(path.position[i].y, 4.0 * u * (1.0 - u), accuracy * whole) << i;
+    }
+  }
+}
+
+TEST(EvenSpacing, DefaultSamplingIsTheParameterSampling) {
+  const std::vector<point> control{{0, 0, 0}, {1, 5, 2}, {4, 4, 1}, {6, -1, 3}, {9, 2, 0}};
+  for (bool measure : {false, true}) {
+    camera_path path = make_camera_path(control, false, request(3, 37, {}, measure));
+    EXPECT_EQ(path.position, bspline(4, 4, control, 37));
+  }
+}
+
+TEST(EvenSpacing, PathOfNoLengthFallsBackToParameterSampling) {
+  const std::vector<point> still(5, point{1, 2, 3});
+  camera_path path = make_camera_path(still, false, request(3, 4, {.even = true}));
+  EXPECT_EQ(path.position, bspline(4, 4, still, 4));
+}
+
+TEST(Ease, StepsRampSmoothlyAndCruise) {
+  struct ease_case {
+    int positions;
+    int ease;
+  };
+  for (ease_case c : {ease_case{12, 5}, ease_case{101, 10}, ease_case{1001, 300}}) {
+    SCOPED_TRACE(c.ease);
+    std::vector<double> f = travel_fractions(c.positions, c.ease);
+    const int steps = c.positions - 1;
+    EXPECT_EQ(f.front(), 0.0);
+    EXPECT_EQ(f.back(), 1.0);
+    std::vector<double> step;
+    for (int i = 0; i < steps; ++i) step.push_back(f[i + 1] - f[i]);
+    const double cruise = 1.0 / (steps - c.ease);
+    for (int i = 0; i < steps; ++i) {
+      if (i + 1 < c.ease) {
+        EXPECT_LT(step[i], step[i + 1]) << "grows " << i;
+      }
+      if (i >= c.ease && i < steps - c.ease) {
+        EXPECT_NEAR(step[i], cruise, 1e-12) << "cruises " << i;
+      }
+      EXPECT_NEAR(step[i], step[steps - 1 - i], 1e-12) << "mirrored " << i;
+    }
+    // No kink: the change of step (the acceleration) itself changes by at
+    // most the ramp's jerk, 6 / N^2 of the cruising step, also where a ramp
+    // meets the cruise. A linear ramp would jump by 1 / N there.
+    for (int i = 0; i + 2 < steps; ++i) {
+      const double jerk = (step[i + 2] - step[i + 1]) - (step[i + 1] - step[i]);
+      EXPECT_LE(std::abs(jerk), 6.0 * cruise / (c.ease * c.ease) * 1.01) << i;
+    }
+  }
+}
+
+TEST(Ease, PositionsAtTheEasedArcLengths) {
+  const double whole = arch_length_to(1.0);
+  camera_path path =
+      make_camera_path(arch, false, request(2, 60, {.even = true, .ease_frames = 20}));
+  std::vector<double> f = travel_fractions(60, 20);
+  EXPECT_EQ(path.position.front(), arch.front());
+  EXPECT_EQ(path.position.back(), arch.back());
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    EXPECT_NEAR(arch_length_at(path.position[i]), f[i] * whole, accuracy * whole) << i;
+  }
+}
+
+// A closed path as the point reader leaves it: the distinct points, the
+// mirrored second point, the first again.
+std::vector<point> closed_as_read(std::vector<point> distinct) {
+  const point first = distinct[0];
+  const point second = distinct[1];
+  distinct.push_back({first.x - (second.x - first.x), first.y - (second.y - first.y),
+                      first.z - (second.z - first.z)});
+  distinct.push_back(first);
+  return distinct;
+}
+
+const std::vector<point> lopsided_ring{{0, 0, 0}, {8, -1, 1}, {12, 6, 2}, {5, 11, 0}, {-3, 7, -1}};
+
+struct seam_measures {
+  seam_change steps;
+  seam_change turns;
+};
+
+seam_measures seam_of(const camera_path& path, int frames) {
+  std::vector<double> step, angle;
+  for (int i = 0; i < frames; ++i) {
+    step.push_back(distance(path.position[i], path.position[i + 1]));
+    angle.push_back(turning_angle(path.position, frames, i));
+  }
+  return {change_across_seam(step), change_across_seam(angle)};
+}
+
+TEST(Loop, NoSeamInStepOrTurn) {
+  // Degree 3 and up: curvature is continuous at every knot, the seam included.
+  const int frames = 240;
+  std::vector<point> control = closed_as_read(lopsided_ring);
+  for (int degree : {3, 4, 5}) {
+    for (bool even : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "degree " << degree << " even " << even);
+      camera_path path = make_camera_path(
+          control, true, request(degree, frames + 1, {.even = even, .loop = true}));
+      ASSERT_EQ(path.position.size(), static_cast<std::size_t>(frames + 1));
+      EXPECT_TRUE(path.closed);
+      EXPECT_EQ(path.position.back(), path.position.front());
+      seam_measures seam = seam_of(path, frames);
+      EXPECT_LE(seam.steps.at_seam, 1.5 * seam.steps.elsewhere + 1e-9);
+      EXPECT_LE(seam.turns.at_seam, 1.5 * seam.turns.elsewhere + 1e-9);
+      if (even) {
+        // Equal arc-length steps: the chords differ only by their curvature term.
+        const double first = distance(path.position[0], path.position[1]);
+        const double across = distance(path.position[frames - 1], path.position[frames]);
+        EXPECT_NEAR(across, first, 1e-5 * first);
+      }
+    }
+  }
+}
+
+TEST(Loop, ParameterLoopGoesOnceAroundThroughTheSameCurve) {
+  std::vector<point> control = closed_as_read(lopsided_ring);
+  camera_path by_parameter = make_camera_path(control, true, request(3, 6, {.loop = true}));
+  camera_path by_length =
+      make_camera_path(control, true, request(3, 6, {.even = true, .loop = true}));
+  EXPECT_EQ(by_parameter.control_points, lopsided_ring);
+  EXPECT_EQ(by_parameter.position.back(), by_parameter.position.front());
+  // Both start where the periodic curve starts, away from any control point.
+  EXPECT_NEAR(distance(by_parameter.position.front(), by_length.position.front()), 0.0, 1e-12);
+  EXPECT_GT(distance(by_parameter.position.front(), lopsided_ring.front()), 0.5);
+}
+
+TEST(PointAlong, StraightPathExactlyAheadAndOnPastTheEnd) {
+  camera_path path = make_camera_path(uneven_line, false, request(3, 21, {}, true));
+  for (double ahead : {0.25, 3.0, 40.0}) {
+    SCOPED_TRACE(ahead);
+    for (std::size_t i = 0; i < path.position.size(); ++i) {
+      const point look = point_along(path, path.distance[i] + ahead);
+      EXPECT_NEAR(distance(look, path.position[i]), ahead, accuracy * 20.0) << i;
+      EXPECT_NEAR(look.x, path.position[i].x + ahead, accuracy * 20.0) << i;
+      EXPECT_EQ(look.y, 0.0);
+    }
+  }
+}
+
+TEST(PointAlong, CurvedPathLookPointOnThePathAtTheDistance) {
+  const double whole = arch_length_to(1.0);
+  for (bool even : {false, true}) {
+    SCOPED_TRACE(even);
+    camera_path path = make_camera_path(arch, false, request(2, 30, {.even = even}, true));
+    for (std::size_t i = 0; i + 10 < path.position.size(); ++i) {
+      const double ahead = 0.3;
+      const point look = point_along(path, path.distance[i] + ahead);
+      if (path.distance[i] + ahead > whole) break;
+      EXPECT_NEAR(arch_length_at(look) - arch_length_at(path.position[i]), ahead, accuracy * whole)
+          << i;
+      const double u = look.x / 2.0;
+      EXPECT_NEAR(look.y, 4.0 * u * (1.0 - u), accuracy * whole) << i;
+    }
+  }
+}
+
+TEST(PointAlong, ClosedPathWraps) {
+  camera_path path = make_camera_path(closed_as_read(lopsided_ring), true,
+                                      request(3, 101, {.even = true, .loop = true}, true));
+  const double whole = total_length(path.curve);
+  // A whole lap and a quarter ahead of frame 10 is where frame 35 stands.
+  const point look = point_along(path, path.distance[10] + 1.25 * whole);
+  EXPECT_NEAR(distance(look, path.position[35]), 0.0, accuracy * whole);
+}
