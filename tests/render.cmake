@@ -16,6 +16,7 @@ set(render_cases
     batch_parallel
     animation_open_path
     animation_closed_path
+    animation_even_ahead
     animation_range)
 foreach(render_case ${render_cases})
   add_test(NAME render.${render_case}

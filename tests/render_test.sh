@@ -397,6 +397,17 @@ case_animation_closed_path() {
   expect_animation_matches_frames loop 5
 }
 
+# And for evenly spaced frames that look ahead along the path: the look_at
+# vectors are no longer the next frame's location, so the include files carry
+# both vectors of every frame.
+case_animation_even_ahead() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f6 --even --ahead=3
+  run_travoy flight.3d scene.pov -f6 --even --ahead=3 --animation=fly
+  grep -q 'Travoy_Look_Ats' fly_*.inc || fail "the include file does not list the look_at vectors"
+  expect_animation_matches_frames fly 6
+}
+
 # A range across two include files of an animation named with a directory
 # part and a fixed look_at, rendered from the directory travoy ran in: only
 # the frames asked for appear, beside the scene, each as its frame script
