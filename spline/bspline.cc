@@ -63,7 +63,10 @@ struct progress_meter {
 // at v, where s is the span holding v. Order 1 is 1 at s and 0 elsewhere; each
 // higher order overwrites the table in ascending index, so that the entry of
 // index j + 1 still holds the lower order when j is computed. Entries below the
-// support of the current order stay exact zeros.
+// support of the current order stay exact zeros. Reporting is a template
+// parameter so that a run without progress pays nothing for it in the inner
+// loop.
+template <bool reporting>
 void basis_functions(const knots& k, int s, int t, double v, std::vector<double>& basis,
                      const progress_meter& meter) {
   std::fill(basis.begin(), basis.end(), 0.0);
@@ -76,13 +79,14 @@ void basis_functions(const knots& k, int s, int t, double v, std::vector<double>
       const double lower_next = p + 1 < t ? basis[i + 1] : 0.0;
       basis[i] = cox_de_boor(k, s - t + 1 + p, r, v, basis[i], lower_next);
     }
-    if (meter.report == nullptr) continue;
-    steps_unreported += r;
-    if (steps_unreported >= progress_meter::report_steps) {
-      steps_done += steps_unreported;
-      steps_unreported = 0;
-      (*meter.report)(meter.position, static_cast<double>(steps_done) /
-                                          static_cast<double>(meter.steps_per_position));
+    if constexpr (reporting) {
+      steps_unreported += r;
+      if (steps_unreported >= progress_meter::report_steps) {
+        steps_done += steps_unreported;
+        steps_unreported = 0;
+        (*meter.report)(meter.position, static_cast<double>(steps_done) /
+                                            static_cast<double>(meter.steps_per_position));
+      }
     }
   }
 }
@@ -95,7 +99,11 @@ point evaluate(const knots& k, int t, double v, std::span<const point> control,
   span = find_span(k, v, span);
   point sum{0.0, 0.0, 0.0};
   if (span < 0) return sum;
-  basis_functions(k, span, t, v, basis, meter);
+  if (meter.report != nullptr) {
+    basis_functions<true>(k, span, t, v, basis, meter);
+  } else {
+    basis_functions<false>(k, span, t, v, basis, meter);
+  }
   for (int p = 0; p < t; ++p) {
     const double weight = basis[static_cast<std::size_t>(p)];
     const point& c = control[static_cast<std::size_t>(span - t + 1 + p)];
