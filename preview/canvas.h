@@ -10,8 +10,6 @@
 struct canvas_size {
   int width = 0;
   int height = 0;
-
-  friend bool operator==(const canvas_size&, const canvas_size&) = default;
 };
 
 // The colours the preview draws in, as indices into the default 16-colour
