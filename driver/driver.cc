@@ -93,7 +93,8 @@ status run_output_mode(const run_settings& s, const run_path& path, console& out
     if (!flush_console(out)) return standard_output_failed();
     std::span<const point> target;
     if (path.target) target = path.target->position;
-    show_plane_preview(s.view, camera.control_points, camera.position, target);
+    show_plane_preview(static_cast<view_plane>(s.view), camera.control_points, camera.position,
+                       target);
     return std::nullopt;
   }
   std::string template_text;

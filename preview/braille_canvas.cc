@@ -68,9 +68,9 @@ braille_canvas make_canvas(int columns, int rows) {
   return canvas;
 }
 
-int canvas_max_x(const braille_canvas& canvas) { return canvas.columns * dots_across - 1; }
-
-int canvas_max_y(const braille_canvas& canvas) { return canvas.rows * dots_down - 1; }
+canvas_size canvas_pixels(const braille_canvas& canvas) {
+  return {canvas.columns * dots_across, canvas.rows * dots_down};
+}
 
 void set_dot(braille_canvas& canvas, int x, int y, int colour) {
   if (x < 0 || y < 0) return;

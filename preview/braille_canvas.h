@@ -3,6 +3,8 @@
 // A pixel screen made of terminal character cells: each cell shows a braille
 // pattern of 2 x 4 dots or one character of text, in one colour.
 
+#include "preview/canvas.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,9 +31,8 @@ struct braille_canvas {
 // An empty canvas of `columns` x `rows` cells (none when either is not positive).
 braille_canvas make_canvas(int columns, int rows);
 
-// The largest pixel column and row of the canvas.
-int canvas_max_x(const braille_canvas& canvas);
-int canvas_max_y(const braille_canvas& canvas);
+// The canvas's size in pixels: `dots_across` x `dots_down` per cell.
+canvas_size canvas_pixels(const braille_canvas& canvas);
 
 // Sets the dot at pixel (x, y); a pixel off the canvas is ignored.
 void set_dot(braille_canvas& canvas, int x, int y, int colour);

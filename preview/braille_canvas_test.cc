@@ -21,8 +21,9 @@ constexpr std::uint8_t dot_bits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20
 // Every dot set on the canvas, as (x, y) pixels.
 std::set<pixel> dots_of(const braille_canvas& canvas) {
   std::set<pixel> dots;
-  for (int y = 0; y <= canvas_max_y(canvas); ++y) {
-    for (int x = 0; x <= canvas_max_x(canvas); ++x) {
+  const canvas_size size = canvas_pixels(canvas);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
       const canvas_cell& cell =
           canvas
               .cells[static_cast<std::size_t>((y / dots_down) * canvas.columns + x / dots_across)];
@@ -44,8 +45,8 @@ std::string braille(unsigned code_point_offset) {
 
 TEST(BrailleCanvas, IsTwoByFourDotsPerCell) {
   const braille_canvas canvas = make_canvas(80, 24);
-  EXPECT_EQ(canvas_max_x(canvas), 159);
-  EXPECT_EQ(canvas_max_y(canvas), 95);
+  EXPECT_EQ(canvas_pixels(canvas).width, 160);
+  EXPECT_EQ(canvas_pixels(canvas).height, 96);
   EXPECT_EQ(canvas.cells.size(), 80u * 24u);
   EXPECT_TRUE(make_canvas(0, 24).cells.empty());
 }

@@ -2,12 +2,13 @@
 
 // The plane preview: control points and path drawn on the terminal.
 
+#include "common/point.h"
+#include "preview/view_plane.h"
+
 #include <span>
 
-#include "common/point.h"
-
-// Shows the path (and the target path's positions, when given) projected on
-// plane `view` (1 xy, 2 xz, 3 yz) on the controlling terminal and waits for a
-// key. Returns at once, drawing nothing, when there is no usable terminal.
-void show_plane_preview(int view, std::span<const point> control_points,
+// Shows the control points and the path (and the target path's positions,
+// when given) projected on plane `view` on the controlling terminal and waits
+// for a key. Returns at once, drawing nothing, when there is no usable terminal.
+void show_plane_preview(view_plane view, std::span<const point> control_points,
                         std::span<const point> position, std::span<const point> target = {});

@@ -1,58 +1,50 @@
 #pragma once
 
-// A graphics back end for tests: it draws nothing and records every call.
+// A canvas for tests: it draws nothing and records every call.
 
-#include "preview/graphics.h"
+#include "preview/canvas.h"
 
-#include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-// One call made on a recording_screen: the operation's name, its integer
-// arguments in order, and its text argument (driver path or drawn text).
-struct graphics_call {
+// One call made on a recording_screen: the operation's name ("point",
+// "circle", "text" or "wait_for_key"), its integer arguments in order (pixel
+// column and row, then a circle's radius), its text and its colour (none for
+// a wait).
+struct canvas_call {
   std::string operation;
   std::vector<int> arguments;
   std::string text;
+  std::optional<palette_colour> colour;
 
-  friend bool operator==(const graphics_call&, const graphics_call&) = default;
+  friend bool operator==(const canvas_call&, const canvas_call&) = default;
 };
 
-// Prints a call as `operation(1, 2, "text")` in test failure messages.
-void PrintTo(const graphics_call& call, std::ostream* out);
+// Prints a call as `circle(1, 2, 3; colour 15)` or `text(1, 2, "0"; colour 2)`
+// in test failure messages.
+void PrintTo(const canvas_call& call, std::ostream* out);
 
-// A screen (639 x 479, as VGA, unless set otherwise) that records each call in
-// `calls`. The public settings choose how start-up behaves and what getch
-// returns: `keys` in turn, the last one again once they run out; each
-// screen_changed among them first gives the screen the next of
-// `sizes_after_change` (largest column and row).
-class recording_screen final : public graphics_screen {
+// A canvas (640 x 480 pixels unless set otherwise) that records each drawing
+// and each wait in `calls`. The waits end as `waits` says, in turn, the last
+// one again once they run out; each screen_changed among them first gives the
+// canvas the next of `sizes_after_change`.
+class recording_screen final : public canvas {
  public:
-  int register_result = 0;
-  int found_adapter = vga_adapter;
-  int found_mode = vga_high_mode;
-  int start_up_result = graphics_ok;
-  int max_x = 639;
-  int max_y = 479;
-  std::vector<int> keys{'q'};
-  std::vector<std::array<int, 2>> sizes_after_change;
+  canvas_size current_size{640, 480};
+  std::vector<wait_end> waits{wait_end::key};
+  std::vector<canvas_size> sizes_after_change;
 
-  std::vector<graphics_call> calls;
+  std::vector<canvas_call> calls;
 
-  int registerbgidriver(display_driver driver) override;
-  void initgraph(int& graphdriver, int& graphmode, std::string_view driver_path) override;
-  int graphresult() override;
-  void closegraph() override;
-  int getmaxx() override;
-  int getmaxy() override;
-  void setcolor(int colour) override;
-  void circle(int x, int y, int radius) override;
-  void outtextxy(int x, int y, std::string_view text) override;
-  int getch() override;
-  void restorecrtmode() override;
+  canvas_size size() const override;
+  void point(int x, int y, palette_colour colour) override;
+  void circle(int x, int y, int radius, palette_colour colour) override;
+  void text(int x, int y, std::string_view text, palette_colour colour) override;
+  wait_end wait_for_key() override;
 
  private:
-  std::size_t keys_taken_ = 0;
+  std::size_t waits_taken_ = 0;
   std::size_t changes_made_ = 0;
 };

@@ -22,10 +22,11 @@ constexpr double window_margin = 20.0;
 // Labels start this many pixels right of and below their point.
 constexpr double label_offset = 3.0;
 
-constexpr int control_colour = 1;  // blue
-constexpr int path_colour = 15;    // white
-constexpr int label_colour = 2;    // green
-constexpr int target_colour = 14;  // yellow: the path the camera looks at
+constexpr palette_colour control_colour = palette_colour::blue;
+constexpr palette_colour path_colour = palette_colour::white;
+constexpr palette_colour label_colour = palette_colour::green;
+// The path the camera looks at.
+constexpr palette_colour target_colour = palette_colour::yellow;
 
 constexpr int control_radius = 2;
 constexpr int path_radius = 1;
@@ -65,15 +66,16 @@ struct plane {
   axis down;
 };
 
-plane plane_of(int view) {
+plane plane_of(view_plane view) {
   switch (view) {
-    case 2:
+    case view_plane::xy:
+      break;
+    case view_plane::xz:
       return {axis_x, axis_z};
-    case 3:
+    case view_plane::yz:
       return {axis_z, axis_y};
-    default:
-      return {axis_x, axis_y};
   }
+  return {axis_x, axis_y};
 }
 
 // Maps the plane's coordinates to pixels: `left` on column 0, `top` on row 0.
@@ -85,11 +87,15 @@ struct window {
   double dy;  // pixels per unit down
 };
 
-window window_of(const box& b, plane axes, int max_x, int max_y) {
+// The window spans the canvas: `right` falls on the last column and `bottom`
+// on the last row.
+window window_of(const box& b, plane axes, canvas_size size) {
   const double left = b.min[axes.across] - window_margin;
   const double right = b.max[axes.across] + window_margin;
   const double top = b.min[axes.down] - window_margin;
   const double bottom = b.max[axes.down] + window_margin;
+  const int max_x = size.width - 1;
+  const int max_y = size.height - 1;
   return {axes, left, top, max_x / (right - left), max_y / (bottom - top)};
 }
 
@@ -112,68 +118,45 @@ double row_of(const window& w, const point& p) {
   return (coordinate(p, w.axes.down) - w.top) * w.dy;
 }
 
-void draw_circles(graphics_screen& screen, const window& w, std::span<const point> points,
-                  int radius) {
+void draw_circles(canvas& screen, const window& w, std::span<const point> points, int radius,
+                  palette_colour colour) {
   for (const point& p : points) {
-    screen.circle(to_pixel(column_of(w, p)), to_pixel(row_of(w, p)), radius);
+    screen.circle(to_pixel(column_of(w, p)), to_pixel(row_of(w, p)), radius, colour);
   }
 }
 
-void draw_labels(graphics_screen& screen, const window& w, std::span<const point> points) {
+void draw_labels(canvas& screen, const window& w, std::span<const point> points) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::string label = i == 0 ? std::string("0") : int_to_str(static_cast<int>(i));
-    screen.outtextxy(to_pixel(column_of(w, points[i]) + label_offset),
-                     to_pixel(row_of(w, points[i]) + label_offset), label);
+    screen.text(to_pixel(column_of(w, points[i]) + label_offset),
+                to_pixel(row_of(w, points[i]) + label_offset), label, label_colour);
   }
 }
 
-// The picture at the screen's current size.
-void draw_picture(graphics_screen& screen, const box& b, plane axes,
-                  std::span<const point> position, std::span<const point> control_points,
-                  std::span<const point> target) {
-  const int max_x = screen.getmaxx();
-  const int max_y = screen.getmaxy();
-  const window w = window_of(b, axes, max_x, max_y);
-
-  screen.setcolor(control_colour);
-  draw_circles(screen, w, control_points, control_radius);
-  if (!control_points.empty()) draw_circles(screen, w, control_points.first(1), 0);
-
-  screen.setcolor(path_colour);
-  draw_circles(screen, w, position, path_radius);
-
-  if (!target.empty()) {
-    screen.setcolor(target_colour);
-    draw_circles(screen, w, target, path_radius);
+// The picture at the canvas's current size.
+void draw_picture(canvas& screen, const box& b, plane axes, std::span<const point> control_points,
+                  std::span<const point> position, std::span<const point> target) {
+  const window w = window_of(b, axes, screen.size());
+  draw_circles(screen, w, control_points, control_radius, control_colour);
+  // The first control point gets a dot at its centre as well.
+  if (!control_points.empty()) {
+    const point& first = control_points.front();
+    screen.point(to_pixel(column_of(w, first)), to_pixel(row_of(w, first)), control_colour);
   }
-
-  screen.setcolor(label_colour);
+  draw_circles(screen, w, position, path_radius, path_colour);
+  draw_circles(screen, w, target, path_radius, target_colour);
   draw_labels(screen, w, control_points);
 }
 
 }  // namespace
 
-int set_graph(graphics_screen& screen) {
-  int graphdriver = detect_adapter;
-  int graphmode = 0;
-  if (screen.registerbgidriver(display_driver::ega_vga) < 0) return 0;
-  screen.initgraph(graphdriver, graphmode, "");
-  const int error_code = screen.graphresult();
-  if (error_code != graphics_ok) return -1;
-  if (graphdriver == ega_adapter || graphdriver == vga_adapter) return 1;
-  screen.closegraph();
-  return 0;
-}
-
-void show_spline(graphics_screen& screen, int view, std::span<const point> position,
-                 std::span<const point> control_points, std::span<const point> target) {
+void show_spline(canvas& screen, view_plane view, std::span<const point> control_points,
+                 std::span<const point> position, std::span<const point> target) {
   box b;
-  if (set_graph(screen) != 1) return;
   widen(b, position);
   widen(b, control_points);
   widen(b, target);
   do {
-    draw_picture(screen, b, plane_of(view), position, control_points, target);
-  } while (screen.getch() == screen_changed);
-  screen.restorecrtmode();
+    draw_picture(screen, b, plane_of(view), control_points, position, target);
+  } while (screen.wait_for_key() == wait_end::screen_changed);
 }

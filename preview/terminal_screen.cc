@@ -144,24 +144,13 @@ wake_events drain_wake_pipe(int wake_read) {
 
 }  // namespace
 
-terminal_screen::~terminal_screen() { closegraph(); }
+terminal_screen::~terminal_screen() { close(); }
 
-int terminal_screen::registerbgidriver(display_driver /*driver*/) { return 0; }
-
-void terminal_screen::initgraph(int& graphdriver, int& graphmode,
-                                std::string_view /*driver_path*/) {
-  if (!in_graphics_) result_ = start_up();
-  if (result_ != graphics_ok) return;
-  graphdriver = vga_adapter;
-  graphmode = vga_high_mode;
-}
-
-int terminal_screen::start_up() {
-  if (!terminal_type_usable() || !open_terminal() || !enter_picture_mode()) {
-    closegraph();
-    return graphics_not_detected;
-  }
-  return graphics_ok;
+bool terminal_screen::open() {
+  if (picture_up_) return true;
+  if (terminal_type_usable() && open_terminal() && enter_picture_mode()) return true;
+  close();
+  return false;
 }
 
 bool terminal_screen::open_terminal() {
@@ -176,10 +165,10 @@ bool terminal_screen::enter_picture_mode() {
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wake_read_ = wake[0];
   wake_write_ = wake[1];
-  in_graphics_ = true;
+  picture_up_ = true;
   catch_signals();
   if (!take_screen()) {
-    restorecrtmode();
+    restore();
     return false;
   }
   return true;
@@ -242,13 +231,12 @@ terminal_screen::screen_event terminal_screen::handle_signals() {
   return screen_event::changed;
 }
 
-int terminal_screen::read_key() {
+void terminal_screen::take_key() {
   unsigned char key = 0;
   ssize_t got = 0;
   do {
     got = ::read(tty_, &key, 1);
   } while (got < 0 && errno == EINTR);
-  return got == 1 ? key : 0;
 }
 
 void terminal_screen::catch_signals() {
@@ -278,53 +266,54 @@ void terminal_screen::close_wake_pipe() {
   }
 }
 
-int terminal_screen::graphresult() { return result_; }
-
-void terminal_screen::closegraph() {
-  restorecrtmode();
+void terminal_screen::close() {
+  restore();
   close_wake_pipe();
   if (tty_ >= 0) ::close(tty_);
   tty_ = -1;
 }
 
-int terminal_screen::getmaxx() { return canvas_max_x(canvas_); }
+canvas_size terminal_screen::size() const { return canvas_pixels(canvas_); }
 
-int terminal_screen::getmaxy() { return canvas_max_y(canvas_); }
-
-void terminal_screen::setcolor(int colour) { colour_ = colour; }
-
-void terminal_screen::circle(int x, int y, int radius) {
-  draw_circle(canvas_, x, y, radius, colour_);
+void terminal_screen::point(int x, int y, palette_colour colour) {
+  set_dot(canvas_, x, y, static_cast<int>(colour));
 }
 
-void terminal_screen::outtextxy(int x, int y, std::string_view text) {
-  draw_text(canvas_, x, y, text, colour_);
+void terminal_screen::circle(int x, int y, int radius, palette_colour colour) {
+  draw_circle(canvas_, x, y, radius, static_cast<int>(colour));
+}
+
+void terminal_screen::text(int x, int y, std::string_view text, palette_colour colour) {
+  draw_text(canvas_, x, y, text, static_cast<int>(colour));
 }
 
 // Paints the canvas and waits for a key on the terminal and for the signal
 // handlers' wake-ups on the self-pipe, handling those in this loop.
-int terminal_screen::getch() {
-  if (!in_graphics_ || !screen_taken_) return 0;
+wait_end terminal_screen::wait_for_key() {
+  if (!picture_up_ || !screen_taken_) return wait_end::key;
   write_all(tty_, std::string(clear_sequence) + render_canvas(canvas_));
   for (;;) {
     pollfd waits[2] = {{tty_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return 0;
+      return wait_end::key;
     }
     if ((waits[1].revents & POLLIN) != 0) {
       const screen_event event = handle_signals();
-      if (event == screen_event::changed) return screen_changed;
-      if (event == screen_event::lost) return 0;
+      if (event == screen_event::changed) return wait_end::screen_changed;
+      if (event == screen_event::lost) return wait_end::key;
     }
     // A key, or the terminal gone (a hang-up or an error ends the wait too).
-    if (waits[0].revents != 0) return read_key();
+    if (waits[0].revents != 0) {
+      take_key();
+      return wait_end::key;
+    }
   }
 }
 
-void terminal_screen::restorecrtmode() {
-  if (!in_graphics_) return;
+void terminal_screen::restore() {
+  if (!picture_up_) return;
   if (screen_taken_) give_screen_back();
   release_signals();
-  in_graphics_ = false;
+  picture_up_ = false;
 }
