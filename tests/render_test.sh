@@ -492,8 +492,22 @@ kill_session_when_called() {
     kill -0 "$pid" 2>/dev/null || fail "the render ended before it reached $scene"
     sleep 0.1
   done
-  pkill -KILL -s "$pid" || true
+  kill_session "$pid"
   wait "$pid" 2>/dev/null || true
+}
+
+# kill_session PID: kills every process of the session PID leads with SIGKILL,
+# again until none is left: a process forked while pkill went through the list
+# would otherwise live on and finish its frame behind the next render's back.
+kill_session() {
+  local tries=0
+  # Zombies count as gone: their parent may be dead and nobody reaps them.
+  while ps -s "$1" -o stat= | grep -qv '^Z'; do
+    pkill -KILL -s "$1" || true
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "processes of session $1 outlived SIGKILL: $(ps -s "$1" -o pid=,stat=,args=)"
+    sleep 0.05
+  done
 }
 
 # picture_sums NAME...: "NAME checksum" for every complete NAME.png.
@@ -538,7 +552,9 @@ resume_case() {
   rm -f povray.calls
   sh -c "$runner" >>render.log 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "the render started again exited with $status:
-$(tail -n 15 render.log)"
+$(tail -n 15 render.log)
+$(cat render.joblog 2>/dev/null)
+$(grep -v -e "^  " -e "^====" -e "Copyright" -e "^$" render.log | sort | uniq -c | head -n 20)"
   # shellcheck disable=SC2086
   expect_complete $names
   rendered=$(sort povray.calls)
