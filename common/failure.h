@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/messages.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "common/messages.h"
 
 // Why a stage could not do its job: the message the driver prints on standard
 // output before it ends the run with exit status 255, and what it names.

@@ -1,11 +1,11 @@
 #include "common/messages.h"
 
+#include "common/failure.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "common/failure.h"
 
 namespace {
 

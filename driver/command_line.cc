@@ -192,6 +192,9 @@ status parse_animation(const option_text& t, run_settings& s) {
 
 using enum option_value;
 
+// One row per option: kind, names, value, its placeholder in the man page, its
+// value in the help screen, the help line's text, the parser.
+// clang-format off
 constexpr option_row option_rows[] = {
     {false, {"f"}, required, "number", "(# frames)", "how many frames to generate (default 100)",
      parse_frames},
@@ -220,6 +223,7 @@ constexpr option_row option_rows[] = {
     {true, {"animation"}, required, "NAME", "", "write NAME.pov and NAME.ini, one POV-Ray animation",
      parse_animation},
 };
+// clang-format on
 
 // The row of a switch: the one with a spelling that starts with its letter.
 const option_row* switch_row(char letter) {
@@ -277,8 +281,8 @@ status check_combinations(const run_settings& s) {
   if (!s.animation_name.empty()) {
     if (s.test_script) return cannot_combine("--animation", "-t");
     if (s.view > 0) {
-      return cannot_combine("--animation",
-                            "-" + std::string(plane_switches[static_cast<std::size_t>(s.view - 1)]));
+      std::string_view plane = plane_switches[static_cast<std::size_t>(s.view - 1)];
+      return cannot_combine("--animation", "-" + std::string(plane));
     }
     if (s.batch) return cannot_combine("--animation", "-b");
   }
@@ -312,7 +316,8 @@ std::string help_lines(bool long_options) {
   for (const option_row& row : option_rows) {
     if (row.is_long != long_options) continue;
     std::string label = help_label(row);
-    lines += "  " + label + std::string(width + 1 - label.size(), ' ') + std::string(row.help) + "\n";
+    label.resize(width + 1, ' ');
+    lines += "  " + label + std::string(row.help) + "\n";
   }
   return lines;
 }

@@ -67,7 +67,7 @@ struct option_row {
   // with one of their first letters.
   std::array<std::string_view, 3> names{};
   option_value value = option_value::none;
-  std::string_view placeholder;  // the value in the man page ("number"), and after a long option's '='
+  std::string_view placeholder;  // the value in the man page ("number"); "--ease=N" in the help
   std::string_view help_value;   // a switch's value in the help screen ("(# frames)")
   std::string_view help;         // what the help line says the option does
   status (*parse)(const option_text& text, run_settings& settings) = nullptr;

@@ -352,7 +352,8 @@ void check_run(const frame_input& in) {
   camera_section section;
   status scanned = scan_camera(text, section);
   model_scan model = scan_by_model(text);
-  check((scanned ? message_text(*scanned) : "") == model.missing, "the scan fails as the model does");
+  check((scanned ? message_text(*scanned) : "") == model.missing,
+        "the scan fails as the model does");
   if (scanned) {
     check(result && message_text(*result) == message_text(*scanned), "a failed scan ends the job");
     check(printed.str().empty() && scratch_entries().empty(), "a failed scan writes nothing");
