@@ -62,6 +62,15 @@ constexpr bool rows_follow_the_kinds() {
 }
 static_assert(rows_follow_the_kinds(), "one row per message_kind, in its order");
 
+// Every message but the bare help screen is an error message.
+constexpr bool every_message_is_an_error() {
+  for (const message_row& row : message_table) {
+    if (row.kind != help_screen && !row.text.starts_with("\nERROR: ")) return false;
+  }
+  return true;
+}
+static_assert(every_message_is_an_error(), "a message begins with \"\\nERROR: \"");
+
 constexpr std::string_view argument_mark = "{}";
 
 }  // namespace

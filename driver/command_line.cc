@@ -190,45 +190,49 @@ status parse_animation(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+using enum option_kind;
 using enum option_value;
 
 // One row per option: kind, names, value, its placeholder in the man page, its
 // value in the help screen, the help line's text, the parser.
 // clang-format off
 constexpr option_row option_rows[] = {
-    {false, {"f"}, required, "number", "(# frames)", "how many frames to generate (default 100)",
-     parse_frames},
-    {false, {"b"}, optional, "name", "(filename)", "create output batch file (filename optional)",
-     parse_batch},
-    {false, {"d"}, required, "name", "(filename)", "example batch file to base output on",
-     parse_example},
-    {false, {"o"}, required, "name", "(filename)", "override filename for the output scripts",
-     parse_override},
-    {false, {"p"}, required, "degree", "(#)", "degree of polynomial for spline (default 3)",
-     parse_degree},
-    {false, plane_switches, none, "", "",
+    {switch_letter, {"f"}, required, "number", "(# frames)",
+     "how many frames to generate (default 100)", parse_frames},
+    {switch_letter, {"b"}, optional, "name", "(filename)",
+     "create output batch file (filename optional)", parse_batch},
+    {switch_letter, {"d"}, required, "name", "(filename)",
+     "example batch file to base output on", parse_example},
+    {switch_letter, {"o"}, required, "name", "(filename)",
+     "override filename for the output scripts", parse_override},
+    {switch_letter, {"p"}, required, "degree", "(#)",
+     "degree of polynomial for spline (default 3)", parse_degree},
+    {switch_letter, plane_switches, none, "", "",
      "view curve in xy, xz, or yz plane without generating scripts", parse_plane},
-    {false, {"l"}, required, "x,y,z", "(x,y,z)",
+    {switch_letter, {"l"}, required, "x,y,z", "(x,y,z)",
      "use static look_at vector of x,y,z (i.e. -l100,50,25)", parse_look_at},
-    {false, {"t"}, none, "", "", "create test script with path as spheres", parse_test_script},
+    {switch_letter, {"t"}, none, "", "",
+     "create test script with path as spheres", parse_test_script},
 
-    {true, {"even"}, none, "", "", "space the frames evenly along the path", parse_even},
-    {true, {"ease"}, required, "N", "", "start and stop smoothly over N frames (implies --even)",
-     parse_ease},
-    {true, {"ahead"}, required, "D", "", "look at the point D units further along the path",
-     parse_ahead},
-    {true, {"target"}, required, "FILE", "", "look at the matching position of the path in FILE",
-     parse_target},
-    {true, {"loop"}, none, "", "", "make a closed path one seamless periodic loop", parse_loop},
-    {true, {"animation"}, required, "NAME", "", "write NAME.pov and NAME.ini, one POV-Ray animation",
-     parse_animation},
+    {long_name, {"even"}, none, "", "",
+     "space the frames evenly along the path", parse_even},
+    {long_name, {"ease"}, required, "N", "",
+     "start and stop smoothly over N frames (implies --even)", parse_ease},
+    {long_name, {"ahead"}, required, "D", "",
+     "look at the point D units further along the path", parse_ahead},
+    {long_name, {"target"}, required, "FILE", "",
+     "look at the matching position of the path in FILE", parse_target},
+    {long_name, {"loop"}, none, "", "",
+     "make a closed path one seamless periodic loop", parse_loop},
+    {long_name, {"animation"}, required, "NAME", "",
+     "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
 };
 // clang-format on
 
 // The row of a switch: the one with a spelling that starts with its letter.
 const option_row* switch_row(char letter) {
   for (const option_row& row : option_rows) {
-    if (row.is_long) continue;
+    if (row.kind != option_kind::switch_letter) continue;
     for (std::string_view name : names_of(row)) {
       if (name.front() == letter) return &row;
     }
@@ -238,7 +242,7 @@ const option_row* switch_row(char letter) {
 
 const option_row* long_option_row(std::string_view name) {
   for (const option_row& row : option_rows) {
-    if (row.is_long && row.names[0] == name) return &row;
+    if (row.kind == option_kind::long_name && row.names[0] == name) return &row;
   }
   return nullptr;
 }
@@ -292,7 +296,7 @@ status check_combinations(const run_settings& s) {
 // How a row stands before its description in the help screen: "-f(# frames)",
 // "-xy -xz -yz", "--ease=N".
 std::string help_label(const option_row& row) {
-  if (row.is_long) {
+  if (row.kind == option_kind::long_name) {
     std::string label = "--" + std::string(row.names[0]);
     if (row.value != option_value::none) label += "=" + std::string(row.placeholder);
     return label;
@@ -307,14 +311,14 @@ std::string help_label(const option_row& row) {
 
 // The help lines of the switches or of the long options, the descriptions
 // lined up one blank after the longest label.
-std::string help_lines(bool long_options) {
+std::string help_lines(option_kind kind) {
   std::size_t width = 0;
   for (const option_row& row : option_rows) {
-    if (row.is_long == long_options) width = std::max(width, help_label(row).size());
+    if (row.kind == kind) width = std::max(width, help_label(row).size());
   }
   std::string lines;
   for (const option_row& row : option_rows) {
-    if (row.is_long != long_options) continue;
+    if (row.kind != kind) continue;
     std::string label = help_label(row);
     label.resize(width + 1, ' ');
     lines += "  " + label + std::string(row.help) + "\n";
@@ -339,10 +343,10 @@ std::string help_text() {
          "Command line:\n"
          "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
          "Optional switches:\n" +
-         help_lines(false) + long_option_help();
+         help_lines(option_kind::switch_letter) + long_option_help();
 }
 
-std::string long_option_help() { return help_lines(true); }
+std::string long_option_help() { return help_lines(option_kind::long_name); }
 
 std::string failure_text(const failure& f) {
   std::string text = message_text(f);

@@ -44,6 +44,10 @@ struct run_settings {
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
 };
 
+// A switch ("-f250", "/f250": a letter, its value right after it) or a long
+// option ("--ease=3").
+enum class option_kind { switch_letter, long_name };
+
 // How an option's value stands in the help screen and the man page: none,
 // after the name, or after it in brackets, as one that may be left out.
 enum class option_value { none, required, optional };
@@ -61,7 +65,7 @@ struct option_text {
 // the row asks for is checked before its parser sees it (--NAME=VALUE with
 // some VALUE, or --NAME alone).
 struct option_row {
-  bool is_long = false;
+  option_kind kind = option_kind::switch_letter;
   // The name as typed after the dashes ("f", "ease"). A switch row may have
   // several spellings ("xy", "xz", "yz"): it takes every switch that starts
   // with one of their first letters.

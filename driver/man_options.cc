@@ -25,11 +25,13 @@ std::string roff_text(std::string_view text) {
   return escaped;
 }
 
+bool is_long(const option_row& row) { return row.kind == option_kind::long_name; }
+
 // The spellings of a row with their dashes, in roff: "\-f", "\-\-ease".
 std::vector<std::string> roff_names(const option_row& row) {
   std::vector<std::string> names;
   for (std::string_view name : names_of(row)) {
-    names.push_back(roff_text(row.is_long ? "--" : "-") + roff_text(name));
+    names.push_back(roff_text(is_long(row) ? "--" : "-") + roff_text(name));
   }
   return names;
 }
@@ -52,7 +54,7 @@ std::string option_tag(const option_row& row) {
     case option_value::none:
       return ".B " + joined(roff_names(row), "\\fR, \\fB");
     case option_value::required:
-      return ".BI " + name + (row.is_long ? "=" : "") + " " + placeholder;
+      return ".BI " + name + (is_long(row) ? "=" : "") + " " + placeholder;
     case option_value::optional:
       return ".BR " + name + " [\\fI" + placeholder + "\\fP]";
   }
@@ -84,7 +86,7 @@ struct option_lists {
 option_lists lists_of_table() {
   option_lists lists;
   for (const option_row& row : option_table()) {
-    if (!row.is_long) lists.synopsis.push_back(synopsis_line(row));
+    if (!is_long(row)) lists.synopsis.push_back(synopsis_line(row));
     lists.tags.push_back(option_tag(row));
   }
   return lists;
