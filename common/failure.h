@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Why a stage could not do its job: the message the driver prints on standard
 // output before it ends the run with exit status 255, and what it names.

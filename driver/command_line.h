@@ -86,7 +86,8 @@ std::span<const std::string_view> names_of(const option_row& row);
 
 // Fills `settings` from the arguments (argv[0] is the program). On success
 // prints the title banner and, without a positive -f, the default-frames
-// message; on refusal returns the message with the help screen after it.
+// message; on refusal prints nothing and returns the failure, which
+// failure_text shows with the help screen after it.
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out);
 
 // The help screen: the classic lines, then one line per long option.
