@@ -68,7 +68,7 @@ std::string batch_text(std::string_view example, const batch_job& job) {
 
 status do_batch(const batch_job& job, std::ostream* warnings) {
   std::optional<std::string> bytes = read_file_prefix(job.example_file, example_read_limit);
-  if (!bytes) return failure{"\nERROR: Cannot open example file: " + job.example_file + "\n"};
+  if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_file);
   std::string example = example_text(*bytes);
   if (warnings != nullptr && example.find('~') != std::string::npos && !example.ends_with('\n') &&
       frame_count(job.num_positions, job.closed) > 1) {

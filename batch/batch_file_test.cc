@@ -153,7 +153,7 @@ TEST(DoBatch, WritesTheBatchFileFromTheExample) {
 
   status result = do_batch(job);
 
-  ASSERT_FALSE(result.has_value()) << result->message;
+  ASSERT_FALSE(result.has_value()) << message_text(*result);
   EXPECT_EQ(read_whole_file(job.out_file).value(), "r SCENE1\nr SCENE2\n");
 }
 
@@ -185,12 +185,12 @@ TEST(DoBatch, ReportsFailures) {
 
   status m = do_batch(missing);
   ASSERT_TRUE(m.has_value());
-  EXPECT_EQ(m->message, "\nERROR: Cannot open example file: " + missing.example_file + "\n");
+  EXPECT_EQ(message_text(*m), "\nERROR: Cannot open example file: " + missing.example_file + "\n");
   EXPECT_FALSE(std::filesystem::exists(missing.out_file));
 
   status u = do_batch(unwritable);
   ASSERT_TRUE(u.has_value());
-  EXPECT_EQ(u->message, "\nERROR: Cannot write file: " + unwritable.out_file + "\n");
+  EXPECT_EQ(message_text(*u), "\nERROR: Cannot write file: " + unwritable.out_file + "\n");
 }
 
 }  // namespace

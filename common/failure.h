@@ -1,35 +1,52 @@
 #pragma once
 
+#include "common/messages.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-// Why a stage could not do its job: the exact text the driver prints on
-// standard output before it ends the run with exit status 255.
+// Why a stage could not do its job: the message the driver prints on standard
+// output before it ends the run with exit status 255, and what it names.
 struct failure {
-  std::string message;
+  failure(message_kind kind_of_message, std::string first = {}, std::string second = {})
+      : kind(kind_of_message), argument(std::move(first)), second_argument(std::move(second)) {}
+
+  // The camera scan still spells its messages out; each such text must be one
+  // of the table's texts without arguments, whose kind it then takes (anything
+  // else is a programming error and aborts).
+  explicit failure(std::string_view fixed_text);
+
+  message_kind kind;
+  std::string argument;         // what the message names: a file, an argument, a frame number
+  std::string second_argument;  // the other option of two that cannot be combined
+  int error_number = 0;         // errno of the file layer when a file could not be read or written
 };
 
 // The outcome of a stage that produces no value: nothing, or the failure.
 using status = std::optional<failure>;
 
+// The message of `f` as printed on standard output (without the help screen
+// that follows a refusal of the command line).
+std::string message_text(const failure& f);
+
+// The line that tells on standard error why the file layer failed
+// ("travoy: scene.pov: Permission denied"), or "" when `f` holds no errno.
+std::string file_error_text(const failure& f);
+
+// A failure of the file layer for the file `name`, keeping the errno that the
+// failed read or write left.
+failure file_failure(message_kind kind, const std::string& name);
+
 // The messages that more than one stage reports.
 inline failure cannot_write_file(const std::string& name) {
-  return {"\nERROR: Cannot write file: " + name + "\n"};
+  return file_failure(message_kind::cannot_write_file, name);
 }
 inline failure number_out_of_range(const std::string& point_file) {
-  return {"\nERROR: Number out of range in point file: " + point_file + "\n"};
+  return {message_kind::number_out_of_range, point_file};
 }
 inline failure cannot_open_script_file(const std::string& script_file) {
-  return {"\nERROR: Cannot open script file: " + script_file + "\n"};
+  return file_failure(message_kind::cannot_open_script_file, script_file);
 }
-
-// Printed on standard error when standard output cannot be written (a full
-// disk, a closed standard output).
-inline constexpr std::string_view standard_output_failed_message =
-    "\nERROR: Cannot write to standard output.\n\n";
-inline failure standard_output_failed() { return {std::string(standard_output_failed_message)}; }
-
-// Printed when memory runs out: a text of its own, since a failure value could
-// need memory too.
-inline constexpr std::string_view out_of_memory_message = "\nERROR: Out of memory.\n\n";
+inline failure standard_output_failed() { return {message_kind::standard_output_failed}; }

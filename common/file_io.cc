@@ -89,7 +89,10 @@ struct ending_signals_blocked {
 // Notes `temporary` for the handler; false when the name does not fit. Called
 // with the ending signals blocked.
 bool arm_pending(const std::string& temporary) {
-  if (temporary.size() >= sizeof pending.name) return false;
+  if (temporary.size() >= sizeof pending.name) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memcpy(pending.name, temporary.c_str(), temporary.size() + 1);
   pending.armed = 1;
   return true;
@@ -128,6 +131,7 @@ bool write_all(int fd, std::vector<iovec>& vec) {
     int count = static_cast<int>(std::min<std::size_t>(vec.size() - first, IOV_MAX));
     ssize_t written = ::writev(fd, vec.data() + first, count);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // no progress, and no error of its own
     if (written <= 0) return false;
     auto left = static_cast<std::size_t>(written);
     while (first < vec.size() && left >= vec[first].iov_len) {

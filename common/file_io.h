@@ -1,7 +1,7 @@
 #pragma once
 
 // The file layer: every read of an input and every write of an output goes
-// through these few functions.
+// through these few functions. When one of them fails, errno tells why.
 
 #include <optional>
 #include <span>

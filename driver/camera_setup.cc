@@ -8,21 +8,15 @@
 
 namespace {
 
-failure loop_needs_closed_path() {
-  return {"\nERROR: --loop needs a closed path (last point equal to the first).\n\n"};
-}
-failure too_few_loop_points() {
-  return {"\nERROR: Not enough distinct control points for --loop.\n\n"};
-}
+failure loop_needs_closed_path() { return {message_kind::loop_needs_closed_path}; }
+failure too_few_loop_points() { return {message_kind::too_few_loop_points}; }
 failure too_few_frames_to_ease(int ease_frames) {
-  return {"\nERROR: Not enough frames for --ease=" + std::to_string(ease_frames) + ".\n\n"};
+  return {message_kind::too_few_frames_to_ease, std::to_string(ease_frames)};
 }
 failure too_many_target_points(const std::string& file) {
-  return {"\nERROR: Too many control points in point file: " + file + "\n\n"};
+  return {message_kind::too_many_target_points, file};
 }
-failure no_target_points(const std::string& file) {
-  return {"\nERROR: Not enough control points in point file: " + file + "\n\n"};
-}
+failure no_target_points(const std::string& file) { return {message_kind::no_target_points, file}; }
 
 status check_camera_options(const run_settings& s, const control_point_list& control) {
   const camera_options& c = s.camera;
@@ -41,7 +35,7 @@ status check_camera_options(const run_settings& s, const control_point_list& con
 // The target path's control points, read and checked like the point file's.
 status read_target_points(const std::string& file, control_point_list& target) {
   std::optional<std::string> text = read_whole_file(file);
-  if (!text) return failure{"\nERROR: Cannot open point file: " + file + ".\n"};
+  if (!text) return file_failure(message_kind::cannot_open_point_file, file);
   const int count = find_length(*text);
   if (count > max_control_points) return too_many_target_points(file);
   if (count < 1) return no_target_points(file);

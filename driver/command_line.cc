@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,18 +16,16 @@ constexpr int max_count = 32767;
 // The classic single-letter switches a command line may carry.
 constexpr int max_switches = 4;
 
-failure refusal(const std::string& message) { return {message + help_text()}; }
-
 failure invalid_option(std::string_view arg) {
-  return refusal("\nERROR: Invalid option.\n\n" + std::string(arg));
+  return {message_kind::invalid_option, std::string(arg)};
 }
 
 failure invalid_number(std::string_view arg) {
-  return refusal("\nERROR: Invalid number: " + std::string(arg) + "\n\n");
+  return {message_kind::invalid_number, std::string(arg)};
 }
 
 failure name_too_long(std::string_view arg) {
-  return refusal("\nERROR: Name too long: " + std::string(arg) + "\n\n");
+  return {message_kind::name_too_long, std::string(arg)};
 }
 
 // A positional name: cut to the buffer (never inside a UTF-8 sequence), the
@@ -64,66 +63,6 @@ long read_number(std::string_view text) {
   return negative ? -value : value;
 }
 
-// Handles one switch (positions 3 to 6); `template_arg` is the second argument
-// as typed.
-status apply_switch(std::string_view arg, std::string_view template_arg, run_settings& s) {
-  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return invalid_option(arg);
-  std::string_view rest = arg.substr(2);
-  switch (arg[1]) {
-    case 't':
-      s.test_script = true;
-      return std::nullopt;
-    case 'l':
-      if (rest.size() > max_name_length) return name_too_long(arg);
-      if (!rest.empty()) s.static_look_at = rest;
-      return std::nullopt;
-    case 'x':
-      if (!rest.empty() && rest[0] == 'y') s.view = 1;
-      if (!rest.empty() && rest[0] == 'z') s.view = 2;
-      return std::nullopt;
-    case 'y':
-      if (!rest.empty() && rest[0] == 'z') s.view = 3;
-      return std::nullopt;
-    case 'p': {
-      long degree = read_number(rest);
-      if (degree < 0 || degree > max_count) return invalid_number(arg);
-      s.degree = degree == 0 ? 3 : static_cast<int>(degree);
-      return std::nullopt;
-    }
-    case 'o': {
-      if (rest.empty()) return refusal("\nERROR: File name must be specified.\n\n");
-      std::string_view base = name_before_dot(rest);
-      if (base.size() > max_name_length) return name_too_long(arg);
-      s.override_file = base;
-      return std::nullopt;
-    }
-    case 'f': {
-      long frames = read_number(rest);
-      if (frames < -max_count - 1 || frames > max_count) return invalid_number(arg);
-      s.num_frames = frames == 0 ? -1 : static_cast<int>(frames);
-      return std::nullopt;
-    }
-    case 'b': {
-      s.batch = true;
-      if (!rest.empty()) {
-        s.out_file = batch_name(rest);
-        if (s.out_file.size() > max_name_length) return name_too_long(arg);
-        return std::nullopt;
-      }
-      s.out_file = std::string(name_before_dot(template_arg)) + ".BAT";
-      if (s.out_file.size() > max_name_length) return name_too_long(template_arg);
-      return std::nullopt;
-    }
-    case 'd':
-      if (rest.empty()) return refusal("\nERROR: File name must be specified.\n\n");
-      s.example_file = batch_name(rest);
-      if (s.example_file.size() > max_name_length) return name_too_long(arg);
-      return std::nullopt;
-    default:
-      return invalid_option(arg);
-  }
-}
-
 // A whole text as a count from 1 to 32767, or nothing.
 std::optional<int> read_count(std::string_view text) {
   if (text.empty() || text.size() > 5) return std::nullopt;
@@ -148,79 +87,192 @@ std::optional<double> read_distance(std::string_view text) {
   return value;
 }
 
-// One long option: its name, whether it takes a value after '=', what it sets
-// (given the value and the whole argument, for messages) and its help line.
-struct long_option {
-  std::string_view name;
-  bool takes_value;
-  status (*apply)(std::string_view value, std::string_view arg, run_settings& s);
-  std::string_view help;
-};
+// The parsers of the option table, one per row.
 
-constexpr long_option long_options[] = {
-    {"even", false,
-     [](std::string_view, std::string_view, run_settings& s) -> status {
-       s.camera.even = true;
-       return std::nullopt;
-     },
-     "  --even           space the frames evenly along the path\n"},
-    {"ease", true,
-     [](std::string_view value, std::string_view arg, run_settings& s) -> status {
-       std::optional<int> frames = read_count(value);
-       if (!frames) return invalid_number(arg);
-       s.camera.ease_frames = *frames;
-       s.camera.even = true;
-       return std::nullopt;
-     },
-     "  --ease=N         start and stop smoothly over N frames (implies --even)\n"},
-    {"ahead", true,
-     [](std::string_view value, std::string_view arg, run_settings& s) -> status {
-       std::optional<double> distance = read_distance(value);
-       if (!distance) return invalid_number(arg);
-       s.camera.ahead = *distance;
-       return std::nullopt;
-     },
-     "  --ahead=D        look at the point D units further along the path\n"},
-    {"target", true,
-     [](std::string_view value, std::string_view, run_settings& s) -> status {
-       s.camera.target_file = value;
-       return std::nullopt;
-     },
-     "  --target=FILE    look at the matching position of the path in FILE\n"},
-    {"loop", false,
-     [](std::string_view, std::string_view, run_settings& s) -> status {
-       s.camera.loop = true;
-       return std::nullopt;
-     },
-     "  --loop           make a closed path one seamless periodic loop\n"},
-    {"animation", true,
-     [](std::string_view value, std::string_view, run_settings& s) -> status {
-       s.animation_name = value;
-       return std::nullopt;
-     },
-     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"},
+status parse_frames(const option_text& t, run_settings& s) {
+  long frames = read_number(t.value);
+  if (frames < -max_count - 1 || frames > max_count) return invalid_number(t.arg);
+  s.num_frames = frames == 0 ? -1 : static_cast<int>(frames);
+  return std::nullopt;
+}
+
+// Without a name, the batch file is named after the template as typed.
+status parse_batch(const option_text& t, run_settings& s) {
+  s.batch = true;
+  if (!t.value.empty()) {
+    s.out_file = batch_name(t.value);
+    if (s.out_file.size() > max_name_length) return name_too_long(t.arg);
+    return std::nullopt;
+  }
+  s.out_file = std::string(name_before_dot(t.template_arg)) + ".BAT";
+  if (s.out_file.size() > max_name_length) return name_too_long(t.template_arg);
+  return std::nullopt;
+}
+
+status parse_example(const option_text& t, run_settings& s) {
+  if (t.value.empty()) return failure{message_kind::file_name_missing};
+  s.example_file = batch_name(t.value);
+  if (s.example_file.size() > max_name_length) return name_too_long(t.arg);
+  return std::nullopt;
+}
+
+status parse_override(const option_text& t, run_settings& s) {
+  if (t.value.empty()) return failure{message_kind::file_name_missing};
+  std::string_view base = name_before_dot(t.value);
+  if (base.size() > max_name_length) return name_too_long(t.arg);
+  s.override_file = base;
+  return std::nullopt;
+}
+
+status parse_degree(const option_text& t, run_settings& s) {
+  long degree = read_number(t.value);
+  if (degree < 0 || degree > max_count) return invalid_number(t.arg);
+  s.degree = degree == 0 ? 3 : static_cast<int>(degree);
+  return std::nullopt;
+}
+
+// The preview planes, as typed after the dash; run_settings::view counts them
+// from 1.
+constexpr std::array<std::string_view, 3> plane_switches{"xy", "xz", "yz"};
+
+// Any other letter after the 'x' or 'y' is ignored.
+status parse_plane(const option_text& t, run_settings& s) {
+  std::string_view typed = t.arg.substr(1);
+  for (std::size_t i = 0; i < plane_switches.size(); ++i) {
+    if (typed.starts_with(plane_switches[i])) s.view = static_cast<int>(i) + 1;
+  }
+  return std::nullopt;
+}
+
+status parse_look_at(const option_text& t, run_settings& s) {
+  if (t.value.size() > max_name_length) return name_too_long(t.arg);
+  if (!t.value.empty()) s.static_look_at = t.value;
+  return std::nullopt;
+}
+
+status parse_test_script(const option_text&, run_settings& s) {
+  s.test_script = true;
+  return std::nullopt;
+}
+
+status parse_even(const option_text&, run_settings& s) {
+  s.camera.even = true;
+  return std::nullopt;
+}
+
+status parse_ease(const option_text& t, run_settings& s) {
+  std::optional<int> frames = read_count(t.value);
+  if (!frames) return invalid_number(t.arg);
+  s.camera.ease_frames = *frames;
+  s.camera.even = true;
+  return std::nullopt;
+}
+
+status parse_ahead(const option_text& t, run_settings& s) {
+  std::optional<double> distance = read_distance(t.value);
+  if (!distance) return invalid_number(t.arg);
+  s.camera.ahead = *distance;
+  return std::nullopt;
+}
+
+status parse_target(const option_text& t, run_settings& s) {
+  s.camera.target_file = t.value;
+  return std::nullopt;
+}
+
+status parse_loop(const option_text&, run_settings& s) {
+  s.camera.loop = true;
+  return std::nullopt;
+}
+
+status parse_animation(const option_text& t, run_settings& s) {
+  s.animation_name = t.value;
+  return std::nullopt;
+}
+
+using enum option_kind;
+using enum option_value;
+
+// One row per option: kind, names, value, its placeholder in the man page, its
+// value in the help screen, the help line's text, the parser.
+// clang-format off
+constexpr option_row option_rows[] = {
+    {switch_letter, {"f"}, required, "number", "(# frames)",
+     "how many frames to generate (default 100)", parse_frames},
+    {switch_letter, {"b"}, optional, "name", "(filename)",
+     "create output batch file (filename optional)", parse_batch},
+    {switch_letter, {"d"}, required, "name", "(filename)",
+     "example batch file to base output on", parse_example},
+    {switch_letter, {"o"}, required, "name", "(filename)",
+     "override filename for the output scripts", parse_override},
+    {switch_letter, {"p"}, required, "degree", "(#)",
+     "degree of polynomial for spline (default 3)", parse_degree},
+    {switch_letter, plane_switches, none, "", "",
+     "view curve in xy, xz, or yz plane without generating scripts", parse_plane},
+    {switch_letter, {"l"}, required, "x,y,z", "(x,y,z)",
+     "use static look_at vector of x,y,z (i.e. -l100,50,25)", parse_look_at},
+    {switch_letter, {"t"}, none, "", "",
+     "create test script with path as spheres", parse_test_script},
+
+    {long_name, {"even"}, none, "", "",
+     "space the frames evenly along the path", parse_even},
+    {long_name, {"ease"}, required, "N", "",
+     "start and stop smoothly over N frames (implies --even)", parse_ease},
+    {long_name, {"ahead"}, required, "D", "",
+     "look at the point D units further along the path", parse_ahead},
+    {long_name, {"target"}, required, "FILE", "",
+     "look at the matching position of the path in FILE", parse_target},
+    {long_name, {"loop"}, none, "", "",
+     "make a closed path one seamless periodic loop", parse_loop},
+    {long_name, {"animation"}, required, "NAME", "",
+     "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
 };
+// clang-format on
+
+// The row of a switch: the one with a spelling that starts with its letter.
+const option_row* switch_row(char letter) {
+  for (const option_row& row : option_rows) {
+    if (row.kind != option_kind::switch_letter) continue;
+    for (std::string_view name : names_of(row)) {
+      if (name.front() == letter) return &row;
+    }
+  }
+  return nullptr;
+}
+
+const option_row* long_option_row(std::string_view name) {
+  for (const option_row& row : option_rows) {
+    if (row.kind == option_kind::long_name && row.names[0] == name) return &row;
+  }
+  return nullptr;
+}
+
+// Handles one switch (positions 3 to 6); `template_arg` is the second argument
+// as typed.
+status apply_switch(std::string_view arg, std::string_view template_arg, run_settings& s) {
+  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return invalid_option(arg);
+  const option_row* row = switch_row(arg[1]);
+  if (row == nullptr) return invalid_option(arg);
+  return row->parse({arg, arg.substr(2), template_arg}, s);
+}
 
 bool is_long_option(std::string_view arg) { return arg.starts_with("--"); }
 
 // Handles one long option, "--NAME" or "--NAME=VALUE".
-status apply_long_option(std::string_view arg, run_settings& s) {
+status apply_long_option(std::string_view arg, std::string_view template_arg, run_settings& s) {
   std::string_view body = arg.substr(2);
   std::size_t equals = body.find('=');
-  std::string_view name = body.substr(0, equals);
-  for (const long_option& option : long_options) {
-    if (option.name != name) continue;
-    if (option.takes_value != (equals != std::string_view::npos)) return invalid_option(arg);
-    std::string_view value = option.takes_value ? body.substr(equals + 1) : std::string_view{};
-    if (option.takes_value && value.empty()) return invalid_option(arg);
-    return option.apply(value, arg, s);
-  }
-  return invalid_option(arg);
+  const option_row* row = long_option_row(body.substr(0, equals));
+  if (row == nullptr) return invalid_option(arg);
+  bool takes_value = row->value != option_value::none;
+  if (takes_value != (equals != std::string_view::npos)) return invalid_option(arg);
+  std::string_view value = takes_value ? body.substr(equals + 1) : std::string_view{};
+  if (takes_value && value.empty()) return invalid_option(arg);
+  return row->parse({arg, value, template_arg}, s);
 }
 
 failure cannot_combine(std::string_view first, std::string_view second) {
-  return refusal("\nERROR: Options cannot be combined: " + std::string(first) + " and " +
-                 std::string(second) + "\n\n");
+  return {message_kind::options_cannot_be_combined, std::string(first), std::string(second)};
 }
 
 // Refuses options that contradict each other, naming both.
@@ -232,14 +284,57 @@ status check_combinations(const run_settings& s) {
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
   if (!s.animation_name.empty()) {
     if (s.test_script) return cannot_combine("--animation", "-t");
-    if (s.view > 0)
-      return cannot_combine("--animation", s.view == 1 ? "-xy" : s.view == 2 ? "-xz" : "-yz");
+    if (s.view > 0) {
+      std::string_view plane = plane_switches[static_cast<std::size_t>(s.view - 1)];
+      return cannot_combine("--animation", "-" + std::string(plane));
+    }
     if (s.batch) return cannot_combine("--animation", "-b");
   }
   return std::nullopt;
 }
 
+// How a row stands before its description in the help screen: "-f(# frames)",
+// "-xy -xz -yz", "--ease=N".
+std::string help_label(const option_row& row) {
+  if (row.kind == option_kind::long_name) {
+    std::string label = "--" + std::string(row.names[0]);
+    if (row.value != option_value::none) label += "=" + std::string(row.placeholder);
+    return label;
+  }
+  std::string label;
+  for (std::string_view name : names_of(row)) {
+    if (!label.empty()) label += " ";
+    label += "-" + std::string(name);
+  }
+  return label + std::string(row.help_value);
+}
+
+// The help lines of the switches or of the long options, the descriptions
+// lined up one blank after the longest label.
+std::string help_lines(option_kind kind) {
+  std::size_t width = 0;
+  for (const option_row& row : option_rows) {
+    if (row.kind == kind) width = std::max(width, help_label(row).size());
+  }
+  std::string lines;
+  for (const option_row& row : option_rows) {
+    if (row.kind != kind) continue;
+    std::string label = help_label(row);
+    label.resize(width + 1, ' ');
+    lines += "  " + label + std::string(row.help) + "\n";
+  }
+  return lines;
+}
+
 }  // namespace
+
+std::span<const option_row> option_table() { return option_rows; }
+
+std::span<const std::string_view> names_of(const option_row& row) {
+  std::size_t count = 0;
+  while (count < row.names.size() && !row.names[count].empty()) ++count;
+  return {row.names.data(), count};
+}
 
 std::string help_text() {
   return "Travoy v1.00 - smooth B-spline camera paths for POV-Ray animations,\n"
@@ -247,22 +342,16 @@ std::string help_text() {
          "=================================================================\n"
          "Command line:\n"
          "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
-         "Optional switches:\n"
-         "  -f(# frames) how many frames to generate (default 100)\n"
-         "  -b(filename) create output batch file (filename optional)\n"
-         "  -d(filename) example batch file to base output on\n"
-         "  -o(filename) override filename for the output scripts\n"
-         "  -p(#)        degree of polynomial for spline (default 3)\n"
-         "  -xy -xz -yz  view curve in xy, xz, or yz plane without generating scripts\n"
-         "  -l(x,y,z)    use static look_at vector of x,y,z (i.e. -l100,50,25)\n"
-         "  -t           create test script with path as spheres\n" +
-         long_option_help();
+         "Optional switches:\n" +
+         help_lines(option_kind::switch_letter) + long_option_help();
 }
 
-std::string long_option_help() {
-  std::string lines;
-  for (const long_option& option : long_options) lines += option.help;
-  return lines;
+std::string long_option_help() { return help_lines(option_kind::long_name); }
+
+std::string failure_text(const failure& f) {
+  std::string text = message_text(f);
+  if (message_of(f.kind).followed_by_help) text += help_text();
+  return text;
 }
 
 std::string banner_text() {
@@ -271,7 +360,7 @@ std::string banner_text() {
 }
 
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
-  if (argc <= 2) return failure{help_text()};
+  if (argc <= 2) return failure{message_kind::help_screen};
   settings.num_frames = -1;
   settings.point_file = positional_name(argv[1], ".3D");
   settings.script_file = positional_name(argv[2], ".POV");
@@ -279,7 +368,7 @@ status read_command_line(int argc, const char* const argv[], run_settings& setti
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];
     if (is_long_option(arg)) {
-      if (status refused = apply_long_option(arg, settings)) return refused;
+      if (status refused = apply_long_option(arg, argv[2], settings)) return refused;
       continue;
     }
     if (++switches > max_switches) return invalid_option(arg);

@@ -1,12 +1,17 @@
 #pragma once
 
 // The command line: two names, at most four switches and any number of long
-// options (--NAME or --NAME=VALUE, from the third argument on).
+// options (--NAME or --NAME=VALUE, from the third argument on). Every switch
+// and long option is one row of the option table, which the parser, the help
+// screen and the man page's list of options (driver/man_options.cc) all read.
 
 #include "common/console.h"
 #include "common/failure.h"
 
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
 
 // Names and texts hold at most this many characters.
 inline constexpr std::size_t max_name_length = 39;
@@ -39,13 +44,58 @@ struct run_settings {
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
 };
 
+// A switch ("-f250", "/f250": a letter, its value right after it) or a long
+// option ("--ease=3").
+enum class option_kind { switch_letter, long_name };
+
+// How an option's value stands in the help screen and the man page: none,
+// after the name, or after it in brackets, as one that may be left out.
+enum class option_value { none, required, optional };
+
+// What an option's parser gets of the argument that names it.
+struct option_text {
+  std::string_view arg;           // the whole argument as typed, for messages
+  std::string_view value;         // a switch's text after its letter; a long option's after '='
+  std::string_view template_arg;  // the second argument as typed
+};
+
+// One row of the option table. A switch ("-f250" or "/f250") is found by the
+// letter after its '-' or '/', and its parser reads whatever follows that
+// letter; a long option ("--ease=3") is found by its whole name, and the value
+// the row asks for is checked before its parser sees it (--NAME=VALUE with
+// some VALUE, or --NAME alone).
+struct option_row {
+  option_kind kind = option_kind::switch_letter;
+  // The name as typed after the dashes ("f", "ease"). A switch row may have
+  // several spellings ("xy", "xz", "yz"): it takes every switch that starts
+  // with one of their first letters.
+  std::array<std::string_view, 3> names{};
+  option_value value = option_value::none;
+  std::string_view placeholder;  // the value in the man page ("number"); "--ease=N" in the help
+  std::string_view help_value;   // a switch's value in the help screen ("(# frames)")
+  std::string_view help;         // what the help line says the option does
+  status (*parse)(const option_text& text, run_settings& settings) = nullptr;
+};
+
+// The option table: the switches in the order of the help screen, then the
+// long options.
+std::span<const option_row> option_table();
+
+// The spellings of a row ("xy", "xz", "yz"; "f").
+std::span<const std::string_view> names_of(const option_row& row);
+
 // Fills `settings` from the arguments (argv[0] is the program). On success
 // prints the title banner and, without a positive -f, the default-frames
-// message; on refusal returns the message with the help screen after it.
+// message; on refusal prints nothing and returns the failure, which
+// failure_text shows with the help screen after it.
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out);
 
 // The help screen: the classic lines, then one line per long option.
 std::string help_text();
+
+// What the driver prints for a failure: its message, and after a refusal of
+// the command line the help screen.
+std::string failure_text(const failure& f);
 
 // The long options' lines of the help screen, each starting with "  --".
 std::string long_option_help();

@@ -114,7 +114,7 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
     for (const std::string& a : r.switches) trace += a + " ";
     SCOPED_TRACE(trace);
     parsed p = parse(args);
-    ASSERT_FALSE(p.refusal) << p.refusal->message;
+    ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
     EXPECT_EQ(p.settings.num_frames, r.num_frames);
     EXPECT_EQ(p.settings.degree, r.degree);
     EXPECT_EQ(p.settings.view, r.view);
@@ -193,7 +193,7 @@ TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
     SCOPED_TRACE(trace);
     parsed p = parse(r.args);
     ASSERT_TRUE(p.refusal);
-    EXPECT_EQ(p.refusal->message, r.message + help);
+    EXPECT_EQ(failure_text(*p.refusal), r.message + help);
     EXPECT_EQ(p.printed, "");  // no banner on a refusal
   }
 }
@@ -211,16 +211,16 @@ TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {
   parsed p =
       parse({"p", "s", "--even", "-f10", "--ahead=2.5", "-t", "-p2", "-o", "--loop", "--ease=3"});
   ASSERT_TRUE(p.refusal);  // "-o" without a name is still refused, after three long options
-  EXPECT_EQ(p.refusal->message, "\nERROR: File name must be specified.\n\n" + help_text());
+  EXPECT_EQ(failure_text(*p.refusal), "\nERROR: File name must be specified.\n\n" + help_text());
 
   p = parse({"p", "s", "--even", "-f10", "--ahead=2.5", "-p2", "--loop", "-oout", "--ease=3",
              "-bjob", "--target=other.3d"});
   ASSERT_TRUE(p.refusal);
-  EXPECT_EQ(p.refusal->message,
+  EXPECT_EQ(failure_text(*p.refusal),
             "\nERROR: Options cannot be combined: --target and --ahead\n\n" + help_text());
 
   p = parse({"p", "s", "--ahead=1e-3", "-f10", "-p2", "--loop", "-oout", "--ease=3", "-bjob"});
-  ASSERT_FALSE(p.refusal) << p.refusal->message;
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
   EXPECT_TRUE(p.settings.camera.even);  // implied by --ease
   EXPECT_EQ(p.settings.camera.ease_frames, 3);
   EXPECT_DOUBLE_EQ(p.settings.camera.ahead, 1e-3);
@@ -232,7 +232,7 @@ TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {
   EXPECT_EQ(p.printed, banner_text());
 
   p = parse({"p", "s", "--target=../paths/look at.3d", "--animation=fly"});
-  ASSERT_FALSE(p.refusal) << p.refusal->message;
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
   EXPECT_EQ(p.settings.camera.target_file, "../paths/look at.3d");
   EXPECT_EQ(p.settings.animation_name, "fly");
   EXPECT_FALSE(p.settings.camera.even);
@@ -284,7 +284,7 @@ TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
     SCOPED_TRACE(trace);
     parsed p = parse(r.args);
     ASSERT_TRUE(p.refusal);
-    EXPECT_EQ(p.refusal->message, r.message + help);
+    EXPECT_EQ(failure_text(*p.refusal), r.message + help);
     EXPECT_EQ(p.printed, "");
   }
 }

@@ -24,10 +24,10 @@ namespace {
 // The control points of the run, read from the point file.
 status read_control_points(const run_settings& s, control_point_list& control, console& out) {
   std::optional<std::string> text = read_whole_file(s.point_file);
-  if (!text) return failure{"\nERROR: Cannot open point file: " + s.point_file + ".\n"};
+  if (!text) return file_failure(message_kind::cannot_open_point_file, s.point_file);
   int count = find_length(*text);
-  if (count > max_control_points) return failure{"\nERROR: Too many control points.\n\n"};
-  if (count <= s.degree) return failure{"\nERROR: Not enough control points for spline.\n\n"};
+  if (count > max_control_points) return failure{message_kind::too_many_control_points};
+  if (count <= s.degree) return failure{message_kind::not_enough_control_points};
   std::optional<control_point_list> points = read_points(*text, count);
   if (!points) return number_out_of_range(s.point_file);
   control = std::move(*points);
@@ -141,19 +141,28 @@ status run_stages(int argc, const char* const argv[], console& out) {
                   out.warnings);
 }
 
+// The failure's message on standard output; when the file layer failed, its
+// errno on standard error, after the message has been shown.
+void print_failure(const failure& f, console& out) {
+  out.out << failure_text(f);
+  if (f.error_number == 0) return;
+  flush_console(out);
+  warn(out, file_error_text(f));
+}
+
 }  // namespace
 
 int run(int argc, const char* const argv[], console& out) {
   bool failed = true;
   try {
     status error = run_stages(argc, argv, out);
-    if (error) out.out << error->message;
+    if (error) print_failure(*error, out);
     failed = error.has_value();
   } catch (const std::bad_alloc&) {
-    out.out << out_of_memory_message;
+    out.out << fixed_message(message_kind::out_of_memory);
   }
   if (!flush_console(out)) {
-    warn(out, standard_output_failed_message);
+    warn(out, fixed_message(message_kind::standard_output_failed));
     return 255;
   }
   return failed ? 255 : 0;

@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
   std::ios::sync_with_stdio(false);
   remove_temporaries_on_signals();
   if (!standard_output_open()) {
-    std::cerr << standard_output_failed_message;
+    std::cerr << fixed_message(message_kind::standard_output_failed);
     return 255;
   }
   console out{std::cout, &std::cerr};

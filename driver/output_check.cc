@@ -12,15 +12,13 @@
 namespace {
 
 failure would_overwrite(const std::string& name) {
-  return {"\nERROR: Output would overwrite input file: " + name + "\n"};
+  return {message_kind::would_overwrite_input, name};
 }
 
-failure same_output_name(const std::string& name) {
-  return {"\nERROR: Two outputs would have the same name: " + name + "\n"};
-}
+failure same_output_name(const std::string& name) { return {message_kind::same_output_name, name}; }
 
 failure unsafe_batch_name(const std::string& name) {
-  return {"\nERROR: Name not safe in a batch file: " + name + "\n"};
+  return {message_kind::unsafe_batch_name, name};
 }
 
 // With -b, the frame names stand in the batch file as typed, so one that a

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check(printed.str().empty(), "a refusal prints nothing of its own");
-  const std::string& message = refused->message;
+  const std::string& message = failure_text(*refused);
   if (args.size() <= 2) {
     check(message == help_text(), "fewer than two names: the help screen alone");
   } else {

@@ -352,9 +352,10 @@ void check_run(const frame_input& in) {
   camera_section section;
   status scanned = scan_camera(text, section);
   model_scan model = scan_by_model(text);
-  check((scanned ? scanned->message : "") == model.missing, "the scan fails as the model does");
+  check((scanned ? message_text(*scanned) : "") == model.missing,
+        "the scan fails as the model does");
   if (scanned) {
-    check(result && result->message == scanned->message, "a failed scan ends the job");
+    check(result && message_text(*result) == message_text(*scanned), "a failed scan ends the job");
     check(printed.str().empty() && scratch_entries().empty(), "a failed scan writes nothing");
     return;
   }
@@ -370,7 +371,7 @@ void check_run(const frame_input& in) {
   std::vector<std::string> look_at_texts;
   std::string refusal;
   if (!std::all_of(used.begin(), used.end(), [](const point& p) { return is_finite(p); })) {
-    refusal = number_out_of_range(point_file).message;
+    refusal = message_text(number_out_of_range(point_file));
   }
   for (std::size_t i = 1; i <= used.size() && refusal.empty(); ++i) {
     std::optional<point> look_at =
@@ -378,14 +379,14 @@ void check_run(const frame_input& in) {
     if (!look_at) {
       refusal = "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n";
     } else if (!is_finite(*look_at)) {
-      refusal = number_out_of_range(point_file).message;
+      refusal = message_text(number_out_of_range(point_file));
     } else {
       look_at_texts.push_back(in.static_look_at.empty() ? vector_text("look_at", *look_at)
                                                         : "look_at <" + in.static_look_at + ">");
     }
   }
   if (result) {
-    check(result->message == refusal, "only the model's refusal fails");
+    check(message_text(*result) == refusal, "only the model's refusal fails");
     check(printed.str().empty() && scratch_entries().empty(), "a refused path writes nothing");
     return;
   }

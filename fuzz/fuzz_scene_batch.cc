@@ -192,7 +192,8 @@ bool check_test_scene(const scene_input& in) {
   status result = make_test_script(in.template_text, scene_name, in.position, point_file, out);
   bool finite = std::all_of(in.position.begin(), in.position.end(), is_finite);
   if (result) {
-    check(result->message == number_out_of_range(point_file).message, "only overflow fails");
+    check(message_text(*result) == message_text(number_out_of_range(point_file)),
+          "only overflow fails");
     check(!finite || !std::all_of(in.position.begin(), in.position.end(), is_moderate),
           "overflow needs a huge or non-finite position");
     check(printed.str().empty() && scratch_entries().empty(), "a failed test scene writes nothing");

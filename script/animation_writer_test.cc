@@ -43,7 +43,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 
 template_pieces pieces_of(std::string_view text, std::string& storage) {
   template_pieces pieces;
-  if (status bad = cut_template(text, storage, pieces)) ADD_FAILURE() << bad->message;
+  if (status bad = cut_template(text, storage, pieces)) ADD_FAILURE() << message_text(*bad);
   return pieces;
 }
 
@@ -274,7 +274,7 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
     status result = write_animation(job, pieces, cameras, out);
     if (r.fails) {
       ASSERT_NE(result, std::nullopt);
-      EXPECT_EQ(result->message, "\nERROR: Number out of range in point file: path.3d\n");
+      EXPECT_EQ(message_text(*result), "\nERROR: Number out of range in point file: path.3d\n");
       EXPECT_EQ(captured.str(), "");
       EXPECT_TRUE(names_in(dir.path).empty());
     } else {
@@ -295,6 +295,6 @@ TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
   console out{captured};
   status result = write_animation(job, pieces, cameras, out);
   ASSERT_NE(result, std::nullopt);
-  EXPECT_EQ(result->message, "\nERROR: Cannot write file: " + job.name + ".pov\n");
+  EXPECT_EQ(message_text(*result), "\nERROR: Cannot write file: " + job.name + ".pov\n");
   EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"fly.pov", "fly_1.inc"}));
 }

@@ -175,7 +175,7 @@ TEST(ScanCamera, NamesTheFirstItemThatIsMissing) {
     SCOPED_TRACE(r.text);
     camera_section section;
     status result = scan_camera(r.text, section);
-    EXPECT_EQ(result ? result->message : "(found)", r.message);
+    EXPECT_EQ(result ? message_text(*result) : "(found)", r.message);
   }
 }
 

@@ -186,9 +186,7 @@ status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& ca
       continue;
     }
     std::optional<point> look_at = computed_look_at(path, job.control_points, i);
-    if (!look_at) {
-      return failure{"\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n"};
-    }
+    if (!look_at) return failure{message_kind::camera_path_has_no_length};
     if (!is_finite(*look_at)) return number_out_of_range(job.point_file);
     cameras.push_back({location, *look_at});
   }

@@ -322,7 +322,7 @@ TEST(DoScript, RefusesAPathItCannotWriteBeforeWritingAnything) {
     SCOPED_TRACE(r.name);
     temp_dir dir;
     run done = write_frames(dir, r.position, r.closed, r.control);
-    EXPECT_EQ(done.result ? done.result->message : "(written)", r.message);
+    EXPECT_EQ(done.result ? message_text(*done.result) : "(written)", r.message);
     EXPECT_EQ(done.console_text, "");
     EXPECT_TRUE(names_in(dir.path).empty());
 
@@ -339,7 +339,7 @@ TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
   fs::create_directory(dir.path / "T3.POV");
   run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
   ASSERT_TRUE(done.result.has_value());
-  EXPECT_EQ(done.result->message,
+  EXPECT_EQ(message_text(*done.result),
             "\nERROR: Cannot write file: " + (dir.path / "T3.POV").string() + "\n");
   EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3");
   EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV", "T3.POV"}));
@@ -351,7 +351,7 @@ TEST(DoScript, ReportsTheScanFailureBeforeWritingAnything) {
   run done = write_frames(dir, {{0, 0, 0}}, false, {}, "",
                           "// no cam\nlocation <1,2,3>\nlook_at <4,5,6>\n");
   ASSERT_TRUE(done.result.has_value());
-  EXPECT_EQ(done.result->message, "\nERROR: No camera section.\n\n");
+  EXPECT_EQ(message_text(*done.result), "\nERROR: No camera section.\n\n");
   EXPECT_EQ(done.console_text, "");
   EXPECT_TRUE(names_in(dir.path).empty());
 }

@@ -46,7 +46,7 @@ status cameras_looking_at(const frame_job& job, look_point look_at,
 }  // namespace
 
 failure camera_meets_look_at(int frame) {
-  return {"\nERROR: Camera and look_at point coincide in frame " + std::to_string(frame) + ".\n\n"};
+  return {message_kind::camera_meets_look_at, std::to_string(frame)};
 }
 
 status cameras_of_run(const frame_job& job, const run_path& path, const look_rule& rule,

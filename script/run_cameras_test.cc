@@ -79,7 +79,7 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   std::vector<frame_camera> cameras;
   status refused = cameras_of_run(job_of(path.camera), path, {0.0, "aim.3d"}, cameras);
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->message, "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
+  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
 
   // A look point a whole lap ahead on a closed path is the camera itself.
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
@@ -88,5 +88,5 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   const double lap = total_length(loop.camera.curve);
   refused = cameras_of_run(job_of(loop.camera), loop, {lap, ""}, cameras);
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->message, "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
+  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
 }

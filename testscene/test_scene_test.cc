@@ -122,7 +122,7 @@ TEST(MakeTestScript, WritesTemplateThenSpheresAndAnnounces) {
 
   status result = make_test_script("camera {}\r\n", name, position, "PATH.3D", out);
 
-  ASSERT_FALSE(result.has_value()) << result->message;
+  ASSERT_FALSE(result.has_value()) << message_text(*result);
   EXPECT_EQ(printed.str(), "Creating test script file: " + name + "\n");
   EXPECT_EQ(read_whole_file(name).value(),
             "camera {}\n"
@@ -142,7 +142,7 @@ TEST(MakeTestScript, ReportsAnOverflowingRadiusAndWritesNothing) {
   status result = make_test_script("", name, position, "PATH.3D", out);
 
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->message, "\nERROR: Number out of range in point file: PATH.3D\n");
+  EXPECT_EQ(message_text(*result), "\nERROR: Number out of range in point file: PATH.3D\n");
   EXPECT_EQ(printed.str(), "");
   EXPECT_FALSE(std::filesystem::exists(name));
 }
@@ -157,7 +157,7 @@ TEST(MakeTestScript, ReportsAFileThatCannotBeWritten) {
   status result = make_test_script("", name, position, "PATH.3D", out);
 
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->message, "\nERROR: Cannot write file: " + name + "\n");
+  EXPECT_EQ(message_text(*result), "\nERROR: Cannot write file: " + name + "\n");
 }
 
 }  // namespace

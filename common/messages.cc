@@ -1,0 +1,118 @@
+#include "common/messages.h"
+
+#include "common/failure.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using enum message_kind;
+
+// Every message of the program, in the order of message_kind.
+constexpr message_row message_table[] = {
+    {help_screen, "", true},
+    {invalid_option, "\nERROR: Invalid option.\n\n{}", true},
+    {invalid_number, "\nERROR: Invalid number: {}\n\n", true},
+    {name_too_long, "\nERROR: Name too long: {}\n\n", true},
+    {file_name_missing, "\nERROR: File name must be specified.\n\n", true},
+    {options_cannot_be_combined, "\nERROR: Options cannot be combined: {} and {}\n\n", true},
+
+    {cannot_open_point_file, "\nERROR: Cannot open point file: {}.\n", false},
+    {too_many_control_points, "\nERROR: Too many control points.\n\n", false},
+    {not_enough_control_points, "\nERROR: Not enough control points for spline.\n\n", false},
+    {number_out_of_range, "\nERROR: Number out of range in point file: {}\n", false},
+    {too_many_target_points, "\nERROR: Too many control points in point file: {}\n\n", false},
+    {no_target_points, "\nERROR: Not enough control points in point file: {}\n\n", false},
+    {loop_needs_closed_path,
+     "\nERROR: --loop needs a closed path (last point equal to the first).\n\n", false},
+    {too_few_loop_points, "\nERROR: Not enough distinct control points for --loop.\n\n", false},
+    {too_few_frames_to_ease, "\nERROR: Not enough frames for --ease={}.\n\n", false},
+
+    {cannot_open_script_file, "\nERROR: Cannot open script file: {}\n", false},
+    {no_camera_section, "\nERROR: No camera section.\n\n", false},
+    {no_location_section, "\nERROR: No location section.\n\n", false},
+    {no_location_vector, "\nERROR: No vector after location.\n\n", false},
+    {no_location_closing, "\nERROR: No closing '>' in location section.\n\n", false},
+    {no_look_at_section, "\nERROR: No look_at section.\n\n", false},
+    {no_look_at_vector, "\nERROR: No vector after look_at.\n\n", false},
+    {no_look_at_closing, "\nERROR: No closing '>' in look_at section.\n\n", false},
+
+    {camera_path_has_no_length,
+     "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n", false},
+    {camera_meets_look_at, "\nERROR: Camera and look_at point coincide in frame {}.\n\n", false},
+
+    {would_overwrite_input, "\nERROR: Output would overwrite input file: {}\n", false},
+    {same_output_name, "\nERROR: Two outputs would have the same name: {}\n", false},
+    {unsafe_batch_name, "\nERROR: Name not safe in a batch file: {}\n", false},
+    {cannot_open_example_file, "\nERROR: Cannot open example file: {}\n", false},
+    {cannot_write_file, "\nERROR: Cannot write file: {}\n", false},
+
+    {standard_output_failed, "\nERROR: Cannot write to standard output.\n\n", false},
+    {out_of_memory, "\nERROR: Out of memory.\n\n", false},
+};
+
+constexpr bool rows_follow_the_kinds() {
+  for (std::size_t i = 0; i < std::size(message_table); ++i) {
+    if (static_cast<std::size_t>(message_table[i].kind) != i) return false;
+  }
+  return static_cast<std::size_t>(out_of_memory) + 1 == std::size(message_table);
+}
+static_assert(rows_follow_the_kinds(), "one row per message_kind, in its order");
+
+// Every message but the bare help screen is an error message.
+constexpr bool every_message_is_an_error() {
+  for (const message_row& row : message_table) {
+    if (row.kind != help_screen && !row.text.starts_with("\nERROR: ")) return false;
+  }
+  return true;
+}
+static_assert(every_message_is_an_error(), "a message begins with \"\\nERROR: \"");
+
+constexpr std::string_view argument_mark = "{}";
+
+}  // namespace
+
+const message_row& message_of(message_kind kind) {
+  return message_table[static_cast<std::size_t>(kind)];
+}
+
+std::string_view fixed_message(message_kind kind) { return message_of(kind).text; }
+
+failure::failure(std::string_view fixed_text) : kind(help_screen) {
+  for (const message_row& row : message_table) {
+    if (row.text == fixed_text && row.text.find(argument_mark) == std::string_view::npos) {
+      kind = row.kind;
+      return;
+    }
+  }
+  std::abort();
+}
+
+std::string message_text(const failure& f) {
+  std::string_view text = message_of(f.kind).text;
+  const std::array<const std::string*, 2> arguments{&f.argument, &f.second_argument};
+  std::string printed;
+  std::size_t next_argument = 0;
+  for (std::size_t mark; (mark = text.find(argument_mark)) != std::string_view::npos;) {
+    printed += text.substr(0, mark);
+    if (next_argument < arguments.size()) printed += *arguments[next_argument++];
+    text.remove_prefix(mark + argument_mark.size());
+  }
+  printed += text;
+  return printed;
+}
+
+std::string file_error_text(const failure& f) {
+  if (f.error_number == 0) return "";
+  return "travoy: " + f.argument + ": " + std::strerror(f.error_number) + "\n";
+}
+
+failure file_failure(message_kind kind, const std::string& name) {
+  const int error_number = errno;
+  failure f{kind, name};
+  f.error_number = error_number;
+  return f;
+}

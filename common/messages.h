@@ -1,0 +1,63 @@
+#pragma once
+
+// Every message a run can end with, defined once in one table
+// (common/messages.cc): each kind of failure names its row, and the row holds
+// the exact text printed on standard output, with "{}" where the failure's
+// arguments go.
+
+#include <string_view>
+
+enum class message_kind {
+  // Refusals of the command line: the help screen follows the message.
+  help_screen,     // fewer than two names: the help screen alone
+  invalid_option,  // {} the argument
+  invalid_number,  // {} the argument
+  name_too_long,   // {} the argument or the template name
+  file_name_missing,
+  options_cannot_be_combined,  // {} and {} the two options
+  // The point file, the target path and the camera options.
+  cannot_open_point_file,  // {} the file
+  too_many_control_points,
+  not_enough_control_points,
+  number_out_of_range,     // {} the point file
+  too_many_target_points,  // {} the target file
+  no_target_points,        // {} the target file
+  loop_needs_closed_path,
+  too_few_loop_points,
+  too_few_frames_to_ease,  // {} the ease frames
+  // The scene template.
+  cannot_open_script_file,  // {} the template
+  no_camera_section,
+  no_location_section,
+  no_location_vector,
+  no_location_closing,
+  no_look_at_section,
+  no_look_at_vector,
+  no_look_at_closing,
+  // The cameras of the frames.
+  camera_path_has_no_length,
+  camera_meets_look_at,  // {} the frame number
+  // The outputs.
+  would_overwrite_input,     // {} the output
+  same_output_name,          // {} the batch file
+  unsafe_batch_name,         // {} the first frame's name
+  cannot_open_example_file,  // {} the example batch file
+  cannot_write_file,         // {} the file
+  // The run as a whole.
+  standard_output_failed,  // printed on standard error
+  out_of_memory,
+};
+
+// One row of the message table.
+struct message_row {
+  message_kind kind;
+  std::string_view text;  // as printed, "{}" standing for each argument in turn
+  bool followed_by_help;  // a refusal of the command line: the help screen comes after it
+};
+
+// The row of `kind`.
+const message_row& message_of(message_kind kind);
+
+// The text of a message that takes no argument, as printed: a view of the
+// table itself, so printing it needs no memory.
+std::string_view fixed_message(message_kind kind);

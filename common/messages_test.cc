@@ -1,0 +1,28 @@
+#include "common/failure.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+TEST(Messages, ArgumentsGoInOrderAndAreNeverReadAsMarks) {
+  EXPECT_EQ(message_text({message_kind::options_cannot_be_combined, "--ahead", "-l"}),
+            "\nERROR: Options cannot be combined: --ahead and -l\n\n");
+  // A name that holds the mark itself is printed as it is.
+  EXPECT_EQ(message_text({message_kind::cannot_write_file, "a{}b.POV"}),
+            "\nERROR: Cannot write file: a{}b.POV\n");
+  EXPECT_EQ(message_text({message_kind::help_screen}), "");
+  EXPECT_EQ(message_text(failure{"\nERROR: No vector after look_at.\n\n"}),
+            "\nERROR: No vector after look_at.\n\n");
+}
+
+TEST(Messages, OnlyAFileLayerFailureHasAReasonForStandardError) {
+  errno = ENOENT;
+  failure missing = cannot_open_script_file("scene.pov");
+  EXPECT_EQ(message_text(missing), "\nERROR: Cannot open script file: scene.pov\n");
+  EXPECT_EQ(file_error_text(missing), "travoy: scene.pov: No such file or directory\n");
+  errno = EACCES;
+  EXPECT_EQ(file_error_text(cannot_write_file("out/a.POV")),
+            "travoy: out/a.POV: Permission denied\n");
+  EXPECT_EQ(file_error_text(number_out_of_range("path.3D")), "");
+}
