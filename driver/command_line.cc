@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int max_count = 32767;
 
 // The classic single-letter switches a command line may carry.
 constexpr int max_switches = 4;

@@ -7,14 +7,13 @@
 
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/limits.h"
 
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
-// Names and texts hold at most this many characters.
-inline constexpr std::size_t max_name_length = 39;
 
 // How the camera moves and where it looks, set by long options; all off by
 // default, which samples the path at evenly spaced parameter values and looks

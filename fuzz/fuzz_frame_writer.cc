@@ -290,14 +290,7 @@ void check_frame(std::string_view frame, std::string_view text, const camera_sec
   check(rest == tail, "the frame ends as the template, with the final line break's empty line");
 }
 
-// The distance as the writer measures it: the square root of the sum of squares.
-double distance(const point& a, const point& b) {
-  double dx = a.x - b.x;
-  double dy = a.y - b.y;
-  double dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
+// Closer than POV-Ray allows a look_at point to be.
 bool too_close(const point& a, const point& b) { return distance(a, b) < min_camera_separation; }
 
 // The point frame i (from 1) looks at without -l, by the rule written out

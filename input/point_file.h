@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/limits.h"
 #include "common/point.h"
 
 // The largest number of data lines a point file may hold.
-inline constexpr int max_control_points = 32767;
+inline constexpr int max_control_points = max_count;
 
 // Counts the data lines of a point file's text: lines (ended by a line feed, a
 // carriage return before it not counted) whose first character is not '#' and

@@ -1,5 +1,6 @@
 #include "script/frame_name.h"
 
+#include "common/limits.h"
 #include "script/text.h"
 
 frame_base frame_base_name(std::string_view script_file, std::string_view override_file,
@@ -11,7 +12,7 @@ frame_base frame_base_name(std::string_view script_file, std::string_view overri
 
   frame_base base;
   base.width = static_cast<int>(int_to_str(num_positions).size());
-  std::size_t room = static_cast<std::size_t>(8 - base.width);
+  std::size_t room = frame_file_part_length - static_cast<std::size_t>(base.width);
   base.our_name = base_name.substr(0, file_start + utf8_cut_length(file_part, room));
   return base;
 }

@@ -1,6 +1,7 @@
 #include "script/frame_writer.h"
 
 #include "common/file_io.h"
+#include "common/limits.h"
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
 #include "script/text.h"
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-// POV-Ray stops with "Camera location and look_at point must be different"
-// when the look_at point lies closer than this to the location.
-constexpr double min_camera_separation = 1e-5;
-
-double distance(const point& a, const point& b) {
-  double dx = a.x - b.x;
-  double dy = a.y - b.y;
-  double dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 bool too_close(const point& a, const point& b) { return distance(a, b) < min_camera_separation; }
 

@@ -1,5 +1,6 @@
 #include "script/run_cameras.h"
 
+#include "common/limits.h"
 #include "script/frame_name.h"
 
 #include <cmath>
@@ -7,17 +8,6 @@
 #include <string>
 
 namespace {
-
-// POV-Ray stops with "Camera location and look_at point must be different"
-// when the look_at point lies closer than this to the location.
-constexpr double min_camera_separation = 1e-5;
-
-double distance(const point& a, const point& b) {
-  const double dx = a.x - b.x;
-  const double dy = a.y - b.y;
-  const double dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 std::size_t frames_of(const frame_job& job) {
   const int frames = frame_count(static_cast<int>(job.position.size()), job.closed);

@@ -10,10 +10,6 @@
 
 namespace {
 
-double distance(const point& a, const point& b) {
-  return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
 frame_job job_of(const camera_path& path) {
   frame_job job;
   job.point_file = "path.3d";

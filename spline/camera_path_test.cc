@@ -17,10 +17,6 @@ namespace {
 // Accuracy promised for every position, as a fraction of the path's length.
 constexpr double accuracy = 1e-9;
 
-double distance(const point& a, const point& b) {
-  return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
 // Control points on the x axis, unevenly spaced: a cubic through them runs
 // along the axis at a varying speed, so its arc length is x itself.
 const std::vector<point> uneven_line{{0, 0, 0}, {0.5, 0, 0}, {6, 0, 0}, {7, 0, 0}, {20, 0, 0}};

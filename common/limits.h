@@ -1,0 +1,21 @@
+#pragma once
+
+// The limits of a run, in one place for every stage that enforces or relies
+// on them.
+
+#include <cstddef>
+
+// The most frames, control points and degree + 1 a run can have: the largest
+// 16-bit signed count.
+inline constexpr int max_count = 32767;
+
+// The longest name (point file, template, batch files, -o base) in bytes.
+inline constexpr std::size_t max_name_length = 39;
+
+// The longest file part of a frame name without its extension: the base name
+// cut so that it and the frame number fit in 8 characters.
+inline constexpr std::size_t frame_file_part_length = 8;
+
+// POV-Ray refuses a camera whose look_at point is closer to its location than
+// this.
+inline constexpr double min_camera_separation = 1e-5;
