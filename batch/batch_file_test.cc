@@ -1,10 +1,10 @@
 #include "batch/batch_file.h"
 
 #include "common/file_io.h"
+#include "tests/test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -138,16 +138,8 @@ TEST(SafeInBatchFile, RefusesWhatAShellReadsAsSyntax) {
   }
 }
 
-struct batch_dir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("travoy_batch_" + std::to_string(::getpid()));
-  batch_dir() { std::filesystem::create_directories(path); }
-  ~batch_dir() { std::filesystem::remove_all(path); }
-  std::string operator/(const char* name) const { return (path / name).string(); }
-};
-
 TEST(DoBatch, WritesTheBatchFileFromTheExample) {
-  batch_dir dir;
+  scratch_dir dir;
   ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\r\n"));
   batch_job job = writing(dir / "ex.bat", dir / "OUT.BAT", 2);
 
@@ -158,7 +150,7 @@ TEST(DoBatch, WritesTheBatchFileFromTheExample) {
 }
 
 TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
-  batch_dir dir;
+  scratch_dir dir;
   // 1600 bytes with DOS line ends give 1200 characters, of which 999 are kept.
   std::string crlf;
   for (int i = 0; i < 400; ++i) crlf += "a~\r\n";
@@ -178,7 +170,7 @@ TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
 }
 
 TEST(DoBatch, ReportsFailures) {
-  batch_dir dir;
+  scratch_dir dir;
   ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\n"));
   batch_job missing = writing(dir / "none.bat", dir / "OUT.BAT", 2);
   batch_job unwritable = writing(dir / "ex.bat", dir / "no/OUT.BAT", 2);

@@ -1,5 +1,7 @@
 #include "common/file_io.h"
 
+#include "common/unique_fd.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct fd_closer {
-  int fd;
-  ~fd_closer() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Reads from `fd` until end of file or until `limit` bytes are in `out`.
 bool read_up_to(int fd, std::size_t limit, std::string& out) {
@@ -45,10 +39,10 @@ bool read_up_to(int fd, std::size_t limit, std::string& out) {
 }
 
 std::optional<std::string> read_named(const std::string& name, std::size_t limit) {
-  fd_closer file{::open(name.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return std::nullopt;
+  unique_fd file{::open(name.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (!file) return std::nullopt;
   std::string content;
-  if (!read_up_to(file.fd, limit, content)) return std::nullopt;
+  if (!read_up_to(file.get(), limit, content)) return std::nullopt;
   return content;
 }
 
@@ -157,18 +151,17 @@ mode_t default_file_mode() {
 // its name in `temporary`. The usual name is derived from the target, so one
 // open() does it and the umask applies by itself; when that name is taken (a
 // concurrent run, or one that was killed) a unique random name is made instead.
-int create_temporary_beside(const std::string& name, std::string& temporary) {
+unique_fd create_temporary_beside(const std::string& name, std::string& temporary) {
   temporary = directory_of(name) + "/." + final_component(name) + ".travoy-tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0 || errno != EEXIST) return fd;
+  unique_fd file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+  if (file || errno != EEXIST) return file;
   temporary = directory_of(name) + "/.travoy-XXXXXX";
-  fd = ::mkstemp(temporary.data());
-  if (fd >= 0 && ::fchmod(fd, default_file_mode()) != 0) {
-    ::close(fd);
+  file.reset(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file && ::fchmod(file.get(), default_file_mode()) != 0) {
+    file.reset();
     ::unlink(temporary.c_str());
-    return -1;
   }
-  return fd;
+  return file;
 }
 
 // A hidden name beside `name` for the unnamed file that replaces it: the usual
@@ -241,13 +234,13 @@ std::optional<std::string> read_file_prefix(const std::string& name, std::size_t
 
 bool write_file_atomically(const std::string& name, std::span<const std::string_view> pieces) {
   std::vector<iovec> vec = io_vectors(pieces);
-  fd_closer file{::open(directory_of(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
-  if (file.fd < 0) {
+  unique_fd file{::open(directory_of(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
+  if (!file) {
     return lacks_unnamed_temporaries(errno) && write_file_through_named_temporary(name, pieces);
   }
-  if (!write_all(file.fd, vec)) return false;
-  int error = link_unnamed(file.fd, name.c_str());
-  if (error == EEXIST) return replace_with_unnamed(file.fd, name);
+  if (!write_all(file.get(), vec)) return false;
+  int error = link_unnamed(file.get(), name.c_str());
+  if (error == EEXIST) return replace_with_unnamed(file.get(), name);
   // Neither way of linking works (no /proc): write it again, with a name.
   if (error == ENOENT) return write_file_through_named_temporary(name, pieces);
   return error == 0;
@@ -257,20 +250,20 @@ bool write_file_through_named_temporary(const std::string& name,
                                         std::span<const std::string_view> pieces) {
   std::vector<iovec> vec = io_vectors(pieces);
   std::string temporary;
-  int fd = -1;
+  unique_fd file;
   {
     // The file and the handler's note of it appear together.
     ending_signals_blocked quiet;
-    fd = create_temporary_beside(name, temporary);
-    if (fd < 0) return false;
+    file = create_temporary_beside(name, temporary);
+    if (!file) return false;
     if (!arm_pending(temporary)) {
-      ::close(fd);
+      file.reset();
       ::unlink(temporary.c_str());
       return false;
     }
   }
-  bool ok = write_all(fd, vec);
-  ok = (::close(fd) == 0) && ok;
+  bool ok = write_all(file.get(), vec);
+  ok = file.close() && ok;
   ending_signals_blocked quiet;
   ok = ok && ::rename(temporary.c_str(), name.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());

@@ -1,5 +1,7 @@
 #include "common/file_io.h"
 
+#include "tests/test_support.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,15 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct temp_dir {
-  temp_dir() {
-    std::string pattern = (fs::temp_directory_path() / "travoy-io-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~temp_dir() { fs::remove_all(path); }
-  fs::path path;
-};
 
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -62,7 +55,7 @@ std::size_t entries(const fs::path& dir) {
 TEST(FileIo, WritesAllPiecesAndReplacesAnExistingFileLeavingNoTemporary) {
   for (const writer& w : writers) {
     SCOPED_TRACE(w.what);
-    temp_dir dir;
+    scratch_dir dir;
     std::string name = (dir.path / "out.txt").string();
     ASSERT_TRUE(write_text(w, name, "old contents that are longer"));
     const std::string_view pieces[] = {"a", "", "bc\n", std::string_view("\0d", 2)};
@@ -76,7 +69,7 @@ TEST(FileIo, WritesAllPiecesAndReplacesAnExistingFileLeavingNoTemporary) {
 TEST(FileIo, ALeftoverTemporaryFileIsNeitherUsedNorRemoved) {
   for (const writer& w : writers) {
     SCOPED_TRACE(w.what);
-    temp_dir dir;
+    scratch_dir dir;
     fs::path name = dir.path / "frame.POV";
     std::ofstream(dir.path / ".frame.POV.travoy-tmp") << "left over";
     ASSERT_TRUE(write_text(w, name, "new"));
@@ -91,7 +84,7 @@ TEST(FileIo, ALeftoverTemporaryFileIsNeitherUsedNorRemoved) {
 TEST(FileIo, NewFilesGetTheUsualPermissions) {
   for (const writer& w : writers) {
     SCOPED_TRACE(w.what);
-    temp_dir dir;
+    scratch_dir dir;
     mode_t old_mask = ::umask(022);
     fs::path name = dir.path / "f";
     ASSERT_TRUE(write_text(w, name, "x"));
@@ -108,7 +101,7 @@ TEST(FileIo, NewFilesGetTheUsualPermissions) {
 TEST(FileIo, FailsWithoutTraceWhenTheFileCannotBeWritten) {
   for (const writer& w : writers) {
     SCOPED_TRACE(w.what);
-    temp_dir dir;
+    scratch_dir dir;
     EXPECT_FALSE(write_text(w, dir.path / "missing" / "f", "x"));
     fs::create_directory(dir.path / "taken");
     EXPECT_FALSE(write_text(w, dir.path / "taken", "x"));
@@ -127,9 +120,7 @@ int wait_status_of_child(F child) {
     child();
     ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
+  return wait_for_child(pid).value();
 }
 
 }  // namespace
@@ -142,7 +133,7 @@ TEST(FileIo, ASignalWhileANamedTemporaryIsWrittenRemovesItAndEndsTheProcessByTha
   const std::vector<std::string_view> pieces(1024, block);
   for (int signal_number : signals) {
     SCOPED_TRACE(signal_number);
-    temp_dir dir;
+    scratch_dir dir;
     const fs::path target = dir.path / "big";
     const fs::path temporary = dir.path / ".big.travoy-tmp";
     pid_t pid = ::fork();
@@ -158,8 +149,9 @@ TEST(FileIo, ASignalWhileANamedTemporaryIsWrittenRemovesItAndEndsTheProcessByTha
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     ::kill(pid, signal_number);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    std::optional<int> waited = wait_for_child(pid);
+    ASSERT_TRUE(waited.has_value());
+    const int status = *waited;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     EXPECT_EQ(entries(dir.path), 0u) << "the temporary or the target was left";
   }
@@ -180,7 +172,7 @@ TEST(FileIo, ASignalIgnoredAtTheStartStaysIgnored) {
 }
 
 TEST(FileIo, AWholeFileLongerThanTheLimitIsOutOfMemory) {
-  temp_dir dir;
+  scratch_dir dir;
   fs::path name = dir.path / "in";
   std::ofstream(name) << "12345";
   EXPECT_EQ(read_whole_file(name.string(), 5), "12345");
@@ -191,7 +183,7 @@ TEST(FileIo, AWholeFileLongerThanTheLimitIsOutOfMemory) {
 }
 
 TEST(FileIo, ReadsWholeFilesAndPrefixesAndRefusesDirectoriesAndMissingFiles) {
-  temp_dir dir;
+  scratch_dir dir;
   std::string name = (dir.path / "in").string();
   ASSERT_TRUE(write_file_atomically(name, std::string("ab\0cd", 5)));
   EXPECT_EQ(read_whole_file(name), std::string("ab\0cd", 5));
@@ -201,7 +193,7 @@ TEST(FileIo, ReadsWholeFilesAndPrefixesAndRefusesDirectoriesAndMissingFiles) {
 }
 
 TEST(FileIo, SameFileFollowsIdentityForExistingFilesAndNamesForMissingOnes) {
-  temp_dir dir;
+  scratch_dir dir;
   fs::create_directory(dir.path / "sub");
   std::string file = (dir.path / "sub" / "f").string();
   ASSERT_TRUE(write_file_atomically(file, "x"));

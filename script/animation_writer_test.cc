@@ -1,31 +1,18 @@
 #include "script/animation_writer.h"
 
+#include "tests/test_support.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
-#include <stdlib.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh directory, removed with its contents at the end of the test.
-struct temp_dir {
-  fs::path path;
-  temp_dir() {
-    std::string pattern = "/tmp/travoy-animation-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~temp_dir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
 
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -95,7 +82,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
   const std::vector<point> position{{1.5, 2, -9.25}, {3, 2.25, -8.5}, {1e-05, -0.5, 0.1}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    temp_dir dir;
+    scratch_dir dir;
     frame_job job;
     job.template_text = r.text;
     job.script_file = (dir.path / "T.POV").string();
@@ -230,7 +217,7 @@ TEST(AnimationIni, RendersEveryFrameFromTheDirectoryTravoyRanIn) {
 }
 
 TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
-  temp_dir dir;
+  scratch_dir dir;
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }\n", storage);
   std::vector<frame_camera> cameras = walk(501);
@@ -263,7 +250,7 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    temp_dir dir;
+    scratch_dir dir;
     std::string storage;
     template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
     std::vector<frame_camera> cameras = walk(600);
@@ -285,7 +272,7 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
 }
 
 TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
-  temp_dir dir;
+  scratch_dir dir;
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
   std::vector<frame_camera> cameras = walk(3);

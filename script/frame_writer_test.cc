@@ -1,30 +1,17 @@
 #include "script/frame_writer.h"
 
+#include "tests/test_support.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
-#include <stdlib.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh directory, removed with its contents at the end of the test.
-struct temp_dir {
-  fs::path path;
-  temp_dir() {
-    std::string pattern = "/tmp/travoy-frames-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~temp_dir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
 
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -48,7 +35,7 @@ struct run {
   std::string console_text;
 };
 
-run write_frames(const temp_dir& dir, const std::vector<point>& position, bool closed = false,
+run write_frames(const scratch_dir& dir, const std::vector<point>& position, bool closed = false,
                  const std::vector<point>& control = {}, std::string static_look_at = "",
                  std::string_view text = one_line_template) {
   frame_job job;
@@ -177,7 +164,7 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    temp_dir dir;
+    scratch_dir dir;
     run done = write_frames(dir, r.position, r.closed, r.control, r.static_look_at);
     ASSERT_EQ(done.result, std::nullopt);
     ASSERT_EQ(names_in(dir.path).size(), r.look_at.size());
@@ -208,7 +195,7 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
   };
   for (const stretch_row& r : stretches) {
     SCOPED_TRACE(r.name);
-    temp_dir dir;
+    scratch_dir dir;
     ASSERT_EQ(write_frames(dir, r.position).result, std::nullopt);
     std::string number = std::to_string(r.frame);
     number.insert(0, 3 - number.size(), '0');
@@ -218,7 +205,7 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
 }
 
 TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
-  temp_dir dir;
+  scratch_dir dir;
   const std::string text =
       "// dos lines\r\ncamera {\r\n  LOCATION <0, 2,\r\n -10> // up\r\n  Look_At <0, 1, 0>\r\n}\r\n"
       "// a lone \r stays\r\n";
@@ -235,7 +222,7 @@ TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
 }
 
 TEST(DoScript, UsesTheLookAtTextAsTyped) {
-  temp_dir dir;
+  scratch_dir dir;
   run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}}, false, {}, "100,50, 25");
   ASSERT_EQ(done.result, std::nullopt);
   EXPECT_EQ(contents(dir.path / "T1.POV"), frame("0, 0, 0", "100,50, 25"));
@@ -243,7 +230,7 @@ TEST(DoScript, UsesTheLookAtTextAsTyped) {
 }
 
 TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
-  temp_dir dir;
+  scratch_dir dir;
   std::vector<point> position(12, {0, 0, 0});
   for (std::size_t i = 0; i < position.size(); ++i) position[i].x = static_cast<double>(i);
   run done = write_frames(dir, position);
@@ -320,13 +307,13 @@ TEST(DoScript, RefusesAPathItCannotWriteBeforeWritingAnything) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    temp_dir dir;
+    scratch_dir dir;
     run done = write_frames(dir, r.position, r.closed, r.control);
     EXPECT_EQ(done.result ? message_text(*done.result) : "(written)", r.message);
     EXPECT_EQ(done.console_text, "");
     EXPECT_TRUE(names_in(dir.path).empty());
 
-    temp_dir static_dir;
+    scratch_dir static_dir;
     run fixed = write_frames(static_dir, r.position, r.closed, r.control, "0,0,0");
     EXPECT_EQ(fixed.result.has_value(), r.refused_with_static_look_at);
     EXPECT_EQ(names_in(static_dir.path).size(),
@@ -335,7 +322,7 @@ TEST(DoScript, RefusesAPathItCannotWriteBeforeWritingAnything) {
 }
 
 TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
-  temp_dir dir;
+  scratch_dir dir;
   fs::create_directory(dir.path / "T3.POV");
   run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
   ASSERT_TRUE(done.result.has_value());
@@ -347,7 +334,7 @@ TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
 }
 
 TEST(DoScript, ReportsTheScanFailureBeforeWritingAnything) {
-  temp_dir dir;
+  scratch_dir dir;
   run done = write_frames(dir, {{0, 0, 0}}, false, {}, "",
                           "// no cam\nlocation <1,2,3>\nlook_at <4,5,6>\n");
   ASSERT_TRUE(done.result.has_value());

@@ -8,30 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "common/unique_fd.h"
 #include "driver/command_line.h"
 
 namespace fs = std::filesystem;
-
-scratch_dir::scratch_dir() {
-  std::string pattern = (fs::temp_directory_path() / "travoy-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
-}
-
-scratch_dir::~scratch_dir() {
-  std::error_code ignored;
-  // Restore permissions a test may have taken away, so everything can go.
-  for (auto it = fs::recursive_directory_iterator(path, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(path, ignored);
-}
 
 small_disk::small_disk(const fs::path& at) : path(at) {
   fs::create_directory(path);
@@ -56,10 +43,34 @@ std::string slurp_and_remove(const std::string& name) {
 
 std::string capture_file() {
   std::string name = (fs::temp_directory_path() / "travoy-capture-XXXXXX").string();
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  ::close(fd);
+  unique_fd file{::mkostemp(name.data(), O_CLOEXEC)};
+  if (!file) throw std::runtime_error("mkstemp failed");
   return name;
+}
+
+// In the child between fork and exec: makes `fd` the descriptor `target`,
+// kept open across exec. The copy dup2 makes has no close-on-exec flag, but
+// dup2 does nothing when the two are one already, so the flag is cleared here.
+bool place_descriptor(int fd, int target) {
+  if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+  return ::dup2(fd, target) == target;
+}
+
+// In the child: standard input from /dev/null, output and error to the named
+// files, and nothing else open, whatever the test process holds. Opened in
+// order and placed in order, none of the three can stand on a standard
+// descriptor that an earlier one is placed on.
+bool set_up_descriptors(const std::string& out_name, const std::string& err_name,
+                        const launch_options& options) {
+  int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int out = ::open(out_name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int err = ::open(err_name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (in < 0 || out < 0 || err < 0) return false;
+  if (!place_descriptor(in, 0) || !place_descriptor(out, 1) || !place_descriptor(err, 2)) {
+    return false;
+  }
+  if (options.close_standard_output) ::close(1);
+  return ::close_range(3, ~0U, 0) == 0;
 }
 
 }  // namespace
@@ -78,14 +89,9 @@ started_run start_program(const fs::path& dir, const std::string& program,
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::setsid();  // no controlling terminal
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(out_name.c_str(), O_WRONLY | O_TRUNC);
-    int err = ::open(run.err_name.c_str(), O_WRONLY | O_TRUNC);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (options.close_standard_output) ::close(1);
+    if (!set_up_descriptors(out_name, run.err_name, options) || ::chdir(dir.c_str()) != 0) {
+      ::_exit(126);
+    }
     rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
     if (options.address_space_limit > 0) {
@@ -112,9 +118,15 @@ std::string output_so_far(const started_run& run) {
 }
 
 run_result wait_for(started_run& run) {
-  int wait_status = 0;
-  while (::waitpid(run.pid, &wait_status, 0) < 0) {
+  std::optional<int> waited = wait_for_child(run.pid);
+  int error = errno;
+  run.pid = -1;
+  if (!waited) {
+    ::unlink(run.out_name.c_str());
+    ::unlink(run.err_name.c_str());
+    throw std::runtime_error(std::string("cannot wait for the run: ") + std::strerror(error));
   }
+  const int wait_status = *waited;
   run_result result;
   result.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                               : 128 + WTERMSIG(wait_status);

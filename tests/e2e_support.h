@@ -3,23 +3,11 @@
 // Support for end-to-end tests: run the built travoy in a fresh directory and
 // look at what it printed and wrote.
 
+#include "tests/test_support.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// A fresh, empty temporary directory, removed with everything in it when the
-// object goes.
-struct scratch_dir {
-  scratch_dir();
-  ~scratch_dir();
-  scratch_dir(const scratch_dir&) = delete;
-  scratch_dir& operator=(const scratch_dir&) = delete;
-
-  std::filesystem::path path;
-
-  // The path of `name` inside the directory.
-  std::filesystem::path operator/(const std::string& name) const { return path / name; }
-};
 
 // A tmpfs of 64 KB mounted at `at` while the object lives (mounting needs root).
 struct small_disk {
@@ -39,8 +27,9 @@ struct run_result {
   std::string err;       // everything written to standard error
 };
 
-// Runs travoy with `args` in `dir`, with no standard input and no controlling
-// terminal, and waits for it.
+// Runs travoy with `args` in `dir`, with no standard input, no controlling
+// terminal and no descriptor of the test's beyond the three standard ones,
+// and waits for it.
 run_result run_travoy(const std::filesystem::path& dir, const std::vector<std::string>& args);
 
 // Runs any program (looked up on PATH when `program` has no '/') the same way.
@@ -69,7 +58,8 @@ started_run start_travoy(const std::filesystem::path& dir, const std::vector<std
 // Everything the run has written to standard output so far.
 std::string output_so_far(const started_run& run);
 
-// Waits for the run to end and collects what it printed.
+// Waits for the run to end and collects what it printed. Throws when the run
+// cannot be waited for (it was already).
 run_result wait_for(started_run& run);
 
 // The path of the built travoy binary.

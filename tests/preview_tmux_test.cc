@@ -4,6 +4,7 @@
 // terminal's mode come back.
 
 #include "common/point.h"
+#include "common/unique_fd.h"
 #include "spline/bspline.h"
 #include "tests/e2e_support.h"
 
@@ -452,11 +453,10 @@ class PreviewInTmux : public testing::Test {
 
   termios pane_mode() {
     termios mode{};
-    const int tty = ::open(tmux_.pane("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY);
-    EXPECT_GE(tty, 0);
-    if (tty < 0) return mode;
-    EXPECT_EQ(::tcgetattr(tty, &mode), 0);
-    ::close(tty);
+    const unique_fd tty{::open(tmux_.pane("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC)};
+    EXPECT_TRUE(tty);
+    if (!tty) return mode;
+    EXPECT_EQ(::tcgetattr(tty.get(), &mode), 0);
     return mode;
   }
 
@@ -626,15 +626,16 @@ TEST_F(PreviewInTmux, AfterAStopFromOutsideTheContinuedPreviewTakesTheScreenAgai
   ASSERT_TRUE(wait_until([&] { return process_state(travoy) == 'T'; })) << "travoy did not stop";
   // Meanwhile someone else sets the terminal to a line mode, shows the cursor
   // and clears the screen.
-  const int tty = ::open(tmux_.pane("#{pane_tty}").c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(tty, 0);
-  termios mode{};
-  ASSERT_EQ(::tcgetattr(tty, &mode), 0);
-  mode.c_lflag |= ICANON | ECHO;
-  EXPECT_EQ(::tcsetattr(tty, TCSANOW, &mode), 0);
-  const std::string clear = "\x1b[?25h\x1b[H\x1b[2J";
-  EXPECT_EQ(::write(tty, clear.data(), clear.size()), static_cast<ssize_t>(clear.size()));
-  ::close(tty);
+  {
+    const unique_fd tty{::open(tmux_.pane("#{pane_tty}").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)};
+    ASSERT_TRUE(tty);
+    termios mode{};
+    ASSERT_EQ(::tcgetattr(tty.get(), &mode), 0);
+    mode.c_lflag |= ICANON | ECHO;
+    EXPECT_EQ(::tcsetattr(tty.get(), TCSANOW, &mode), 0);
+    const std::string clear = "\x1b[?25h\x1b[H\x1b[2J";
+    EXPECT_EQ(::write(tty.get(), clear.data(), clear.size()), static_cast<ssize_t>(clear.size()));
+  }
   ASSERT_TRUE(wait_until([&] { return !shows_braille(capture()); }));
 
   ASSERT_EQ(::kill(travoy, SIGCONT), 0);

@@ -1,12 +1,12 @@
 #include "testscene/test_scene.h"
 
 #include "common/file_io.h"
+#include "tests/test_support.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -106,15 +106,8 @@ TEST(SphereRadius, RefusesWhatIsNotFinite) {
   EXPECT_DOUBLE_EQ(sphere_radius(near).value(), 0.9 * 5e100);
 }
 
-struct scene_dir {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("travoy_test_scene_" + std::to_string(::getpid()));
-  scene_dir() { std::filesystem::create_directories(path); }
-  ~scene_dir() { std::filesystem::remove_all(path); }
-};
-
 TEST(MakeTestScript, WritesTemplateThenSpheresAndAnnounces) {
-  scene_dir dir;
+  scratch_dir dir;
   std::string name = (dir.path / "SCENE_3D.POV").string();
   const point position[] = {{0, 0, 0}, {0, 0, 2}};
   std::ostringstream printed;
@@ -132,7 +125,7 @@ TEST(MakeTestScript, WritesTemplateThenSpheresAndAnnounces) {
 }
 
 TEST(MakeTestScript, ReportsAnOverflowingRadiusAndWritesNothing) {
-  scene_dir dir;
+  scratch_dir dir;
   std::string name = (dir.path / "SCENE_3D.POV").string();
   constexpr double big = std::numeric_limits<double>::max();
   const point position[] = {{-big, 0, 0}, {big, 0, 0}};
@@ -148,7 +141,7 @@ TEST(MakeTestScript, ReportsAnOverflowingRadiusAndWritesNothing) {
 }
 
 TEST(MakeTestScript, ReportsAFileThatCannotBeWritten) {
-  scene_dir dir;
+  scratch_dir dir;
   std::string name = (dir.path / "missing" / "SCENE_3D.POV").string();
   const point position[] = {{0, 0, 0}};
   std::ostringstream printed;

@@ -1,0 +1,29 @@
+#pragma once
+
+// Support shared by every test, unit and end-to-end: a scratch directory and
+// the wait for a forked child.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// A fresh, empty temporary directory, removed with everything in it when the
+// object goes (permissions a test took away are given back first).
+struct scratch_dir {
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+
+  std::filesystem::path path;
+
+  // The path of `name` inside the directory.
+  std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+// Waits for the child `pid` to end and returns its wait status. Only an
+// interrupted wait is retried: nothing, with errno ECHILD, when there is no
+// such child (it was waited for already, or `pid` names no single process).
+std::optional<int> wait_for_child(pid_t pid);
