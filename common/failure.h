@@ -13,11 +13,6 @@ struct failure {
   failure(message_kind kind_of_message, std::string first = {}, std::string second = {})
       : kind(kind_of_message), argument(std::move(first)), second_argument(std::move(second)) {}
 
-  // The camera scan still spells its messages out; each such text must be one
-  // of the table's texts without arguments, whose kind it then takes (anything
-  // else is a programming error and aborts).
-  explicit failure(std::string_view fixed_text);
-
   message_kind kind;
   std::string argument;         // what the message names: a file, an argument, a frame number
   std::string second_argument;  // the other option of two that cannot be combined

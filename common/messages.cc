@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -80,16 +79,6 @@ const message_row& message_of(message_kind kind) {
 }
 
 std::string_view fixed_message(message_kind kind) { return message_of(kind).text; }
-
-failure::failure(std::string_view fixed_text) : kind(help_screen) {
-  for (const message_row& row : message_table) {
-    if (row.text == fixed_text && row.text.find(argument_mark) == std::string_view::npos) {
-      kind = row.kind;
-      return;
-    }
-  }
-  std::abort();
-}
 
 std::string message_text(const failure& f) {
   std::string_view text = message_of(f.kind).text;

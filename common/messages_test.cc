@@ -12,7 +12,7 @@ TEST(Messages, ArgumentsGoInOrderAndAreNeverReadAsMarks) {
   EXPECT_EQ(message_text({message_kind::cannot_write_file, "a{}b.POV"}),
             "\nERROR: Cannot write file: a{}b.POV\n");
   EXPECT_EQ(message_text({message_kind::help_screen}), "");
-  EXPECT_EQ(message_text(failure{"\nERROR: No vector after look_at.\n\n"}),
+  EXPECT_EQ(message_text({message_kind::no_look_at_vector}),
             "\nERROR: No vector after look_at.\n\n");
 }
 

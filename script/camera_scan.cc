@@ -162,9 +162,9 @@ struct section_span {
 
 // The messages of one section's scan.
 struct section_messages {
-  const char* no_keyword;
-  const char* no_vector;
-  const char* no_closing;
+  message_kind no_keyword;
+  message_kind no_vector;
+  message_kind no_closing;
 };
 
 // Finds the keyword from the reader on, the vector after it and the '>'
@@ -192,14 +192,14 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
 
 status scan_camera(std::string_view text, camera_section& section) {
   reader r{text};
-  if (!find_word(r, "camera")) return failure{"\nERROR: No camera section.\n\n"};
+  if (!find_word(r, "camera")) return failure{message_kind::no_camera_section};
 
-  constexpr section_messages location_messages{"\nERROR: No location section.\n\n",
-                                               "\nERROR: No vector after location.\n\n",
-                                               "\nERROR: No closing '>' in location section.\n\n"};
-  constexpr section_messages look_at_messages{"\nERROR: No look_at section.\n\n",
-                                              "\nERROR: No vector after look_at.\n\n",
-                                              "\nERROR: No closing '>' in look_at section.\n\n"};
+  constexpr section_messages location_messages{message_kind::no_location_section,
+                                               message_kind::no_location_vector,
+                                               message_kind::no_location_closing};
+  constexpr section_messages look_at_messages{message_kind::no_look_at_section,
+                                              message_kind::no_look_at_vector,
+                                              message_kind::no_look_at_closing};
   section_span location;
   if (status failed = scan_section(r, "location", location_messages, location)) return failed;
   section_span look_at;
