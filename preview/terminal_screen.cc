@@ -154,17 +154,17 @@ bool terminal_screen::open() {
 }
 
 bool terminal_screen::open_terminal() {
-  if (tty_ < 0) tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty_ < 0 || ::isatty(tty_) == 0 || ::tcgetattr(tty_, &saved_mode_) != 0) return false;
-  canvas_ = canvas_for(tty_);
+  if (!tty_) tty_.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!tty_ || ::isatty(tty_.get()) == 0 || ::tcgetattr(tty_.get(), &saved_mode_) != 0) return false;
+  canvas_ = canvas_for(tty_.get());
   return true;
 }
 
 bool terminal_screen::enter_picture_mode() {
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  wake_read_ = wake[0];
-  wake_write_ = wake[1];
+  wake_read_.reset(wake[0]);
+  wake_write_.reset(wake[1]);
   picture_up_ = true;
   catch_signals();
   if (!take_screen()) {
@@ -182,18 +182,18 @@ bool terminal_screen::take_screen() {
     set_screen_taken(true);
   }
   const termios mode = picture_mode(saved_mode_);
-  if (::tcsetattr(tty_, TCSAFLUSH, &mode) != 0) {
+  if (::tcsetattr(tty_.get(), TCSAFLUSH, &mode) != 0) {
     set_screen_taken(false);
     screen_taken_ = false;
     return false;
   }
   screen_taken_ = true;
-  write_all(tty_, enter_sequence);
+  write_all(tty_.get(), enter_sequence);
   return true;
 }
 
 void terminal_screen::give_screen_back() {
-  put_terminal_back(tty_, saved_mode_);
+  put_terminal_back(tty_.get(), saved_mode_);
   set_screen_taken(false);
   screen_taken_ = false;
 }
@@ -211,23 +211,23 @@ void terminal_screen::suspend() {
   ::sigaction(SIGTSTP, &ours, nullptr);
   // The shell may have set the terminal's mode while the process was stopped;
   // that is the mode to go back to now.
-  ::tcgetattr(tty_, &saved_mode_);
+  ::tcgetattr(tty_.get(), &saved_mode_);
 }
 
 terminal_screen::screen_event terminal_screen::handle_signals() {
-  wake_events events = drain_wake_pipe(wake_read_);
+  wake_events events = drain_wake_pipe(wake_read_.get());
   if (!events.any()) return screen_event::none;
   bool suspended = false;
   while (events.stop) {
     suspend();
     // The SIGCONT that continued the process, and whatever came meanwhile.
-    events = drain_wake_pipe(wake_read_);
+    events = drain_wake_pipe(wake_read_.get());
     suspended = true;
   }
   // A stop and continue from outside (SIGSTOP) leaves the mode as the shell
   // set it, and output of others on the screen: both are taken again.
   if ((suspended || events.continued) && !take_screen()) return screen_event::lost;
-  canvas_ = canvas_for(tty_);
+  canvas_ = canvas_for(tty_.get());
   return screen_event::changed;
 }
 
@@ -235,13 +235,13 @@ void terminal_screen::take_key() {
   unsigned char key = 0;
   ssize_t got = 0;
   do {
-    got = ::read(tty_, &key, 1);
+    got = ::read(tty_.get(), &key, 1);
   } while (got < 0 && errno == EINTR);
 }
 
 void terminal_screen::catch_signals() {
-  signal_state.tty = tty_;
-  signal_state.wake_fd = wake_write_;
+  signal_state.tty = tty_.get();
+  signal_state.wake_fd = wake_write_.get();
   std::atomic_signal_fence(std::memory_order_seq_cst);
   std::size_t slot = 0;
   // SA_RESETHAND: the ending handler runs once and leaves the default action.
@@ -260,17 +260,14 @@ void terminal_screen::release_signals() {
 }
 
 void terminal_screen::close_wake_pipe() {
-  for (int* fd : {&wake_read_, &wake_write_}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  wake_read_.reset();
+  wake_write_.reset();
 }
 
 void terminal_screen::close() {
   restore();
   close_wake_pipe();
-  if (tty_ >= 0) ::close(tty_);
-  tty_ = -1;
+  tty_.reset();
 }
 
 canvas_size terminal_screen::size() const { return canvas_pixels(canvas_); }
@@ -291,9 +288,9 @@ void terminal_screen::text(int x, int y, std::string_view text, palette_colour c
 // handlers' wake-ups on the self-pipe, handling those in this loop.
 wait_end terminal_screen::wait_for_key() {
   if (!picture_up_ || !screen_taken_) return wait_end::key;
-  write_all(tty_, std::string(clear_sequence) + render_canvas(canvas_));
+  write_all(tty_.get(), std::string(clear_sequence) + render_canvas(canvas_));
   for (;;) {
-    pollfd waits[2] = {{tty_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    pollfd waits[2] = {{tty_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return wait_end::key;

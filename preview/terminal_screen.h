@@ -3,6 +3,7 @@
 // The canvas on the controlling terminal: braille cells on the alternate
 // screen, drawn through /dev/tty so standard output stays clean.
 
+#include "common/unique_fd.h"
 #include "preview/braille_canvas.h"
 #include "preview/canvas.h"
 
@@ -64,11 +65,11 @@ class terminal_screen final : public canvas {
   void restore();
   void close();
 
-  int tty_ = -1;
+  unique_fd tty_;
   // The self-pipe: the handlers of `screen_signals` write the signal's number
   // to it, and wait_for_key waits on it beside the terminal.
-  int wake_read_ = -1;
-  int wake_write_ = -1;
+  unique_fd wake_read_;
+  unique_fd wake_write_;
   bool picture_up_ = false;
   bool screen_taken_ = false;  // the terminal is in picture mode on the alternate screen
   termios saved_mode_{};
