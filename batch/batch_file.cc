@@ -52,7 +52,7 @@ void append_frame_text(std::string& out, std::string_view example, std::string_v
 }
 
 std::string batch_text(std::string_view example, const batch_job& job) {
-  frame_base base = frame_base_name(job.script_file, job.override_file, job.num_positions);
+  frame_base base = frame_base_name(job.template_file, job.base_name_override, job.num_positions);
   int frames = frame_count(job.num_positions, job.closed);
   std::string text;
   if (frames > 0) {
@@ -66,17 +66,17 @@ std::string batch_text(std::string_view example, const batch_job& job) {
   return text;
 }
 
-status do_batch(const batch_job& job, std::ostream* warnings) {
-  std::optional<std::string> bytes = read_file_prefix(job.example_file, example_read_limit);
-  if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_file);
+status write_batch_file(const batch_job& job, std::ostream* warnings) {
+  std::optional<std::string> bytes = read_file_prefix(job.example_batch_file, example_read_limit);
+  if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_batch_file);
   std::string example = example_text(*bytes);
   if (warnings != nullptr && example.find('~') != std::string::npos && !example.ends_with('\n') &&
       frame_count(job.num_positions, job.closed) > 1) {
     *warnings << "\nWARNING: Example file does not end in a line break, so each frame runs on "
                  "into the next: "
-              << job.example_file << "\n" << std::flush;
+              << job.example_batch_file << "\n" << std::flush;
   }
   std::string text = batch_text(example, job);
-  if (!write_file_atomically(job.out_file, text)) return cannot_write_file(job.out_file);
+  if (!write_file_atomically(job.batch_file, text)) return cannot_write_file(job.batch_file);
   return std::nullopt;
 }

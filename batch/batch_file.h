@@ -10,10 +10,10 @@
 #include "common/failure.h"
 
 struct batch_job {
-  std::string out_file;       // the batch file to write
-  std::string example_file;   // the user's example batch file
-  std::string override_file;  // base name given with -o, or empty
-  std::string script_file;    // the scene template's name
+  std::string batch_file;       // the batch file to write
+  std::string example_batch_file;   // the user's example batch file
+  std::string base_name_override;  // base name given with -o, or empty
+  std::string template_file;    // the scene template's name
   int num_positions = 0;      // path positions (one more than the frames on a closed path)
   bool closed = false;
 };
@@ -40,4 +40,4 @@ std::string batch_text(std::string_view example, const batch_job& job);
 // example cannot be read or the batch file cannot be written. Warns on
 // `warnings` (when given) that the repetitions of an example text which holds a
 // '~' but does not end in a line break run on into each other.
-status do_batch(const batch_job& job, std::ostream* warnings = nullptr);
+status write_batch_file(const batch_job& job, std::ostream* warnings = nullptr);

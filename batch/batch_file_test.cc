@@ -8,22 +8,22 @@
 
 namespace {
 
-// A job for the frames of `script_file` (or `override_file`), writing nowhere.
-batch_job frames_of(std::string script_file, int num_positions, bool closed = false,
-                    std::string override_file = "") {
+// A job for the frames of `template_file` (or `base_name_override`), writing nowhere.
+batch_job frames_of(std::string template_file, int num_positions, bool closed = false,
+                    std::string base_name_override = "") {
   batch_job job;
-  job.script_file = std::move(script_file);
-  job.override_file = std::move(override_file);
+  job.template_file = std::move(template_file);
+  job.base_name_override = std::move(base_name_override);
   job.num_positions = num_positions;
   job.closed = closed;
   return job;
 }
 
-// A job that reads `example_file` and writes `out_file`.
-batch_job writing(std::string example_file, std::string out_file, int num_positions) {
+// A job that reads `example_batch_file` and writes `batch_file`.
+batch_job writing(std::string example_batch_file, std::string batch_file, int num_positions) {
   batch_job job = frames_of("SCENE.POV", num_positions);
-  job.example_file = std::move(example_file);
-  job.out_file = std::move(out_file);
+  job.example_batch_file = std::move(example_batch_file);
+  job.batch_file = std::move(batch_file);
   return job;
 }
 
@@ -143,10 +143,10 @@ TEST(DoBatch, WritesTheBatchFileFromTheExample) {
   ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\r\n"));
   batch_job job = writing(dir / "ex.bat", dir / "OUT.BAT", 2);
 
-  status result = do_batch(job);
+  status result = write_batch_file(job);
 
   ASSERT_FALSE(result.has_value()) << message_text(*result);
-  EXPECT_EQ(read_whole_file(job.out_file).value(), "r SCENE1\nr SCENE2\n");
+  EXPECT_EQ(read_whole_file(job.batch_file).value(), "r SCENE1\nr SCENE2\n");
 }
 
 TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
@@ -163,8 +163,8 @@ TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
   ASSERT_TRUE(write_file_atomically(dir / "crlf.bat", crlf));
   ASSERT_TRUE(write_file_atomically(dir / "tilde.bat", cut_at_tilde));
 
-  ASSERT_FALSE(do_batch(writing(dir / "crlf.bat", dir / "A.BAT", 1)).has_value());
-  ASSERT_FALSE(do_batch(writing(dir / "tilde.bat", dir / "B.BAT", 1)).has_value());
+  ASSERT_FALSE(write_batch_file(writing(dir / "crlf.bat", dir / "A.BAT", 1)).has_value());
+  ASSERT_FALSE(write_batch_file(writing(dir / "tilde.bat", dir / "B.BAT", 1)).has_value());
   EXPECT_EQ(read_whole_file(dir / "A.BAT").value(), expected_crlf);
   EXPECT_EQ(read_whole_file(dir / "B.BAT").value(), std::string(998, 'x'));
 }
@@ -175,14 +175,14 @@ TEST(DoBatch, ReportsFailures) {
   batch_job missing = writing(dir / "none.bat", dir / "OUT.BAT", 2);
   batch_job unwritable = writing(dir / "ex.bat", dir / "no/OUT.BAT", 2);
 
-  status m = do_batch(missing);
+  status m = write_batch_file(missing);
   ASSERT_TRUE(m.has_value());
-  EXPECT_EQ(message_text(*m), "\nERROR: Cannot open example file: " + missing.example_file + "\n");
-  EXPECT_FALSE(std::filesystem::exists(missing.out_file));
+  EXPECT_EQ(message_text(*m), "\nERROR: Cannot open example file: " + missing.example_batch_file + "\n");
+  EXPECT_FALSE(std::filesystem::exists(missing.batch_file));
 
-  status u = do_batch(unwritable);
+  status u = write_batch_file(unwritable);
   ASSERT_TRUE(u.has_value());
-  EXPECT_EQ(message_text(*u), "\nERROR: Cannot write file: " + unwritable.out_file + "\n");
+  EXPECT_EQ(message_text(*u), "\nERROR: Cannot write file: " + unwritable.batch_file + "\n");
 }
 
 }  // namespace

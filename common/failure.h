@@ -41,7 +41,7 @@ inline failure cannot_write_file(const std::string& name) {
 inline failure number_out_of_range(const std::string& point_file) {
   return {message_kind::number_out_of_range, point_file};
 }
-inline failure cannot_open_script_file(const std::string& script_file) {
-  return file_failure(message_kind::cannot_open_script_file, script_file);
+inline failure cannot_open_template(const std::string& template_file) {
+  return file_failure(message_kind::cannot_open_template, template_file);
 }
 inline failure standard_output_failed() { return {message_kind::standard_output_failed}; }

@@ -30,7 +30,7 @@ constexpr message_row message_table[] = {
     {too_few_loop_points, "\nERROR: Not enough distinct control points for --loop.\n\n", false},
     {too_few_frames_to_ease, "\nERROR: Not enough frames for --ease={}.\n\n", false},
 
-    {cannot_open_script_file, "\nERROR: Cannot open script file: {}\n", false},
+    {cannot_open_template, "\nERROR: Cannot open script file: {}\n", false},
     {no_camera_section, "\nERROR: No camera section.\n\n", false},
     {no_location_section, "\nERROR: No location section.\n\n", false},
     {no_location_vector, "\nERROR: No vector after location.\n\n", false},

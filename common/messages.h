@@ -26,7 +26,7 @@ enum class message_kind {
   too_few_loop_points,
   too_few_frames_to_ease,  // {} the ease frames
   // The scene template.
-  cannot_open_script_file,  // {} the template
+  cannot_open_template,  // {} the template
   no_camera_section,
   no_location_section,
   no_location_vector,

@@ -18,7 +18,7 @@ TEST(Messages, ArgumentsGoInOrderAndAreNeverReadAsMarks) {
 
 TEST(Messages, OnlyAFileLayerFailureHasAReasonForStandardError) {
   errno = ENOENT;
-  failure missing = cannot_open_script_file("scene.pov");
+  failure missing = cannot_open_template("scene.pov");
   EXPECT_EQ(message_text(missing), "\nERROR: Cannot open script file: scene.pov\n");
   EXPECT_EQ(file_error_text(missing), "travoy: scene.pov: No such file or directory\n");
   errno = EACCES;

@@ -36,7 +36,7 @@ status check_camera_options(const run_settings& s, const control_point_list& con
 status read_target_points(const std::string& file, control_point_list& target) {
   std::optional<std::string> text = read_whole_file(file);
   if (!text) return file_failure(message_kind::cannot_open_point_file, file);
-  const int count = find_length(*text);
+  const int count = count_control_points(*text);
   if (count > max_control_points) return too_many_target_points(file);
   if (count < 1) return no_target_points(file);
   std::optional<control_point_list> points = read_points(*text, count);

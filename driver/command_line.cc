@@ -99,19 +99,19 @@ status parse_frames(const option_text& t, run_settings& s) {
 status parse_batch(const option_text& t, run_settings& s) {
   s.batch = true;
   if (!t.value.empty()) {
-    s.out_file = batch_name(t.value);
-    if (s.out_file.size() > max_name_length) return name_too_long(t.arg);
+    s.batch_file = batch_name(t.value);
+    if (s.batch_file.size() > max_name_length) return name_too_long(t.arg);
     return std::nullopt;
   }
-  s.out_file = std::string(name_before_dot(t.template_arg)) + ".BAT";
-  if (s.out_file.size() > max_name_length) return name_too_long(t.template_arg);
+  s.batch_file = std::string(name_before_dot(t.template_arg)) + ".BAT";
+  if (s.batch_file.size() > max_name_length) return name_too_long(t.template_arg);
   return std::nullopt;
 }
 
 status parse_example(const option_text& t, run_settings& s) {
   if (t.value.empty()) return failure{message_kind::file_name_missing};
-  s.example_file = batch_name(t.value);
-  if (s.example_file.size() > max_name_length) return name_too_long(t.arg);
+  s.example_batch_file = batch_name(t.value);
+  if (s.example_batch_file.size() > max_name_length) return name_too_long(t.arg);
   return std::nullopt;
 }
 
@@ -119,7 +119,7 @@ status parse_override(const option_text& t, run_settings& s) {
   if (t.value.empty()) return failure{message_kind::file_name_missing};
   std::string_view base = name_before_dot(t.value);
   if (base.size() > max_name_length) return name_too_long(t.arg);
-  s.override_file = base;
+  s.base_name_override = base;
   return std::nullopt;
 }
 
@@ -150,7 +150,7 @@ status parse_look_at(const option_text& t, run_settings& s) {
 }
 
 status parse_test_script(const option_text&, run_settings& s) {
-  s.test_script = true;
+  s.test_scene = true;
   return std::nullopt;
 }
 
@@ -282,7 +282,7 @@ status check_combinations(const run_settings& s) {
   if (!c.target_file.empty() && fixed_look_at) return cannot_combine("--target", "-l");
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
   if (!s.animation_name.empty()) {
-    if (s.test_script) return cannot_combine("--animation", "-t");
+    if (s.test_scene) return cannot_combine("--animation", "-t");
     if (s.view > 0) {
       std::string_view plane = plane_switches[static_cast<std::size_t>(s.view - 1)];
       return cannot_combine("--animation", "-" + std::string(plane));
@@ -362,7 +362,7 @@ status read_command_line(int argc, const char* const argv[], run_settings& setti
   if (argc <= 2) return failure{message_kind::help_screen};
   settings.num_frames = -1;
   settings.point_file = positional_name(argv[1], ".3D");
-  settings.script_file = positional_name(argv[2], ".POV");
+  settings.template_file = positional_name(argv[2], ".POV");
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];

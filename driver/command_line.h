@@ -31,13 +31,13 @@ struct run_settings {
   int num_frames = -1;  // frames asked for; at least 1 once parsing succeeded
   int degree = 3;       // polynomial degree of the spline
   int view = 0;         // preview plane: 0 none, 1 xy, 2 xz, 3 yz
-  bool test_script = false;
+  bool test_scene = false;
   bool batch = false;
   std::string point_file;
-  std::string script_file;
-  std::string out_file;       // batch file to write (-b)
-  std::string override_file;  // base name of the output scripts (-o), or empty
-  std::string example_file = "3dsample.bat";
+  std::string template_file;
+  std::string batch_file;       // batch file to write (-b)
+  std::string base_name_override;  // base name of the output scripts (-o), or empty
+  std::string example_batch_file = "3dsample.bat";
   std::string static_look_at;  // fixed look_at vector text (-l), or empty
   camera_options camera;
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty

@@ -29,7 +29,7 @@ parsed parse(std::vector<std::string> args) {
 
 TEST(CommandLine, PositionalNamesGetDefaultExtensionsOnlyWhenTheyFit) {
   struct row {
-    std::string point_arg, script_arg, point_file, script_file;
+    std::string point_arg, script_arg, point_file, template_file;
   };
   const std::string a36(36, 'a'), a37(37, 'a'), s35(35, 's'), s36(36, 's'), n45(45, 'n');
   // The limits count the whole name, directory part included.
@@ -63,8 +63,8 @@ TEST(CommandLine, PositionalNamesGetDefaultExtensionsOnlyWhenTheyFit) {
     parsed p = parse({r.point_arg, r.script_arg});
     ASSERT_FALSE(p.refusal);
     EXPECT_EQ(p.settings.point_file, r.point_file);
-    EXPECT_EQ(p.settings.script_file, r.script_file);
-    EXPECT_FALSE(p.settings.test_script);
+    EXPECT_EQ(p.settings.template_file, r.template_file);
+    EXPECT_FALSE(p.settings.test_scene);
   }
 }
 
@@ -72,8 +72,8 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
   struct row {
     std::vector<std::string> switches;
     int num_frames, degree, view;
-    bool test_script, batch;
-    std::string out_file, override_file, example_file, static_look_at;
+    bool test_scene, batch;
+    std::string batch_file, base_name_override, example_batch_file, static_look_at;
   };
   const row rows[] = {
       {{}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
@@ -118,11 +118,11 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
     EXPECT_EQ(p.settings.num_frames, r.num_frames);
     EXPECT_EQ(p.settings.degree, r.degree);
     EXPECT_EQ(p.settings.view, r.view);
-    EXPECT_EQ(p.settings.test_script, r.test_script);
+    EXPECT_EQ(p.settings.test_scene, r.test_scene);
     EXPECT_EQ(p.settings.batch, r.batch);
-    EXPECT_EQ(p.settings.out_file, r.out_file);
-    EXPECT_EQ(p.settings.override_file, r.override_file);
-    EXPECT_EQ(p.settings.example_file, r.example_file);
+    EXPECT_EQ(p.settings.batch_file, r.batch_file);
+    EXPECT_EQ(p.settings.base_name_override, r.base_name_override);
+    EXPECT_EQ(p.settings.example_batch_file, r.example_batch_file);
     EXPECT_EQ(p.settings.static_look_at, r.static_look_at);
   }
 }
@@ -130,7 +130,7 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
 TEST(CommandLine, DefaultBatchNameIsTheTemplateArgumentUpToTheFirstDotOfItsFilePart) {
   struct row {
     const char* template_arg;
-    const char* out_file;
+    const char* batch_file;
   };
   const row rows[] = {
       {"scene", "scene.BAT"},
@@ -142,7 +142,7 @@ TEST(CommandLine, DefaultBatchNameIsTheTemplateArgumentUpToTheFirstDotOfItsFileP
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.template_arg);
-    EXPECT_EQ(parse({"p", r.template_arg, "-b"}).settings.out_file, r.out_file);
+    EXPECT_EQ(parse({"p", r.template_arg, "-b"}).settings.batch_file, r.batch_file);
   }
 }
 
@@ -203,8 +203,8 @@ TEST(CommandLine, LongTextsThatFitAreKept) {
   parsed p = parse({"p", "s", "-l" + t39, "-o" + t39 + ".pov", "-b" + t39.substr(0, 35)});
   ASSERT_FALSE(p.refusal);
   EXPECT_EQ(p.settings.static_look_at, t39);
-  EXPECT_EQ(p.settings.override_file, t39);
-  EXPECT_EQ(p.settings.out_file, t39.substr(0, 35) + ".BAT");
+  EXPECT_EQ(p.settings.base_name_override, t39);
+  EXPECT_EQ(p.settings.batch_file, t39.substr(0, 35) + ".BAT");
 }
 
 TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {
@@ -227,8 +227,8 @@ TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {
   EXPECT_TRUE(p.settings.camera.loop);
   EXPECT_EQ(p.settings.num_frames, 10);
   EXPECT_EQ(p.settings.degree, 2);
-  EXPECT_EQ(p.settings.override_file, "out");
-  EXPECT_EQ(p.settings.out_file, "job.BAT");
+  EXPECT_EQ(p.settings.base_name_override, "out");
+  EXPECT_EQ(p.settings.batch_file, "job.BAT");
   EXPECT_EQ(p.printed, banner_text());
 
   p = parse({"p", "s", "--target=../paths/look at.3d", "--animation=fly"});

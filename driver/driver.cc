@@ -25,7 +25,7 @@ namespace {
 status read_control_points(const run_settings& s, control_point_list& control, console& out) {
   std::optional<std::string> text = read_whole_file(s.point_file);
   if (!text) return file_failure(message_kind::cannot_open_point_file, s.point_file);
-  int count = find_length(*text);
+  int count = count_control_points(*text);
   if (count > max_control_points) return failure{message_kind::too_many_control_points};
   if (count <= s.degree) return failure{message_kind::not_enough_control_points};
   std::optional<control_point_list> points = read_points(*text, count);
@@ -78,8 +78,8 @@ status compute_path(const run_settings& s, const control_point_list& control, ru
 
 // The template's text, for the modes that copy it.
 status read_template(const run_settings& s, std::string& text) {
-  std::optional<std::string> contents = read_whole_file(s.script_file);
-  if (!contents) return cannot_open_script_file(s.script_file);
+  std::optional<std::string> contents = read_whole_file(s.template_file);
+  if (!contents) return cannot_open_template(s.template_file);
   text = std::move(*contents);
   return std::nullopt;
 }
@@ -88,7 +88,7 @@ status read_template(const run_settings& s, std::string& text) {
 // scripts (or the animation that replaces them).
 status run_output_mode(const run_settings& s, const run_path& path, console& out) {
   const camera_path& camera = path.camera;
-  if (s.view > 0 && !s.test_script) {
+  if (s.view > 0 && !s.test_scene) {
     // What was printed stays on the main screen.
     if (!flush_console(out)) return standard_output_failed();
     std::span<const point> target;
@@ -99,11 +99,11 @@ status run_output_mode(const run_settings& s, const run_path& path, console& out
   }
   std::string template_text;
   if (status missing = read_template(s, template_text)) return missing;
-  if (s.test_script) {
-    return make_test_script(template_text, test_scene_name(s.script_file, s.override_file),
+  if (s.test_scene) {
+    return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out);
   }
-  frame_job job{template_text, s.script_file, s.override_file,  s.static_look_at,
+  frame_job job{template_text, s.template_file, s.base_name_override,  s.static_look_at,
                 s.point_file,  camera.position, camera.closed, camera.control_points};
   std::string storage;
   template_pieces pieces;
@@ -136,8 +136,8 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (status clash = check_outputs(settings, num_positions, control.closed)) return clash;
   if (status bad = run_output_mode(settings, path, out)) return bad;
   if (!settings.batch) return std::nullopt;
-  return do_batch({settings.out_file, settings.example_file, settings.override_file,
-                   settings.script_file, num_positions, control.closed},
+  return write_batch_file({settings.batch_file, settings.example_batch_file, settings.base_name_override,
+                   settings.template_file, num_positions, control.closed},
                   out.warnings);
 }
 

@@ -26,7 +26,7 @@ failure unsafe_batch_name(const std::string& name) {
 // digits, so the first frame's name speaks for all.
 status check_batch_names(const run_settings& s, int num_positions) {
   if (!s.batch) return std::nullopt;
-  std::string first = frame_name(frame_base_name(s.script_file, s.override_file, num_positions), 1);
+  std::string first = frame_name(frame_base_name(s.template_file, s.base_name_override, num_positions), 1);
   if (!safe_in_batch_file(first)) return unsafe_batch_name(first);
   return std::nullopt;
 }
@@ -35,7 +35,7 @@ status check_batch_names(const run_settings& s, int num_positions) {
 // `visit` with each name until it returns a failure.
 template <typename Visit>
 status for_each_mode_output(const run_settings& s, int num_positions, bool closed, Visit visit) {
-  if (s.test_script) return visit(test_scene_name(s.script_file, s.override_file));
+  if (s.test_scene) return visit(test_scene_name(s.template_file, s.base_name_override));
   if (s.view > 0) return std::nullopt;
   if (!s.animation_name.empty()) {
     for (const std::string& name :
@@ -44,7 +44,7 @@ status for_each_mode_output(const run_settings& s, int num_positions, bool close
     }
     return std::nullopt;
   }
-  frame_base base = frame_base_name(s.script_file, s.override_file, num_positions);
+  frame_base base = frame_base_name(s.template_file, s.base_name_override, num_positions);
   int frames = frame_count(num_positions, closed);
   for (int i = 1; i <= frames; ++i) {
     if (status clash = visit(frame_name(base, i) + ".POV")) return clash;
@@ -58,8 +58,8 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
   if (status unsafe = check_batch_names(s, num_positions)) return unsafe;
   // Only inputs that exist can be lost; a missing one is reported by its reader.
   std::vector<file_location> inputs;
-  std::vector<std::string> input_names{s.point_file, s.script_file};
-  if (s.batch) input_names.push_back(s.example_file);
+  std::vector<std::string> input_names{s.point_file, s.template_file};
+  if (s.batch) input_names.push_back(s.example_batch_file);
   if (!s.camera.target_file.empty()) input_names.push_back(s.camera.target_file);
   for (const std::string& name : input_names) {
     file_location where = locate_file(name);
@@ -71,14 +71,14 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
   };
 
   std::optional<file_location> batch;
-  if (s.batch) batch = locate_file(s.out_file);
+  if (s.batch) batch = locate_file(s.batch_file);
   status clash = for_each_mode_output(s, num_positions, closed, [&](const std::string& name) {
     file_location where = locate_file(name);
     if (is_input(where)) return status(would_overwrite(name));
-    if (batch && same_file(*batch, where)) return status(same_output_name(s.out_file));
+    if (batch && same_file(*batch, where)) return status(same_output_name(s.batch_file));
     return status();
   });
   if (clash) return clash;
-  if (batch && is_input(*batch)) return would_overwrite(s.out_file);
+  if (batch && is_input(*batch)) return would_overwrite(s.batch_file);
   return std::nullopt;
 }

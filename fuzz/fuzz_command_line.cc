@@ -65,14 +65,14 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(s.num_frames >= 1 && s.num_frames <= max_count, "1 <= num_frames <= 32767");
   check(s.degree >= 0 && s.degree <= max_count, "0 <= degree <= 32767");
   check(s.view >= 0 && s.view <= 3, "view is none, xy, xz or yz");
-  check(fits(s.point_file) && fits(s.script_file) && fits(s.out_file) && fits(s.override_file) &&
-            fits(s.example_file) && fits(s.static_look_at),
+  check(fits(s.point_file) && fits(s.template_file) && fits(s.batch_file) && fits(s.base_name_override) &&
+            fits(s.example_batch_file) && fits(s.static_look_at),
         "every name fits 39 characters");
   check(is_positional_name(s.point_file, args[1], ".3D"), "point file name from argument 1");
-  check(is_positional_name(s.script_file, args[2], ".POV"), "template name from argument 2");
-  check(s.batch == !s.out_file.empty(), "a batch file has a name exactly when -b is given");
-  check(!s.example_file.empty(), "an example batch file is always named");
-  check(!file_part_has_dot(s.override_file), "the override base's file part holds no '.'");
+  check(is_positional_name(s.template_file, args[2], ".POV"), "template name from argument 2");
+  check(s.batch == !s.batch_file.empty(), "a batch file has a name exactly when -b is given");
+  check(!s.example_batch_file.empty(), "an example batch file is always named");
+  check(!file_part_has_dot(s.base_name_override), "the override base's file part holds no '.'");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ constexpr double min_camera_separation = 1e-5;
 // Generated steps with tiny_steps_flag: a tenth of the separation.
 constexpr double tiny_step = 1e-6;
 
-const std::string script_file = "SCENE.POV";
+const std::string template_file = "SCENE.POV";
 const std::string point_file = "P.3D";
 
 struct frame_input {
@@ -332,7 +332,7 @@ void check_run(const frame_input& in) {
   std::string text = drop_carriage_returns(in.template_text);
   frame_job job;
   job.template_text = in.template_text;
-  job.script_file = script_file;
+  job.template_file = template_file;
   job.static_look_at = in.static_look_at;
   job.point_file = point_file;
   job.position = in.position;
@@ -340,7 +340,7 @@ void check_run(const frame_input& in) {
   job.closed = in.closed;
   std::ostringstream printed;
   console out{printed};
-  status result = do_script(job, out);
+  status result = make_frame_scripts(job, out);
 
   camera_section section;
   status scanned = scan_camera(text, section);
@@ -385,7 +385,7 @@ void check_run(const frame_input& in) {
   }
   check(refusal.empty(), "a path the model refuses is never written");
 
-  frame_base base = frame_base_name(script_file, "", num_positions);
+  frame_base base = frame_base_name(template_file, "", num_positions);
   std::vector<std::string> names;
   std::string progress = "Generating frame #";
   for (int i = 1; i <= frames; ++i) {

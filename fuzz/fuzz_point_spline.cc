@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int frames = data[1] % frame_choices + 1;
   std::string_view text = as_text(data + 2, size - 2);
 
-  const int count = find_length(text);
+  const int count = count_control_points(text);
   check(count >= 0 && count <= max_control_points + 1, "the count stops past the limit");
   if (count > max_control_points) return 0;
 
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::size_t expected = static_cast<std::size_t>(count) + (read->closed ? 1 : 0);
-  check(read->points.size() == expected, "read_points reads as many points as find_length counts");
+  check(read->points.size() == expected, "read_points reads as many points as count_control_points counts");
   check(all_finite(read->points), "every control point is finite");
 
   std::optional<control_point_list> again = read_points(text, count + 3);

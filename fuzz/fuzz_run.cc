@@ -96,16 +96,16 @@ void write_bytes(const std::string& name, const std::string& bytes) {
 // The names the run's mode and batch file may write.
 std::set<std::string> possible_outputs(const run_settings& s, const std::string& point_text) {
   std::set<std::string> names;
-  if (s.batch) names.insert(s.out_file);
-  if (s.test_script) {
-    names.insert(test_scene_name(s.script_file, s.override_file));
+  if (s.batch) names.insert(s.batch_file);
+  if (s.test_scene) {
+    names.insert(test_scene_name(s.template_file, s.base_name_override));
     return names;
   }
-  int count = find_length(point_text);
+  int count = count_control_points(point_text);
   std::optional<control_point_list> control = read_points(point_text, count);
   bool closed = control && control->closed;
   int num_positions = s.num_frames + (closed ? 1 : 0);
-  frame_base base = frame_base_name(s.script_file, s.override_file, num_positions);
+  frame_base base = frame_base_name(s.template_file, s.base_name_override, num_positions);
   for (int i = 1; i <= frame_count(num_positions, closed); ++i) {
     names.insert(frame_name(base, i) + ".POV");
   }
@@ -123,15 +123,15 @@ void check_run(const run_input& in) {
   console quiet{ignored};
   bool accepted = !read_command_line(argc, argv.data(), settings, quiet);
   if (accepted && (settings.num_frames > max_frames || settings.degree > max_degree ||
-                   (settings.view > 0 && !settings.test_script))) {
+                   (settings.view > 0 && !settings.test_scene))) {
     return;  // too slow for a fuzz run, or the preview
   }
 
   // The inputs, under the names the command line gives them.
   std::map<std::string, std::string> inputs;
   if (accepted && (in.present & point_file_flag)) inputs[settings.point_file] = in.point_text;
-  if (accepted && (in.present & template_flag)) inputs[settings.script_file] = in.template_text;
-  if (accepted && (in.present & example_flag)) inputs[settings.example_file] = in.example_text;
+  if (accepted && (in.present & template_flag)) inputs[settings.template_file] = in.template_text;
+  if (accepted && (in.present & example_flag)) inputs[settings.example_batch_file] = in.example_text;
   for (const auto& [name, bytes] : inputs) write_bytes(name, bytes);
   std::erase_if(inputs, [](const auto& input) {  // names such as "." hold no file
     return file_bytes(input.first) != input.second;
@@ -168,7 +168,7 @@ void check_run(const run_input& in) {
   }
   if (status == 0) {
     for (const std::string& name : possible_outputs(settings, in.point_text)) {
-      check(file_bytes(name).size() > 0 || name == settings.out_file,
+      check(file_bytes(name).size() > 0 || name == settings.batch_file,
             "a run that succeeds writes every output");
     }
   }

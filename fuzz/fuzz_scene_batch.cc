@@ -55,8 +55,8 @@ const std::string point_file = "P.3D";
 
 struct scene_input {
   bool closed = false;
-  std::string script_file = "SCENE.POV";
-  std::string override_file;
+  std::string template_file = "SCENE.POV";
+  std::string base_name_override;
   std::vector<point> position;
   std::string template_text;
   std::string example;
@@ -78,8 +78,8 @@ scene_input decode(std::string_view bytes) {
   bytes.remove_prefix(4);
   in.closed = (flags & closed_flag) != 0;
   if (flags & names_flag) {
-    in.script_file = take_line(bytes);
-    in.override_file = take_line(bytes);
+    in.template_file = take_line(bytes);
+    in.base_name_override = take_line(bytes);
   }
   int num_positions = frames + (in.closed ? 1 : 0);
   for (int i = 0; i < num_positions; ++i) {
@@ -102,8 +102,8 @@ bool is_moderate(const point& p) {
 // The test scene's name is the source's directory part and at most six
 // characters of its file part (five after a separator), up to a '.'.
 void check_scene_name(const scene_input& in) {
-  std::string_view source = in.override_file.empty() ? in.script_file : in.override_file;
-  std::string name = test_scene_name(in.script_file, in.override_file);
+  std::string_view source = in.base_name_override.empty() ? in.template_file : in.base_name_override;
+  std::string name = test_scene_name(in.template_file, in.base_name_override);
   check(name.ends_with("_3D.POV"), "the test scene's name ends with _3D.POV");
   std::string_view base = std::string_view(name).substr(0, name.size() - 7);
   check(source.starts_with(base), "the test scene's name starts with its source");
@@ -124,9 +124,9 @@ void check_scene_name(const scene_input& in) {
 // up to the first '.', cut to 8 - width bytes, or less where that would split
 // a UTF-8 sequence.
 void check_frame_base(const scene_input& in, int num_positions) {
-  std::string_view source = in.override_file.empty() ? in.script_file : in.override_file;
-  frame_base base = frame_base_name(in.script_file, in.override_file, num_positions);
-  std::string_view name = base.our_name;
+  std::string_view source = in.base_name_override.empty() ? in.template_file : in.base_name_override;
+  frame_base base = frame_base_name(in.template_file, in.base_name_override, num_positions);
+  std::string_view name = base.prefix;
   std::size_t separator = source.find_last_of("\\/");
   std::size_t file_start = separator == std::string_view::npos ? 0 : separator + 1;
   std::size_t dot = source.find('.', file_start);
@@ -189,7 +189,7 @@ std::string sphere_line(const point& p, double radius) {
 bool check_test_scene(const scene_input& in) {
   std::ostringstream printed;
   console out{printed};
-  status result = make_test_script(in.template_text, scene_name, in.position, point_file, out);
+  status result = write_test_scene(in.template_text, scene_name, in.position, point_file, out);
   bool finite = std::all_of(in.position.begin(), in.position.end(), is_finite);
   if (result) {
     check(message_text(*result) == message_text(number_out_of_range(point_file)),
@@ -225,12 +225,12 @@ void check_batch(const scene_input& in, bool scene_written) {
   }
   int num_positions = static_cast<int>(in.position.size());
   check_frame_base(in, num_positions);
-  status result = do_batch({batch_name, example_name, in.override_file, in.script_file,
+  status result = write_batch_file({batch_name, example_name, in.base_name_override, in.template_file,
                             num_positions, in.closed});
   check(!result, "a batch file from a readable example is written");
 
   std::string example = expected_example(in.example);
-  frame_base base = frame_base_name(in.script_file, in.override_file, num_positions);
+  frame_base base = frame_base_name(in.template_file, in.base_name_override, num_positions);
   std::string expected;
   int frames = frame_count(num_positions, in.closed);
   for (int i = 1; i <= frames; ++i) {

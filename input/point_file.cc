@@ -182,7 +182,7 @@ bool is_closed(const std::vector<point>& points) {
 
 }  // namespace
 
-int find_length(std::string_view text) {
+int count_control_points(std::string_view text) {
   line_reader lines{text};
   std::string_view line;
   int count = 0;

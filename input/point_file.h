@@ -16,7 +16,7 @@ inline constexpr int max_control_points = max_count;
 // carriage return before it not counted) whose first character is not '#' and
 // that are at least two characters long, the length counted up to the first
 // NUL. Counting stops at max_control_points + 1.
-int find_length(std::string_view text);
+int count_control_points(std::string_view text);
 
 struct control_point_list {
   std::vector<point> points;  // in file order, plus the inserted point of a closed path

@@ -36,7 +36,7 @@ void expect_points(const std::vector<point>& actual, const std::vector<point>& e
 
 // Both passes over the same text, as the driver makes them.
 std::optional<control_point_list> read_all(std::string_view text) {
-  return read_points(text, find_length(text));
+  return read_points(text, count_control_points(text));
 }
 
 std::string repeated(std::string_view line, int times) {
@@ -70,13 +70,13 @@ TEST(FindLength, CountsDataLinesOnly) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(find_length(r.text), r.count);
+    EXPECT_EQ(count_control_points(r.text), r.count);
   }
 }
 
 TEST(FindLength, StopsCountingOnePastTheLimit) {
-  EXPECT_EQ(find_length(repeated("1 2 3\n", max_control_points)), max_control_points);
-  EXPECT_EQ(find_length(repeated("1 2 3\n", max_control_points + 100)), max_control_points + 1);
+  EXPECT_EQ(count_control_points(repeated("1 2 3\n", max_control_points)), max_control_points);
+  EXPECT_EQ(count_control_points(repeated("1 2 3\n", max_control_points + 100)), max_control_points + 1);
 }
 
 // Each line is read after "9 8 7" and "1 2 3", so that the values it repeats
@@ -229,7 +229,7 @@ TEST(ReadPoints, InsertedPointIsFirstMinusOffsetNotTwiceFirstMinusSecond) {
 TEST(ReadPoints, ManyLinesAndLongLines) {
   std::string text = repeated("1.5 -2.5 3e2\r\n", max_control_points - 1);
   text += std::string(4'000'000, '7') + "e-3999999 8 9";  // one long last line
-  const int count = find_length(text);
+  const int count = count_control_points(text);
   ASSERT_EQ(count, max_control_points);
   const std::optional<control_point_list> read = read_points(text, count);
   ASSERT_TRUE(read);

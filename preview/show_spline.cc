@@ -127,7 +127,7 @@ void draw_circles(canvas& screen, const window& w, std::span<const point> points
 
 void draw_labels(canvas& screen, const window& w, std::span<const point> points) {
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::string label = i == 0 ? std::string("0") : int_to_str(static_cast<int>(i));
+    const std::string label = i == 0 ? std::string("0") : positive_digits(static_cast<int>(i));
     screen.text(to_pixel(column_of(w, points[i]) + label_offset),
                 to_pixel(row_of(w, points[i]) + label_offset), label, label_colour);
   }

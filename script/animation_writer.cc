@@ -17,7 +17,7 @@ int include_count(int frames) {
 }
 
 // Digits of the include files' numbers, all zero-padded to the widest.
-int include_width(int frames) { return static_cast<int>(int_to_str(include_count(frames)).size()); }
+int include_width(int frames) { return static_cast<int>(positive_digits(include_count(frames)).size()); }
 
 // The name's text inside a POV-Ray string literal.
 std::string pov_string_text(std::string_view text) {
@@ -34,13 +34,13 @@ std::string pov_string_text(std::string_view text) {
 // the animation, and the include of the file that holds it. POV-Ray renders a
 // one-frame animation as a still, whose frame_number is 0.
 std::string include_lines(std::string_view name, int frames) {
-  std::string last = int_to_str(frames);
+  std::string last = positive_digits(frames);
   std::string quoted = pov_string_text(name);
   return std::string("#declare Travoy_Frame = ") + (frames == 1 ? "1" : "frame_number") + ";\n" +
          "#if (Travoy_Frame < 1 | Travoy_Frame > " + last + ") #error \"" + quoted +
          ".pov renders frames 1 to " + last + ": povray " + quoted + ".ini\" #end\n" +
          "#include concat(\"" + quoted + "_\", str(div(Travoy_Frame - 1, " +
-         int_to_str(animation_include_frames) + ") + 1, -" + int_to_str(include_width(frames)) +
+         positive_digits(animation_include_frames) + ") + 1, -" + positive_digits(include_width(frames)) +
          ", 0), \".inc\")\n";
 }
 
@@ -101,7 +101,7 @@ bool all_vectors_finite(std::span<const frame_camera> cameras, bool fixed_look_a
 }  // namespace
 
 std::string animation_include_name(std::string_view name, int frames, int frame) {
-  std::string digits = int_to_str((frame - 1) / animation_include_frames + 1);
+  std::string digits = positive_digits((frame - 1) / animation_include_frames + 1);
   std::size_t width = static_cast<std::size_t>(include_width(frames));
   std::string padded = std::string(width - std::min(width, digits.size()), '0') + digits;
   return std::string(name) + "_" + padded + ".inc";
@@ -144,7 +144,7 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
   std::span<const frame_camera> chunk = cameras.subspan(static_cast<std::size_t>(first - 1),
                                                         static_cast<std::size_t>(last - first + 1));
   std::size_t count = chunk.size();
-  std::string text = "// The camera of frames " + int_to_str(first) + " to " + int_to_str(last) +
+  std::string text = "// The camera of frames " + positive_digits(first) + " to " + positive_digits(last) +
                      ", looked up by Travoy_Frame.\n";
   auto location = [chunk](std::size_t i) { return chunk[i].location; };
   auto look_at = [chunk](std::size_t i) { return chunk[i].look_at; };
@@ -174,7 +174,7 @@ std::string animation_ini_text(std::string_view name, int frames) {
   return "; Renders " + n + ".pov, all frames in one POV-Ray process, from the directory\n" +
          "; travoy ran in: povray " + n + ".ini, with +W, +H and quality options as you like,\n" +
          "; and +SFa +EFb for frames a to b only.\n" + "Input_File_Name=" + n + ".pov\n" +
-         "Initial_Frame=1\n" + "Final_Frame=" + int_to_str(frames) + "\n" +
+         "Initial_Frame=1\n" + "Final_Frame=" + positive_digits(frames) + "\n" +
          "Output_File_Name=" + n + "\n";
 }
 
@@ -187,7 +187,7 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
   out.out << "Generating frame #";
   for (int first = 1; first <= frames; first += animation_include_frames) {
     int last = std::min(frames, first + animation_include_frames - 1);
-    std::string digits = int_to_str(last);
+    std::string digits = positive_digits(last);
     out.out << digits;
     if (!flush_progress(out)) return standard_output_failed();
     std::string name = animation_include_name(job.name, frames, first);

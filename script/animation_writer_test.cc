@@ -85,11 +85,11 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     scratch_dir dir;
     frame_job job;
     job.template_text = r.text;
-    job.script_file = (dir.path / "T.POV").string();
+    job.template_file = (dir.path / "T.POV").string();
     job.position = position;
     std::ostringstream ignored;
     console out{ignored};
-    ASSERT_EQ(do_script(job, out), std::nullopt);
+    ASSERT_EQ(make_frame_scripts(job, out), std::nullopt);
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
     std::vector<frame_camera> cameras;

@@ -113,7 +113,7 @@ std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
     std::size_t start = r.at;
     while (!at_end(r) && is_word_character(r.text[r.at])) ++r.at;  // no line break in a word
     std::string_view word = r.text.substr(start, r.at - start);
-    if (word.size() == keyword.size() && search(word, keyword) == 0) return start;
+    if (equal_ignoring_case(word, keyword)) return start;
   }
   return std::nullopt;
 }

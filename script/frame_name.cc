@@ -3,23 +3,23 @@
 #include "common/limits.h"
 #include "script/text.h"
 
-frame_base frame_base_name(std::string_view script_file, std::string_view override_file,
+frame_base frame_base_name(std::string_view template_file, std::string_view base_name_override,
                            int num_positions) {
-  std::string_view source = override_file.empty() ? script_file : override_file;
+  std::string_view source = base_name_override.empty() ? template_file : base_name_override;
   std::string_view base_name = name_before_dot(source);
   std::size_t file_start = file_part_start(base_name);
   std::string_view file_part = base_name.substr(file_start);
 
   frame_base base;
-  base.width = static_cast<int>(int_to_str(num_positions).size());
+  base.width = static_cast<int>(positive_digits(num_positions).size());
   std::size_t room = frame_file_part_length - static_cast<std::size_t>(base.width);
-  base.our_name = base_name.substr(0, file_start + utf8_cut_length(file_part, room));
+  base.prefix = base_name.substr(0, file_start + utf8_cut_length(file_part, room));
   return base;
 }
 
 std::string frame_name(const frame_base& base, int i) {
-  std::string digits = int_to_str(i);
-  std::string name = base.our_name;
+  std::string digits = positive_digits(i);
+  std::string name = base.prefix;
   if (static_cast<int>(digits.size()) < base.width) {
     name.append(static_cast<std::size_t>(base.width) - digits.size(), '0');
   }

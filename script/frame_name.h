@@ -8,7 +8,7 @@
 #include <string_view>
 
 struct frame_base {
-  std::string our_name;  // directory part and (shortened) file part
+  std::string prefix;  // directory part and (shortened) file part
   int width = 0;         // number of digits of every frame number
 };
 
@@ -17,7 +17,7 @@ struct frame_base {
 // its directory part whole and its file part (after the last '\' or '/') up
 // to its first '.', cut to at most 8 - width bytes, never inside a UTF-8
 // sequence.
-frame_base frame_base_name(std::string_view script_file, std::string_view override_file,
+frame_base frame_base_name(std::string_view template_file, std::string_view base_name_override,
                            int num_positions);
 
 // The name of frame `i` (from 1) without extension, e.g. "SCENE007".

@@ -5,8 +5,8 @@
 namespace {
 
 struct naming_row {
-  const char* script_file;
-  const char* override_file;
+  const char* template_file;
+  const char* base_name_override;
   int num_positions;
   bool closed;
   const char* first;
@@ -46,8 +46,8 @@ TEST(FrameName, NamesFirstAndLastFrameOfEachRun) {
       {"a/b\\SCENEFILE", "", 1, false, "a/b\\SCENEFI1", "a/b\\SCENEFI1"},
   };
   for (const naming_row& r : rows) {
-    SCOPED_TRACE(std::string(r.script_file) + " override " + r.override_file);
-    frame_base base = frame_base_name(r.script_file, r.override_file, r.num_positions);
+    SCOPED_TRACE(std::string(r.template_file) + " override " + r.base_name_override);
+    frame_base base = frame_base_name(r.template_file, r.base_name_override, r.num_positions);
     EXPECT_EQ(frame_name(base, 1), r.first);
     EXPECT_EQ(frame_name(base, frame_count(r.num_positions, r.closed)), r.last);
   }

@@ -186,14 +186,14 @@ status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& ca
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
                            std::span<const frame_camera> cameras, console& out) {
   int num_positions = static_cast<int>(job.position.size());
-  frame_base base = frame_base_name(job.script_file, job.override_file, num_positions);
+  frame_base base = frame_base_name(job.template_file, job.base_name_override, num_positions);
   bool computed_look_at = job.static_look_at.empty();
   std::string location_text;
   std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";
   out.out << "Generating frame #";
   int frames = static_cast<int>(cameras.size());
   for (int i = 1; i <= frames; ++i) {
-    std::string digits = int_to_str(i);
+    std::string digits = positive_digits(i);
     out.out << digits;
     if (!flush_progress(out)) return standard_output_failed();
     const frame_camera& camera = cameras[static_cast<std::size_t>(i - 1)];
@@ -211,7 +211,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
   return std::nullopt;
 }
 
-status do_script(const frame_job& job, console& out) {
+status make_frame_scripts(const frame_job& job, console& out) {
   std::string storage;
   template_pieces pieces;
   if (status bad = cut_template(job.template_text, storage, pieces)) return bad;

@@ -14,9 +14,9 @@
 #include <vector>
 
 struct frame_job {
-  std::string_view template_text;           // the scene template as read from script_file
-  std::string script_file;                  // the template's name (frame names derive from it)
-  std::string override_file;                // base name given with -o, or empty
+  std::string_view template_text;           // the scene template as read from template_file
+  std::string template_file;                  // the template's name (frame names derive from it)
+  std::string base_name_override;                // base name given with -o, or empty
   std::string static_look_at;               // text given with -l, or empty
   std::string point_file;                   // named in the out-of-range message
   std::span<const point> position;          // the path positions
@@ -53,4 +53,4 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
 // cut_template, compute_frame_cameras, then write_frame_scripts: a template
 // without a camera section or a look_at point that overflows fails before any
 // frame is written.
-status do_script(const frame_job& job, console& out);
+status make_frame_scripts(const frame_job& job, console& out);

@@ -29,7 +29,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 
 constexpr std::string_view one_line_template = "camera { location <0,0,0> look_at <0,0,0> }";
 
-// Runs do_script on the one-line template in `dir` (frames named T1.POV ...).
+// Runs make_frame_scripts on the one-line template in `dir` (frames named T1.POV ...).
 struct run {
   status result;
   std::string console_text;
@@ -40,7 +40,7 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
                  std::string_view text = one_line_template) {
   frame_job job;
   job.template_text = text;
-  job.script_file = (dir.path / "T.POV").string();
+  job.template_file = (dir.path / "T.POV").string();
   job.static_look_at = std::move(static_look_at);
   job.point_file = "path.3d";
   job.position = position;
@@ -48,7 +48,7 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
   job.closed = closed;
   std::ostringstream captured;
   console out{captured};
-  status result = do_script(job, out);
+  status result = make_frame_scripts(job, out);
   return {result, captured.str()};
 }
 

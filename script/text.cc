@@ -25,14 +25,12 @@ constexpr std::size_t max_utf8_continuations = 3;
 
 }  // namespace
 
-std::size_t search(std::string_view text, std::string_view pattern) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (j < pattern.size() && i < text.size()) {
-    j = upper(text[i]) == upper(pattern[j]) ? j + 1 : 0;
-    ++i;
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
   }
-  return j == pattern.size() ? i - pattern.size() : i;
+  return true;
 }
 
 std::size_t file_part_start(std::string_view name) {
@@ -61,7 +59,7 @@ std::size_t utf8_cut_length(std::string_view text, std::size_t length) {
   return splits ? start : length;
 }
 
-std::string int_to_str(int num) { return num > 0 ? std::to_string(num) : std::string(); }
+std::string positive_digits(int num) { return num > 0 ? std::to_string(num) : std::string(); }
 
 void append_coordinate_text(std::string& out, double value) {
   // %.15g: the shortest of positional and exponent form, trailing zeros dropped.

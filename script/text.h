@@ -5,12 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Finds `pattern` in `text` without regard to the case of the letters a-z. The
-// text is walked once and never backwards: after a mismatch, matching restarts
-// with the pattern's first character at the next text character (so "ccamera"
-// does not contain "camera"). Returns the index of the match, or text.size()
-// when there is none; an empty pattern gives 0.
-std::size_t search(std::string_view text, std::string_view pattern);
+// True when `a` and `b` are the same text but for the case of the letters a-z.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 // The index at which the file part of `name` begins: just after its last '/'
 // or '\', or 0 when it has neither.
@@ -29,7 +25,7 @@ std::string_view name_before_dot(std::string_view name);
 std::size_t utf8_cut_length(std::string_view text, std::size_t length);
 
 // The decimal digits of `num`; zero and negative numbers give the empty text.
-std::string int_to_str(int num);
+std::string positive_digits(int num);
 
 // A coordinate as it appears in a scene script: general notation with 15
 // significant digits ("1", "-2.5", "0.333333333333333", "1e-05", "1e+15").

@@ -5,27 +5,21 @@
 #include <cmath>
 #include <limits>
 
-TEST(Search, FindsKeywordsWithoutRegardToCaseAndNeverStepsBack) {
+TEST(EqualIgnoringCase, OnlyTheCaseOfLettersMayDiffer) {
   struct row {
-    const char* text;
-    const char* pattern;
-    std::size_t expected;
+    const char* a;
+    const char* b;
+    bool equal;
   };
   const row rows[] = {
-      {"  Location <0, 0, -10>", "location", 2},
-      {"CAMERA {", "camera", 0},
-      {"  camera", "camera", 2},  // a keyword that ends the line
-      {"look", "look_at", 4},     // not found: the text's length
-      {"ccamera", "camera", 7},   // the failing 'c' is not tried again
-      {"", "camera", 0},
-      {"  LOOK_AT <1,2,3>", "look_at", 2},
-      {"xlocationx", "LOCATION", 1},  // inside a longer word, pattern in upper case
-      {"anything", "", 0},
-      {"caMERa", "camera", 0},
+      {"Location", "location", true}, {"LOOK_AT", "look_at", true}, {"caMERa", "CAMera", true},
+      {"", "", true},                 {"camera", "camera_", false}, {"look", "look_at", false},
+      {"camerb", "camera", false},    {"_", "\x7f", false},  // '_' is not a letter's case
+      {"[", "{", false},  // neither are brackets 0x20 apart
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(std::string(r.text) + " / " + r.pattern);
-    EXPECT_EQ(search(r.text, r.pattern), r.expected);
+    SCOPED_TRACE(std::string(r.a) + " / " + r.b);
+    EXPECT_EQ(equal_ignoring_case(r.a, r.b), r.equal);
   }
 }
 
@@ -89,13 +83,13 @@ TEST(Utf8CutLength, NeverSplitsASequence) {
 }
 
 TEST(IntToStr, WritesDigitsWithoutLeadingZerosAndNothingForZeroOrNegative) {
-  EXPECT_EQ(int_to_str(7), "7");
-  EXPECT_EQ(int_to_str(100), "100");
-  EXPECT_EQ(int_to_str(10000), "10000");
-  EXPECT_EQ(int_to_str(32767), "32767");
-  EXPECT_EQ(int_to_str(32768), "32768");
-  EXPECT_EQ(int_to_str(0), "");
-  EXPECT_EQ(int_to_str(-5), "");
+  EXPECT_EQ(positive_digits(7), "7");
+  EXPECT_EQ(positive_digits(100), "100");
+  EXPECT_EQ(positive_digits(10000), "10000");
+  EXPECT_EQ(positive_digits(32767), "32767");
+  EXPECT_EQ(positive_digits(32768), "32768");
+  EXPECT_EQ(positive_digits(0), "");
+  EXPECT_EQ(positive_digits(-5), "");
 }
 
 TEST(CoordinateText, GeneralNotationWithFifteenSignificantDigits) {

@@ -120,7 +120,7 @@ std::vector<point> bspline(int n, int t, std::span<const point> control, int num
                            const spline_progress& progress) {
   if (num_output < 1) return {};
   knots k{std::vector<int>(static_cast<std::size_t>(n + t + 1))};
-  compute_intervals(k.u, n, t);
+  clamped_uniform_knots(k.u, n, t);
   const double increment =
       num_output > 1 ? static_cast<double>(n - t + 2) / static_cast<double>(num_output - 1) : 0.0;
   std::vector<double> basis(static_cast<std::size_t>(t));

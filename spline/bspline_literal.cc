@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-void compute_intervals(std::span<int> u, int n, int t) {
+void clamped_uniform_knots(std::span<int> u, int n, int t) {
   for (int j = 0; j <= n + t; ++j) {
     int knot = 0;
     if (j < t) {
@@ -55,7 +55,7 @@ point compute_point(std::span<const int> u, int n, int t, double v, std::span<co
 std::vector<point> bspline_literal(int n, int t, std::span<const point> control, int num_output) {
   if (num_output < 1) return {};
   std::vector<int> u(static_cast<std::size_t>(n + t + 1));
-  compute_intervals(u, n, t);
+  clamped_uniform_knots(u, n, t);
   const double increment =
       num_output > 1 ? static_cast<double>(n - t + 2) / static_cast<double>(num_output - 1) : 0.0;
   double interval = 0.0;

@@ -12,7 +12,7 @@
 
 // Fills u[0..n+t] with the clamped uniform knot vector of order t over
 // control[0..n]: t zeros, then 1 .. n-t+1, then t copies of n-t+2.
-void compute_intervals(std::span<int> u, int n, int t);
+void clamped_uniform_knots(std::span<int> u, int n, int t);
 
 // The value at v of the basis function of index k and order t over the knots u,
 // by the Cox-de Boor recursion; a term whose knot difference is zero is dropped.

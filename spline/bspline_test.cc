@@ -39,7 +39,7 @@ void expect_same_positions(const std::vector<point>& actual, const std::vector<p
 
 std::vector<int> knots(int n, int t) {
   std::vector<int> u(static_cast<std::size_t>(n + t + 1));
-  compute_intervals(u, n, t);
+  clamped_uniform_knots(u, n, t);
   return u;
 }
 
@@ -231,7 +231,7 @@ std::vector<point> random_control(std::mt19937_64& random, int count, bool close
     std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", p.x, p.y, p.z);
     text += line;
   }
-  std::optional<control_point_list> read = read_points(text, find_length(text));
+  std::optional<control_point_list> read = read_points(text, count_control_points(text));
   if (!read || !read->closed) return {};
   return read->points;
 }

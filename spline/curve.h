@@ -18,7 +18,7 @@ struct bspline_curve {
 };
 
 // The clamped uniform B-spline of order `t` over `control`, with the knots of
-// compute_intervals (t zeros, 1 .. n-t+1, t copies of n-t+2): the default
+// clamped_uniform_knots (t zeros, 1 .. n-t+1, t copies of n-t+2): the default
 // path's curve, from control.front() to control.back().
 bspline_curve clamped_curve(std::span<const point> control, int t);
 

@@ -23,8 +23,8 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-std::string test_scene_name(std::string_view script_file, std::string_view override_file) {
-  std::string_view source = override_file.empty() ? script_file : override_file;
+std::string test_scene_name(std::string_view template_file, std::string_view base_name_override) {
+  std::string_view source = base_name_override.empty() ? template_file : base_name_override;
   std::size_t i = source.empty() ? 0 : source.size() - 1;
   while (i > 0 && !is_separator(source[i])) --i;
   for (std::size_t steps = 0; i < source.size() && source[i] != '.' && steps < max_base_steps;
@@ -66,7 +66,7 @@ void append_sphere_line(std::string& out, const point& p, double radius) {
   out += "  pigment {color Red} }\n";
 }
 
-status make_test_script(std::string_view template_text, const std::string& scene_name,
+status write_test_scene(std::string_view template_text, const std::string& scene_name,
                         std::span<const point> position, const std::string& point_file,
                         console& out) {
   std::optional<double> radius = sphere_radius(position);

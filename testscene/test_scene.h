@@ -15,7 +15,7 @@
 // part after the last directory separator cut to at most six characters (five
 // after a separator, and never inside a UTF-8 sequence) and before any '.',
 // followed by "_3D.POV".
-std::string test_scene_name(std::string_view script_file, std::string_view override_file);
+std::string test_scene_name(std::string_view template_file, std::string_view base_name_override);
 
 // The template as the test scene copies it: carriage returns before line feeds
 // dropped, every line ended by a line break, plus one empty line when the
@@ -34,6 +34,6 @@ void append_sphere_line(std::string& out, const point& p, double radius);
 // Announces and writes the test scene `scene_name`: the template text copied,
 // then one red sphere per position. `point_file` is named when the sphere
 // radius overflows.
-status make_test_script(std::string_view template_text, const std::string& scene_name,
+status write_test_scene(std::string_view template_text, const std::string& scene_name,
                         std::span<const point> position, const std::string& point_file,
                         console& out);

@@ -13,8 +13,8 @@ namespace {
 
 TEST(TestSceneName, FollowsTheNamingRule) {
   struct row {
-    const char* script_file;
-    const char* override_file;
+    const char* template_file;
+    const char* base_name_override;
     const char* expected;
   };
   const row rows[] = {
@@ -40,8 +40,8 @@ TEST(TestSceneName, FollowsTheNamingRule) {
       {"d/ab\xf0\x9f\x98\x80", "", "d/ab_3D.POV"},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(std::string(r.script_file) + " / " + r.override_file);
-    EXPECT_EQ(test_scene_name(r.script_file, r.override_file), r.expected);
+    SCOPED_TRACE(std::string(r.template_file) + " / " + r.base_name_override);
+    EXPECT_EQ(test_scene_name(r.template_file, r.base_name_override), r.expected);
   }
 }
 
@@ -113,7 +113,7 @@ TEST(MakeTestScript, WritesTemplateThenSpheresAndAnnounces) {
   std::ostringstream printed;
   console out{printed};
 
-  status result = make_test_script("camera {}\r\n", name, position, "PATH.3D", out);
+  status result = write_test_scene("camera {}\r\n", name, position, "PATH.3D", out);
 
   ASSERT_FALSE(result.has_value()) << message_text(*result);
   EXPECT_EQ(printed.str(), "Creating test script file: " + name + "\n");
@@ -132,7 +132,7 @@ TEST(MakeTestScript, ReportsAnOverflowingRadiusAndWritesNothing) {
   std::ostringstream printed;
   console out{printed};
 
-  status result = make_test_script("", name, position, "PATH.3D", out);
+  status result = write_test_scene("", name, position, "PATH.3D", out);
 
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(message_text(*result), "\nERROR: Number out of range in point file: PATH.3D\n");
@@ -147,7 +147,7 @@ TEST(MakeTestScript, ReportsAFileThatCannotBeWritten) {
   std::ostringstream printed;
   console out{printed};
 
-  status result = make_test_script("", name, position, "PATH.3D", out);
+  status result = write_test_scene("", name, position, "PATH.3D", out);
 
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(message_text(*result), "\nERROR: Cannot write file: " + name + "\n");
