@@ -65,11 +65,6 @@ file_location locate_file(const std::string& name);
 // directory (the one a new file would be created in).
 bool same_file(const file_location& a, const file_location& b);
 
-// True when the two names denote the same file, existing or not.
-inline bool same_file(const std::string& a, const std::string& b) {
-  return same_file(locate_file(a), locate_file(b));
-}
-
 // The text with every carriage return that stands directly before a line feed
 // removed (DOS line ends read as plain ones).
 std::string without_carriage_returns(std::string_view text);

@@ -199,13 +199,16 @@ TEST(FileIo, SameFileFollowsIdentityForExistingFilesAndNamesForMissingOnes) {
   ASSERT_TRUE(write_file_atomically(file, "x"));
   fs::create_hard_link(file, dir.path / "link");
   fs::create_directory_symlink(dir.path / "sub", dir.path / "alias");
+  auto same_name = [](const std::string& a, const std::string& b) {
+    return same_file(locate_file(a), locate_file(b));
+  };
 
-  EXPECT_TRUE(same_file(file, (dir.path / "link").string()));
-  EXPECT_TRUE(same_file(file, (dir.path / "sub" / ".." / "sub" / "f").string()));
-  EXPECT_TRUE(same_file((dir.path / "alias" / "new").string(), (dir.path / "sub" / "new").string()));
-  EXPECT_FALSE(same_file((dir.path / "sub" / "new").string(), (dir.path / "sub" / "other").string()));
-  EXPECT_FALSE(same_file(file, (dir.path / "sub" / "new").string()));
-  EXPECT_TRUE(same_file("no/such/dir/x", "no/such/dir/x"));
+  EXPECT_TRUE(same_name(file, (dir.path / "link").string()));
+  EXPECT_TRUE(same_name(file, (dir.path / "sub" / ".." / "sub" / "f").string()));
+  EXPECT_TRUE(same_name((dir.path / "alias" / "new").string(), (dir.path / "sub" / "new").string()));
+  EXPECT_FALSE(same_name((dir.path / "sub" / "new").string(), (dir.path / "sub" / "other").string()));
+  EXPECT_FALSE(same_name(file, (dir.path / "sub" / "new").string()));
+  EXPECT_TRUE(same_name("no/such/dir/x", "no/such/dir/x"));
 }
 
 TEST(FileIo, DropsCarriageReturnsOnlyBeforeLineFeeds) {

@@ -138,7 +138,7 @@ constexpr std::array<std::string_view, 3> plane_switches{"xy", "xz", "yz"};
 status parse_plane(const option_text& t, run_settings& s) {
   std::string_view typed = t.arg.substr(1);
   for (std::size_t i = 0; i < plane_switches.size(); ++i) {
-    if (typed.starts_with(plane_switches[i])) s.view = static_cast<int>(i) + 1;
+    if (typed.starts_with(plane_switches[i])) s.preview_plane = static_cast<view_plane>(i + 1);
   }
   return std::nullopt;
 }
@@ -283,8 +283,8 @@ status check_combinations(const run_settings& s) {
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
   if (!s.animation_name.empty()) {
     if (s.test_scene) return cannot_combine("--animation", "-t");
-    if (s.view > 0) {
-      std::string_view plane = plane_switches[static_cast<std::size_t>(s.view - 1)];
+    if (s.preview_plane) {
+      std::string_view plane = plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1];
       return cannot_combine("--animation", "-" + std::string(plane));
     }
     if (s.batch) return cannot_combine("--animation", "-b");

@@ -8,8 +8,10 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/limits.h"
+#include "preview/view_plane.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ struct camera_options {
 struct run_settings {
   int num_frames = -1;  // frames asked for; at least 1 once parsing succeeded
   int degree = 3;       // polynomial degree of the spline
-  int view = 0;         // preview plane: 0 none, 1 xy, 2 xz, 3 yz
+  std::optional<view_plane> preview_plane;  // the plane to preview instead of writing; none: no preview
   bool test_scene = false;
   bool batch = false;
   std::string point_file;

@@ -117,7 +117,7 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
     ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
     EXPECT_EQ(p.settings.num_frames, r.num_frames);
     EXPECT_EQ(p.settings.degree, r.degree);
-    EXPECT_EQ(p.settings.view, r.view);
+    EXPECT_EQ(p.settings.preview_plane ? static_cast<int>(*p.settings.preview_plane) : 0, r.view);
     EXPECT_EQ(p.settings.test_scene, r.test_scene);
     EXPECT_EQ(p.settings.batch, r.batch);
     EXPECT_EQ(p.settings.batch_file, r.batch_file);

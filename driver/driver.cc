@@ -88,12 +88,12 @@ status read_template(const run_settings& s, std::string& text) {
 // scripts (or the animation that replaces them).
 status run_output_mode(const run_settings& s, const run_path& path, console& out) {
   const camera_path& camera = path.camera;
-  if (s.view > 0 && !s.test_scene) {
+  if (s.preview_plane && !s.test_scene) {
     // What was printed stays on the main screen.
     if (!flush_console(out)) return standard_output_failed();
     std::span<const point> target;
     if (path.target) target = path.target->position;
-    show_plane_preview(static_cast<view_plane>(s.view), camera.control_points, camera.position,
+    show_plane_preview(*s.preview_plane, camera.control_points, camera.position,
                        target);
     return std::nullopt;
   }

@@ -36,7 +36,7 @@ status check_batch_names(const run_settings& s, int num_positions) {
 template <typename Visit>
 status for_each_mode_output(const run_settings& s, int num_positions, bool closed, Visit visit) {
   if (s.test_scene) return visit(test_scene_name(s.template_file, s.base_name_override));
-  if (s.view > 0) return std::nullopt;
+  if (s.preview_plane) return std::nullopt;
   if (!s.animation_name.empty()) {
     for (const std::string& name :
          animation_file_names(s.animation_name, frame_count(num_positions, closed))) {

@@ -64,7 +64,8 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(printed == banner || s.num_frames == 100, "the default-frames message means 100 frames");
   check(s.num_frames >= 1 && s.num_frames <= max_count, "1 <= num_frames <= 32767");
   check(s.degree >= 0 && s.degree <= max_count, "0 <= degree <= 32767");
-  check(s.view >= 0 && s.view <= 3, "view is none, xy, xz or yz");
+  check(!s.preview_plane || (static_cast<int>(*s.preview_plane) >= 1 && static_cast<int>(*s.preview_plane) <= 3),
+        "the preview plane is none, xy, xz or yz");
   check(fits(s.point_file) && fits(s.template_file) && fits(s.batch_file) && fits(s.base_name_override) &&
             fits(s.example_batch_file) && fits(s.static_look_at),
         "every name fits 39 characters");

@@ -123,7 +123,7 @@ void check_run(const run_input& in) {
   console quiet{ignored};
   bool accepted = !read_command_line(argc, argv.data(), settings, quiet);
   if (accepted && (settings.num_frames > max_frames || settings.degree > max_degree ||
-                   (settings.view > 0 && !settings.test_scene))) {
+                   (settings.preview_plane && !settings.test_scene))) {
     return;  // too slow for a fuzz run, or the preview
   }
 
