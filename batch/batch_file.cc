@@ -74,7 +74,8 @@ status write_batch_file(const batch_job& job, std::ostream* warnings) {
       frame_count(job.num_positions, job.closed) > 1) {
     *warnings << "\nWARNING: Example file does not end in a line break, so each frame runs on "
                  "into the next: "
-              << job.example_batch_file << "\n" << std::flush;
+              << job.example_batch_file << "\n"
+              << std::flush;
   }
   std::string text = batch_text(example, job);
   if (!write_file_atomically(job.batch_file, text)) return cannot_write_file(job.batch_file);

@@ -3,18 +3,18 @@
 // The batch file: the example batch file repeated once per frame, each '~'
 // replaced by the frame's name.
 
+#include "common/failure.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
-
 struct batch_job {
-  std::string batch_file;       // the batch file to write
-  std::string example_batch_file;   // the user's example batch file
+  std::string batch_file;          // the batch file to write
+  std::string example_batch_file;  // the user's example batch file
   std::string base_name_override;  // base name given with -o, or empty
-  std::string template_file;    // the scene template's name
-  int num_positions = 0;      // path positions (one more than the frames on a closed path)
+  std::string template_file;       // the scene template's name
+  int num_positions = 0;           // path positions (one more than the frames on a closed path)
   bool closed = false;
 };
 

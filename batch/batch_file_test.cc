@@ -129,8 +129,14 @@ TEST(SafeInBatchFile, RefusesWhatAShellReadsAsSyntax) {
   }
   EXPECT_FALSE(safe_in_batch_file(std::string("scene\0", 6)));
   const char* const safe[] = {
-      "scene001", "./out/fly01", "../v1.2/a-b_c+d,e=f@g%h^i:j01", "-x1", "",
-      ("\xc3\xa9t\xc3\xa9" "001"), "\x80\x9f\xa0\xff",
+      "scene001",
+      "./out/fly01",
+      "../v1.2/a-b_c+d,e=f@g%h^i:j01",
+      "-x1",
+      "",
+      ("\xc3\xa9t\xc3\xa9"
+       "001"),
+      "\x80\x9f\xa0\xff",
   };
   for (const char* name : safe) {
     SCOPED_TRACE(name);
@@ -177,7 +183,8 @@ TEST(DoBatch, ReportsFailures) {
 
   status m = write_batch_file(missing);
   ASSERT_TRUE(m.has_value());
-  EXPECT_EQ(message_text(*m), "\nERROR: Cannot open example file: " + missing.example_batch_file + "\n");
+  EXPECT_EQ(message_text(*m),
+            "\nERROR: Cannot open example file: " + missing.example_batch_file + "\n");
   EXPECT_FALSE(std::filesystem::exists(missing.batch_file));
 
   status u = write_batch_file(unwritable);

@@ -9,17 +9,16 @@
 //
 // usage: memory_bench PATH_TO_TRAVOY
 
-#include <fcntl.h>
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,7 +39,8 @@ struct measurement {
 // A scene template of about 4 KB: the camera block and a few hundred bytes
 // of objects, repeated.
 std::string scene_template() {
-  std::string text = "#include \"colors.inc\"\ncamera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
+  std::string text =
+      "#include \"colors.inc\"\ncamera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
   for (int i = 0; text.size() < 4000; ++i) {
     text += "sphere { <" + std::to_string(i % 17) + ", 1, " + std::to_string(i % 5) +
             ">, 0.5 pigment { color rgb <0.2, 0.6, 0.3> } finish { phong 0.8 } }\n";

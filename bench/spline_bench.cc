@@ -6,14 +6,13 @@
 //
 // Arguments of each benchmark: control points, order (degree + 1), positions.
 
-#include <benchmark/benchmark.h>
+#include "spline/bspline.h"
+#include "spline/bspline_literal.h"
 
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstddef>
 #include <vector>
-
-#include "spline/bspline.h"
-#include "spline/bspline_literal.h"
 
 #ifdef TRAVOY_HAVE_GSL
 #include <gsl/gsl_bspline.h>
@@ -27,7 +26,8 @@ std::vector<point> flight(int count) {
   std::vector<point> control(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     const double a = 0.37 * k;
-    control[static_cast<std::size_t>(k)] = {100 * std::cos(a) + k, 80 * std::sin(1.3 * a), 5.0 * (k % 7)};
+    control[static_cast<std::size_t>(k)] = {100 * std::cos(a) + k, 80 * std::sin(1.3 * a),
+                                            5.0 * (k % 7)};
   }
   return control;
 }
@@ -41,7 +41,8 @@ struct job {
 
 job job_of(const benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  return {flight(count), count - 1, static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+  return {flight(count), count - 1, static_cast<int>(state.range(1)),
+          static_cast<int>(state.range(2))};
 }
 
 // Times one evaluation of the whole path by `evaluate`.

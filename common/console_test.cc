@@ -1,7 +1,6 @@
 #include "common/console.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <streambuf>
 #include <string>

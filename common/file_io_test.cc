@@ -2,20 +2,18 @@
 
 #include "tests/test_support.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <new>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -161,7 +159,8 @@ TEST(FileIo, ASignalIgnoredAtTheStartStaysIgnored) {
   int status = wait_status_of_child([] {
     std::signal(SIGHUP, SIG_IGN);
     remove_temporaries_on_signals();
-    struct sigaction hangup {}, terminate {};
+    struct sigaction hangup {
+    }, terminate{};
     ::sigaction(SIGHUP, nullptr, &hangup);
     ::sigaction(SIGTERM, nullptr, &terminate);
     bool as_expected = hangup.sa_handler == SIG_IGN && terminate.sa_handler != SIG_DFL &&
@@ -205,8 +204,10 @@ TEST(FileIo, SameFileFollowsIdentityForExistingFilesAndNamesForMissingOnes) {
 
   EXPECT_TRUE(same_name(file, (dir.path / "link").string()));
   EXPECT_TRUE(same_name(file, (dir.path / "sub" / ".." / "sub" / "f").string()));
-  EXPECT_TRUE(same_name((dir.path / "alias" / "new").string(), (dir.path / "sub" / "new").string()));
-  EXPECT_FALSE(same_name((dir.path / "sub" / "new").string(), (dir.path / "sub" / "other").string()));
+  EXPECT_TRUE(
+      same_name((dir.path / "alias" / "new").string(), (dir.path / "sub" / "new").string()));
+  EXPECT_FALSE(
+      same_name((dir.path / "sub" / "new").string(), (dir.path / "sub" / "other").string()));
   EXPECT_FALSE(same_name(file, (dir.path / "sub" / "new").string()));
   EXPECT_TRUE(same_name("no/such/dir/x", "no/such/dir/x"));
 }

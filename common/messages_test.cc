@@ -1,8 +1,7 @@
 #include "common/failure.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <string>
 
 TEST(Messages, ArgumentsGoInOrderAndAreNeverReadAsMarks) {

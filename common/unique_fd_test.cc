@@ -1,9 +1,7 @@
 #include "common/unique_fd.h"
 
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
-
 #include <utility>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "driver/command_line.h"
 
+#include "script/text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -7,10 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "script/text.h"
-
 namespace {
-
 
 // The classic single-letter switches a command line may carry.
 constexpr int max_switches = 4;

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-
 // How the camera moves and where it looks, set by long options; all off by
 // default, which samples the path at evenly spaced parameter values and looks
 // at the next frame's position.
@@ -32,12 +31,13 @@ struct camera_options {
 struct run_settings {
   int num_frames = -1;  // frames asked for; at least 1 once parsing succeeded
   int degree = 3;       // polynomial degree of the spline
-  std::optional<view_plane> preview_plane;  // the plane to preview instead of writing; none: no preview
+  std::optional<view_plane>
+      preview_plane;  // the plane to preview instead of writing; none: no preview
   bool test_scene = false;
   bool batch = false;
   std::string point_file;
   std::string template_file;
-  std::string batch_file;       // batch file to write (-b)
+  std::string batch_file;          // batch file to write (-b)
   std::string base_name_override;  // base name of the output scripts (-o), or empty
   std::string example_batch_file = "3dsample.bat";
   std::string static_look_at;  // fixed look_at vector text (-l), or empty

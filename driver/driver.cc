@@ -1,12 +1,5 @@
 #include "driver/driver.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <new>
-#include <string>
-#include <vector>
-
 #include "batch/batch_file.h"
 #include "common/file_io.h"
 #include "driver/camera_setup.h"
@@ -18,6 +11,13 @@
 #include "script/frame_writer.h"
 #include "script/run_cameras.h"
 #include "testscene/test_scene.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,9 +66,8 @@ void show_computing(computing_line& line, int frame, double fraction) {
 status compute_path(const run_settings& s, const control_point_list& control, run_path& path,
                     console& out) {
   computing_line line{out};
-  status made = make_run_path(s, control, path, [&line](int i, double fraction) {
-    show_computing(line, i + 1, fraction);
-  });
+  status made = make_run_path(
+      s, control, path, [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
   if (line.shown) {
     rewrite_progress(out, line.text, std::to_string(s.num_frames) + " (100%)");
     out.out << "\n";
@@ -93,8 +92,7 @@ status run_output_mode(const run_settings& s, const run_path& path, console& out
     if (!flush_console(out)) return standard_output_failed();
     std::span<const point> target;
     if (path.target) target = path.target->position;
-    show_plane_preview(*s.preview_plane, camera.control_points, camera.position,
-                       target);
+    show_plane_preview(*s.preview_plane, camera.control_points, camera.position, target);
     return std::nullopt;
   }
   std::string template_text;
@@ -103,8 +101,8 @@ status run_output_mode(const run_settings& s, const run_path& path, console& out
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out);
   }
-  frame_job job{template_text, s.template_file, s.base_name_override,  s.static_look_at,
-                s.point_file,  camera.position, camera.closed, camera.control_points};
+  frame_job job{template_text, s.template_file, s.base_name_override, s.static_look_at,
+                s.point_file,  camera.position, camera.closed,        camera.control_points};
   std::string storage;
   template_pieces pieces;
   if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
@@ -136,9 +134,10 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (status clash = check_outputs(settings, num_positions, control.closed)) return clash;
   if (status bad = run_output_mode(settings, path, out)) return bad;
   if (!settings.batch) return std::nullopt;
-  return write_batch_file({settings.batch_file, settings.example_batch_file, settings.base_name_override,
-                   settings.template_file, num_positions, control.closed},
-                  out.warnings);
+  return write_batch_file(
+      {settings.batch_file, settings.example_batch_file, settings.base_name_override,
+       settings.template_file, num_positions, control.closed},
+      out.warnings);
 }
 
 // The failure's message on standard output; when the file layer failed, its

@@ -1,12 +1,11 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <iostream>
-
 #include "common/failure.h"
 #include "common/file_io.h"
 #include "driver/driver.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "driver/output_check.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "batch/batch_file.h"
 #include "common/file_io.h"
 #include "script/animation_writer.h"
 #include "script/frame_name.h"
 #include "testscene/test_scene.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -26,7 +26,8 @@ failure unsafe_batch_name(const std::string& name) {
 // digits, so the first frame's name speaks for all.
 status check_batch_names(const run_settings& s, int num_positions) {
   if (!s.batch) return std::nullopt;
-  std::string first = frame_name(frame_base_name(s.template_file, s.base_name_override, num_positions), 1);
+  std::string first =
+      frame_name(frame_base_name(s.template_file, s.base_name_override, num_positions), 1);
   if (!safe_in_batch_file(first)) return unsafe_batch_name(first);
   return std::nullopt;
 }

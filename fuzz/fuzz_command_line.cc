@@ -1,15 +1,16 @@
 // Fuzzes the command line parser: the arguments are the input's bytes split at
 // each NUL, after the program name.
 
+#include "fuzz/fuzz_support.h"
+
+#include "common/console.h"
+#include "driver/command_line.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "common/console.h"
-#include "driver/command_line.h"
-#include "fuzz/fuzz_support.h"
 
 namespace {
 
@@ -64,10 +65,11 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(printed == banner || s.num_frames == 100, "the default-frames message means 100 frames");
   check(s.num_frames >= 1 && s.num_frames <= max_count, "1 <= num_frames <= 32767");
   check(s.degree >= 0 && s.degree <= max_count, "0 <= degree <= 32767");
-  check(!s.preview_plane || (static_cast<int>(*s.preview_plane) >= 1 && static_cast<int>(*s.preview_plane) <= 3),
+  check(!s.preview_plane ||
+            (static_cast<int>(*s.preview_plane) >= 1 && static_cast<int>(*s.preview_plane) <= 3),
         "the preview plane is none, xy, xz or yz");
-  check(fits(s.point_file) && fits(s.template_file) && fits(s.batch_file) && fits(s.base_name_override) &&
-            fits(s.example_batch_file) && fits(s.static_look_at),
+  check(fits(s.point_file) && fits(s.template_file) && fits(s.batch_file) &&
+            fits(s.base_name_override) && fits(s.example_batch_file) && fits(s.static_look_at),
         "every name fits 39 characters");
   check(is_positional_name(s.point_file, args[1], ".3D"), "point file name from argument 1");
   check(is_positional_name(s.template_file, args[2], ".POV"), "template name from argument 2");

@@ -1,17 +1,18 @@
 // Fuzzes the point file reader and the spline: the first byte gives the
 // degree, the second the frame count, the rest is the point file's text.
 
+#include "fuzz/fuzz_support.h"
+
+#include "input/point_file.h"
+#include "spline/bspline.h"
+#include "spline/bspline_literal.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
-
-#include "fuzz/fuzz_support.h"
-#include "input/point_file.h"
-#include "spline/bspline.h"
-#include "spline/bspline_literal.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::size_t expected = static_cast<std::size_t>(count) + (read->closed ? 1 : 0);
-  check(read->points.size() == expected, "read_points reads as many points as count_control_points counts");
+  check(read->points.size() == expected,
+        "read_points reads as many points as count_control_points counts");
   check(all_finite(read->points), "every control point is finite");
 
   std::optional<control_point_list> again = read_points(text, count + 3);

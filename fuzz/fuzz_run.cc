@@ -9,6 +9,15 @@
 // feed; then the point file, the template, and the rest is the example batch
 // file. Each input is written under the name the command line gives it.
 
+#include "fuzz/fuzz_support.h"
+
+#include "common/console.h"
+#include "driver/command_line.h"
+#include "driver/driver.h"
+#include "input/point_file.h"
+#include "script/frame_name.h"
+#include "testscene/test_scene.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +28,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "common/console.h"
-#include "driver/command_line.h"
-#include "driver/driver.h"
-#include "fuzz/fuzz_support.h"
-#include "input/point_file.h"
-#include "script/frame_name.h"
-#include "testscene/test_scene.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ void check_run(const run_input& in) {
   std::map<std::string, std::string> inputs;
   if (accepted && (in.present & point_file_flag)) inputs[settings.point_file] = in.point_text;
   if (accepted && (in.present & template_flag)) inputs[settings.template_file] = in.template_text;
-  if (accepted && (in.present & example_flag)) inputs[settings.example_batch_file] = in.example_text;
+  if (accepted && (in.present & example_flag))
+    inputs[settings.example_batch_file] = in.example_text;
   for (const auto& [name, bytes] : inputs) write_bytes(name, bytes);
   std::erase_if(inputs, [](const auto& input) {  // names such as "." hold no file
     return file_bytes(input.first) != input.second;

@@ -8,6 +8,16 @@
 // `raw_positions_flag` the positions' doubles (24 bytes each); then the
 // template, and the rest is the example batch file.
 
+#include "fuzz/fuzz_support.h"
+
+#include "batch/batch_file.h"
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/point.h"
+#include "script/frame_name.h"
+#include "script/text.h"
+#include "testscene/test_scene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -18,15 +28,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "batch/batch_file.h"
-#include "common/console.h"
-#include "common/failure.h"
-#include "common/point.h"
-#include "fuzz/fuzz_support.h"
-#include "script/frame_name.h"
-#include "script/text.h"
-#include "testscene/test_scene.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ bool is_moderate(const point& p) {
 // The test scene's name is the source's directory part and at most six
 // characters of its file part (five after a separator), up to a '.'.
 void check_scene_name(const scene_input& in) {
-  std::string_view source = in.base_name_override.empty() ? in.template_file : in.base_name_override;
+  std::string_view source =
+      in.base_name_override.empty() ? in.template_file : in.base_name_override;
   std::string name = test_scene_name(in.template_file, in.base_name_override);
   check(name.ends_with("_3D.POV"), "the test scene's name ends with _3D.POV");
   std::string_view base = std::string_view(name).substr(0, name.size() - 7);
@@ -114,7 +116,8 @@ void check_scene_name(const scene_input& in) {
   std::string_view file_part = base.substr(file_start);
   check(file_part.find('.') == std::string_view::npos && file_part.size() <= limit,
         "the file part is cut before a '.' and to its length");
-  check(!splits_utf8_sequence(source, base.size()), "the test scene's name splits no UTF-8 sequence");
+  check(!splits_utf8_sequence(source, base.size()),
+        "the test scene's name splits no UTF-8 sequence");
   check(base.size() == source.size() || source[base.size()] == '.' || file_part.size() == limit ||
             splits_utf8_sequence(source, file_start + limit),
         "the file part is cut only where it must be");
@@ -124,7 +127,8 @@ void check_scene_name(const scene_input& in) {
 // up to the first '.', cut to 8 - width bytes, or less where that would split
 // a UTF-8 sequence.
 void check_frame_base(const scene_input& in, int num_positions) {
-  std::string_view source = in.base_name_override.empty() ? in.template_file : in.base_name_override;
+  std::string_view source =
+      in.base_name_override.empty() ? in.template_file : in.base_name_override;
   frame_base base = frame_base_name(in.template_file, in.base_name_override, num_positions);
   std::string_view name = base.prefix;
   std::size_t separator = source.find_last_of("\\/");
@@ -225,8 +229,8 @@ void check_batch(const scene_input& in, bool scene_written) {
   }
   int num_positions = static_cast<int>(in.position.size());
   check_frame_base(in, num_positions);
-  status result = write_batch_file({batch_name, example_name, in.base_name_override, in.template_file,
-                            num_positions, in.closed});
+  status result = write_batch_file({batch_name, example_name, in.base_name_override,
+                                    in.template_file, num_positions, in.closed});
   check(!result, "a batch file from a readable example is written");
 
   std::string example = expected_example(in.example);

@@ -1,7 +1,5 @@
 #include "fuzz/fuzz_support.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -76,7 +75,7 @@ bool splits_utf8_sequence(std::string_view text, std::size_t at) {
   std::size_t i = 0;
   while (i < at && i < text.size()) {
     auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t announced = lead >= 0xF0 && lead <= 0xF7 ? 4
+    std::size_t announced = lead >= 0xF0 && lead <= 0xF7   ? 4
                             : lead >= 0xE0 && lead <= 0xEF ? 3
                             : lead >= 0xC0 && lead <= 0xDF ? 2
                                                            : 1;

@@ -4,13 +4,13 @@
 // that libFuzzer keeps the input, and a scratch directory for the harnesses
 // that write files.
 
+#include "common/point.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "common/point.h"
 
 // Stops the process with `what` on standard error unless `holds`.
 void check(bool holds, std::string_view what);

@@ -2,12 +2,12 @@
 
 // The point file: one control point "x y z" per data line.
 
+#include "common/limits.h"
+#include "common/point.h"
+
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include "common/limits.h"
-#include "common/point.h"
 
 // The largest number of data lines a point file may hold.
 inline constexpr int max_control_points = max_count;

@@ -1,9 +1,8 @@
 #include "input/point_file.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,8 +28,8 @@ std::string describe(const std::vector<point>& points) {
 void expect_points(const std::vector<point>& actual, const std::vector<point>& expected) {
   ASSERT_EQ(actual.size(), expected.size()) << describe(actual);
   for (std::size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_TRUE(same_bits(actual[i], expected[i]))
-        << "point " << i << ": " << describe({actual[i]}) << " expected " << describe({expected[i]});
+    EXPECT_TRUE(same_bits(actual[i], expected[i])) << "point " << i << ": " << describe({actual[i]})
+                                                   << " expected " << describe({expected[i]});
   }
 }
 
@@ -76,7 +75,8 @@ TEST(FindLength, CountsDataLinesOnly) {
 
 TEST(FindLength, StopsCountingOnePastTheLimit) {
   EXPECT_EQ(count_control_points(repeated("1 2 3\n", max_control_points)), max_control_points);
-  EXPECT_EQ(count_control_points(repeated("1 2 3\n", max_control_points + 100)), max_control_points + 1);
+  EXPECT_EQ(count_control_points(repeated("1 2 3\n", max_control_points + 100)),
+            max_control_points + 1);
 }
 
 // Each line is read after "9 8 7" and "1 2 3", so that the values it repeats
@@ -172,7 +172,8 @@ TEST(ReadPoints, ReadsOnlyTheCountedLines) {
 }
 
 TEST(ReadPoints, NoPointsMeansNoClosedTest) {
-  for (const auto& [text, count] : {std::pair{"1 2 3\n", 0}, std::pair{"", 3}, std::pair{"#\n", 1}}) {
+  for (const auto& [text, count] :
+       {std::pair{"1 2 3\n", 0}, std::pair{"", 3}, std::pair{"#\n", 1}}) {
     SCOPED_TRACE(text);
     const std::optional<control_point_list> read = read_points(text, count);
     ASSERT_TRUE(read);
@@ -203,8 +204,10 @@ TEST(ReadPoints, ClosedPathGainsTheMirroredSecondPoint) {
        "0 0 0\n1 1 1\n-0 0 -0\n",
        {{0, 0, 0}, {1, 1, 1}, {-1, -1, -1}, {-0.0, 0, -0.0}},
        true},
-      {"line of blanks repeats the first point", "1 2 3\n4 5 6\n  \n4 5 6\n1 2 3\n",
-       {{1, 2, 3}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {-2, -1, 0}, {1, 2, 3}}, true},
+      {"line of blanks repeats the first point",
+       "1 2 3\n4 5 6\n  \n4 5 6\n1 2 3\n",
+       {{1, 2, 3}, {4, 5, 6}, {4, 5, 6}, {4, 5, 6}, {-2, -1, 0}, {1, 2, 3}},
+       true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -155,7 +155,8 @@ bool terminal_screen::open() {
 
 bool terminal_screen::open_terminal() {
   if (!tty_) tty_.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!tty_ || ::isatty(tty_.get()) == 0 || ::tcgetattr(tty_.get(), &saved_mode_) != 0) return false;
+  if (!tty_ || ::isatty(tty_.get()) == 0 || ::tcgetattr(tty_.get(), &saved_mode_) != 0)
+    return false;
   canvas_ = canvas_for(tty_.get());
   return true;
 }

@@ -17,7 +17,9 @@ int include_count(int frames) {
 }
 
 // Digits of the include files' numbers, all zero-padded to the widest.
-int include_width(int frames) { return static_cast<int>(positive_digits(include_count(frames)).size()); }
+int include_width(int frames) {
+  return static_cast<int>(positive_digits(include_count(frames)).size());
+}
 
 // The name's text inside a POV-Ray string literal.
 std::string pov_string_text(std::string_view text) {
@@ -40,8 +42,8 @@ std::string include_lines(std::string_view name, int frames) {
          "#if (Travoy_Frame < 1 | Travoy_Frame > " + last + ") #error \"" + quoted +
          ".pov renders frames 1 to " + last + ": povray " + quoted + ".ini\" #end\n" +
          "#include concat(\"" + quoted + "_\", str(div(Travoy_Frame - 1, " +
-         positive_digits(animation_include_frames) + ") + 1, -" + positive_digits(include_width(frames)) +
-         ", 0), \".inc\")\n";
+         positive_digits(animation_include_frames) + ") + 1, -" +
+         positive_digits(include_width(frames)) + ", 0), \".inc\")\n";
 }
 
 // Two coordinates are one value only when their bits agree: -0 and 0 compare
@@ -144,8 +146,8 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
   std::span<const frame_camera> chunk = cameras.subspan(static_cast<std::size_t>(first - 1),
                                                         static_cast<std::size_t>(last - first + 1));
   std::size_t count = chunk.size();
-  std::string text = "// The camera of frames " + positive_digits(first) + " to " + positive_digits(last) +
-                     ", looked up by Travoy_Frame.\n";
+  std::string text = "// The camera of frames " + positive_digits(first) + " to " +
+                     positive_digits(last) + ", looked up by Travoy_Frame.\n";
   auto location = [chunk](std::size_t i) { return chunk[i].location; };
   auto look_at = [chunk](std::size_t i) { return chunk[i].look_at; };
   if (fixed_look_at) {

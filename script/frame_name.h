@@ -9,7 +9,7 @@
 
 struct frame_base {
   std::string prefix;  // directory part and (shortened) file part
-  int width = 0;         // number of digits of every frame number
+  int width = 0;       // number of digits of every frame number
 };
 
 // The base name for `num_positions` path positions (before any closed-path

@@ -35,9 +35,16 @@ TEST(FrameName, NamesFirstAndLastFrameOfEachRun) {
       {"SCENE.POV", "", 10, true, "SCENE01", "SCENE09"},
       {"SCENE.POV", "", 9, false, "SCENE1", "SCENE9"},
       // The 8-byte file part is never cut inside a UTF-8 sequence.
-      {"\xc3\xa9\xc3\xa9\xc3\xa9.pov", "", 100, false, "\xc3\xa9\xc3\xa9" "001",
-       "\xc3\xa9\xc3\xa9" "100"},
-      {"a\xe2\x82\xac.pov", "", 1000, false, "a\xe2\x82\xac" "0001", "a\xe2\x82\xac" "1000"},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9.pov", "", 100, false,
+       "\xc3\xa9\xc3\xa9"
+       "001",
+       "\xc3\xa9\xc3\xa9"
+       "100"},
+      {"a\xe2\x82\xac.pov", "", 1000, false,
+       "a\xe2\x82\xac"
+       "0001",
+       "a\xe2\x82\xac"
+       "1000"},
       {"ab\xe2\x82\xac.pov", "", 10000, false, "ab00001", "ab10000"},
       {"d\xc3\xa9/\xf0\x9f\x98\x80x.pov", "", 10000, false, "d\xc3\xa9/00001", "d\xc3\xa9/10000"},
       {"NODOT", "", 100, true, "NODOT001", "NODOT099"},

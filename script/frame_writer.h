@@ -15,8 +15,8 @@
 
 struct frame_job {
   std::string_view template_text;           // the scene template as read from template_file
-  std::string template_file;                  // the template's name (frame names derive from it)
-  std::string base_name_override;                // base name given with -o, or empty
+  std::string template_file;                // the template's name (frame names derive from it)
+  std::string base_name_override;           // base name given with -o, or empty
   std::string static_look_at;               // text given with -l, or empty
   std::string point_file;                   // named in the out-of-range message
   std::span<const point> position;          // the path positions

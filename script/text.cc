@@ -1,8 +1,8 @@
 #include "script/text.h"
 
-#include <charconv>
-
 #include "common/point.h"
+
+#include <charconv>
 
 namespace {
 
@@ -64,7 +64,8 @@ std::string positive_digits(int num) { return num > 0 ? std::to_string(num) : st
 void append_coordinate_text(std::string& out, double value) {
   // %.15g: the shortest of positional and exponent form, trailing zeros dropped.
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   out.append(buffer, result.ptr);
 }
 

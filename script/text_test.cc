@@ -1,8 +1,7 @@
 #include "script/text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 TEST(EqualIgnoringCase, OnlyTheCaseOfLettersMayDiffer) {
@@ -12,10 +11,15 @@ TEST(EqualIgnoringCase, OnlyTheCaseOfLettersMayDiffer) {
     bool equal;
   };
   const row rows[] = {
-      {"Location", "location", true}, {"LOOK_AT", "look_at", true}, {"caMERa", "CAMera", true},
-      {"", "", true},                 {"camera", "camera_", false}, {"look", "look_at", false},
-      {"camerb", "camera", false},    {"_", "\x7f", false},  // '_' is not a letter's case
-      {"[", "{", false},  // neither are brackets 0x20 apart
+      {"Location", "location", true},
+      {"LOOK_AT", "look_at", true},
+      {"caMERa", "CAMera", true},
+      {"", "", true},
+      {"camera", "camera_", false},
+      {"look", "look_at", false},
+      {"camerb", "camera", false},
+      {"_", "\x7f", false},  // '_' is not a letter's case
+      {"[", "{", false},     // neither are brackets 0x20 apart
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.a) + " / " + r.b);

@@ -3,10 +3,14 @@
 # terminal and renderer tests, the same suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, every fuzz harness for a bounded time, and last
 # the suite of a plain Release build (no preset, so warnings are not errors),
-# as a user who builds without the presets gets it.
+# as a user who builds without the presets gets it. First of all, every C++
+# file must be as clang-format (with .clang-format) writes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
+
+echo "=== clang-format"
+git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)
 for preset in default asan fuzz; do

@@ -1,9 +1,9 @@
 #include "spline/bspline.h"
 
+#include "spline/bspline_literal.h"
+
 #include <algorithm>
 #include <cstddef>
-
-#include "spline/bspline_literal.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 // equal those of `bspline_literal` bit for bit, at O(t^2) instead of
 // O(n 2^t) work per position.
 
+#include "common/point.h"
+
 #include <functional>
 #include <span>
 #include <vector>
-
-#include "common/point.h"
 
 // Told now and then how far bspline has come: position `position` (from 0) is
 // being computed and `fraction` (0 to 1) of its work is done. It is told at the

@@ -40,7 +40,8 @@ double blend(int k, int t, std::span<const int> u, double v) {
   return value;
 }
 
-point compute_point(std::span<const int> u, int n, int t, double v, std::span<const point> control) {
+point compute_point(std::span<const int> u, int n, int t, double v,
+                    std::span<const point> control) {
   point output{0.0, 0.0, 0.0};
   for (int k = 0; k <= n; ++k) {
     const double temp = blend(k, t, u, v);

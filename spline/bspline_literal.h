@@ -5,10 +5,10 @@
 // up to 2^t - 1 calls of `blend` per control point and position, and is kept as
 // the reference that `bspline` must reproduce bit for bit.
 
+#include "common/point.h"
+
 #include <span>
 #include <vector>
-
-#include "common/point.h"
 
 // Fills u[0..n+t] with the clamped uniform knot vector of order t over
 // control[0..n]: t zeros, then 1 .. n-t+1, then t copies of n-t+2.

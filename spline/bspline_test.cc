@@ -1,17 +1,16 @@
 #include "spline/bspline.h"
 
-#include <gtest/gtest.h>
+#include "input/point_file.h"
+#include "spline/bspline_literal.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "input/point_file.h"
-#include "spline/bspline_literal.h"
 
 namespace {
 
@@ -115,8 +114,8 @@ TEST(Bspline, StartsAndEndsExactlyAtTheEndControlPoints) {
       std::vector<point> control(static_cast<std::size_t>(t + extra));
       for (point& p : control) p = {coordinate(random), coordinate(random), coordinate(random)};
       for (int num_output : {2, 3, 17, 100}) {
-        SCOPED_TRACE(testing::Message() << "t=" << t << " points=" << control.size()
-                                        << " positions=" << num_output);
+        SCOPED_TRACE(testing::Message()
+                     << "t=" << t << " points=" << control.size() << " positions=" << num_output);
         const std::vector<point> path = bspline(last_index(control), t, control, num_output);
         ASSERT_EQ(path.size(), static_cast<std::size_t>(num_output));
         EXPECT_TRUE(same_bits(path.front(), control.front()));
@@ -127,17 +126,18 @@ TEST(Bspline, StartsAndEndsExactlyAtTheEndControlPoints) {
 }
 
 TEST(Bspline, OrderOneStepsFromControlPointToControlPoint) {
-  const std::vector<point> control = zig_zag(5);  // parameters 0 .. 5
+  const std::vector<point> control = zig_zag(5);               // parameters 0 .. 5
   const std::vector<point> path = bspline(4, 1, control, 11);  // steps of 0.5
   for (int i = 0; i + 1 < 11; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_TRUE(same_bits(path[static_cast<std::size_t>(i)], control[static_cast<std::size_t>(i / 2)]));
+    EXPECT_TRUE(
+        same_bits(path[static_cast<std::size_t>(i)], control[static_cast<std::size_t>(i / 2)]));
   }
   EXPECT_TRUE(same_bits(path.back(), control.back()));
 }
 
 TEST(Bspline, OrderTwoRunsAlongTheControlPolygon) {
-  const std::vector<point> control = zig_zag(5);  // parameters 0 .. 4
+  const std::vector<point> control = zig_zag(5);              // parameters 0 .. 4
   const std::vector<point> path = bspline(4, 2, control, 9);  // steps of 0.5
   for (std::size_t k = 0; k < control.size(); ++k) {
     SCOPED_TRACE(k);
@@ -191,7 +191,8 @@ TEST(Bspline, LargestRunMatchesTheLiteralEvaluationWhereSampled) {
     for (int i = 0; i + 1 < num_output; ++i) {
       if (i % 4099 == 0 || i + 2 == num_output) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(same_bits(path[static_cast<std::size_t>(i)], compute_point(u, n, t, v, control)));
+        ASSERT_TRUE(
+            same_bits(path[static_cast<std::size_t>(i)], compute_point(u, n, t, v, control)));
       }
       v = v + increment;
     }
@@ -205,10 +206,14 @@ namespace {
 // zero of either sign or a small integer.
 double random_coordinate(std::mt19937_64& random) {
   switch (random() % 8) {
-    case 0: return 0.0;
-    case 1: return -0.0;
-    case 2: return static_cast<double>(static_cast<int>(random() % 21) - 10);
-    default: break;
+    case 0:
+      return 0.0;
+    case 1:
+      return -0.0;
+    case 2:
+      return static_cast<double>(static_cast<int>(random() % 21) - 10);
+    default:
+      break;
   }
   std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-300, 300);
@@ -260,7 +265,8 @@ TEST(Bspline, MatchesTheLiteralEvaluationBitForBit) {
       const bool closed = random() % 3 == 0 && t + extra >= 2;
       const int num_output = 1 + static_cast<int>(random() % range.max_positions);
       // A closed path gains one point, so it starts from one fewer.
-      const std::vector<point> control = random_control(random, t + extra - (closed ? 1 : 0), closed);
+      const std::vector<point> control =
+          random_control(random, t + extra - (closed ? 1 : 0), closed);
       SCOPED_TRACE(testing::Message() << "t=" << t << " points=" << control.size()
                                       << " positions=" << num_output << (closed ? " closed" : ""));
       ASSERT_EQ(control.size(), static_cast<std::size_t>(t + extra));
@@ -285,8 +291,10 @@ TEST(Bspline, ReportsProgressWithoutChangingAPosition) {
       double fraction;
     };
     std::vector<report> reports;
-    std::vector<point> with = bspline(last_index(control), r.t, control, r.num_output,
-                                      [&](int i, double f) { reports.push_back({i, f}); });
+    std::vector<point> with =
+        bspline(last_index(control), r.t, control, r.num_output, [&](int i, double f) {
+          reports.push_back({i, f});
+        });
     expect_same_positions(with, bspline(last_index(control), r.t, control, r.num_output));
 
     // Every computed position (the last is a control point) is announced

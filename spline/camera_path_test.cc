@@ -71,7 +71,7 @@ seam_change change_across_seam(const std::vector<double>& q) {
 
 // The same line with a point repeated three times: at degree 3 the curve
 // stops dead there (its speed vanishes, a kink the quadrature must resolve).
-const std::vector<point> line_with_stop{{0, 0, 0}, {4, 0, 0}, {8, 0, 0}, {8, 0, 0},
+const std::vector<point> line_with_stop{{0, 0, 0}, {4, 0, 0},  {8, 0, 0}, {8, 0, 0},
                                         {8, 0, 0}, {12, 0, 0}, {20, 0, 0}};
 
 TEST(EvenSpacing, StraightPathStepsEqualAndEndsExact) {

@@ -59,7 +59,9 @@ TEST(BatchRun, NamesEveryFrameScriptOfTheRun) {
       // -f9 on a closed path: 10 positions, width 2, frames 01 to 09.
       {"closed path at a digit boundary", closed_path, {"-f9", "-b"}, numbered("SCENE", 2, 1, 9)},
       {"override base", open_path, {"-f12", "-oFLY", "-b"}, numbered("FLY", 2, 1, 12)},
-      {"override base with several dots", open_path, {"-f12", "-oFLY.v2.pov", "-b"},
+      {"override base with several dots",
+       open_path,
+       {"-f12", "-oFLY.v2.pov", "-b"},
        numbered("FLY", 2, 1, 12)},
   };
   for (const row& r : rows) {
@@ -92,12 +94,23 @@ TEST(BatchRun, NamesItsFilesByTheirFileParts) {
   };
   const row rows[] = {
       {"default from ./", "./scene.pov", {"-b"}, "scene.BAT", "render ./scene1\nrender ./scene2\n"},
-      {"default with a dot in a directory", "../v1.2/scene.pov", {"-b"}, "../v1.2/scene.BAT",
+      {"default with a dot in a directory",
+       "../v1.2/scene.pov",
+       {"-b"},
+       "../v1.2/scene.BAT",
        "render ../v1.2/scene1\nrender ../v1.2/scene2\n"},
-      {"named in a directory", "scene.pov", {"-b../out/job", "-d../v1.2/ex"}, "../out/job.BAT",
+      {"named in a directory",
+       "scene.pov",
+       {"-b../out/job", "-d../v1.2/ex"},
+       "../out/job.BAT",
        "ex scene1\nex scene2\n"},
-      {"UTF-8 name", "\xc3\xa9t\xc3\xa9.pov", {"-b"}, "\xc3\xa9t\xc3\xa9.BAT",
-       "render \xc3\xa9t\xc3\xa9" "1\nrender \xc3\xa9t\xc3\xa9" "2\n"},
+      {"UTF-8 name",
+       "\xc3\xa9t\xc3\xa9.pov",
+       {"-b"},
+       "\xc3\xa9t\xc3\xa9.BAT",
+       "render \xc3\xa9t\xc3\xa9"
+       "1\nrender \xc3\xa9t\xc3\xa9"
+       "2\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -125,14 +138,10 @@ TEST(BatchRun, RefusesFrameNamesAShellWouldReadBeforeWritingAnything) {
     std::string first_frame;
   };
   const row rows[] = {
-      {"a;touch X.pov", {}, "a;touch1"},
-      {"$(id).pov", {}, "$(id)1"},
-      {"my scene.pov", {}, "my scen1"},
-      {"a\tb.pov", {}, "a\tb1"},
-      {"..\\s.pov", {}, "..\\s1"},
-      {"x`y`.pov", {"-t"}, "x`y`1"},
-      {"scene.pov", {"-oa|b"}, "a|b1"},
-      {"scene.pov", {"-o*"}, "*1"},
+      {"a;touch X.pov", {}, "a;touch1"}, {"$(id).pov", {}, "$(id)1"},
+      {"my scene.pov", {}, "my scen1"},  {"a\tb.pov", {}, "a\tb1"},
+      {"..\\s.pov", {}, "..\\s1"},       {"x`y`.pov", {"-t"}, "x`y`1"},
+      {"scene.pov", {"-oa|b"}, "a|b1"},  {"scene.pov", {"-o*"}, "*1"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.template_name);

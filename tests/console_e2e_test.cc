@@ -3,20 +3,18 @@
 // that cannot be written and memory that runs out end the run with status 255
 // and no partial output; an example batch text that runs on is warned about.
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include "tests/e2e_support.h"
 
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "tests/e2e_support.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +56,8 @@ TEST(Console, TheBannerAndTheProgressOfALongPathComputationAreShownWhileItRuns) 
   // Degree 8000 on 8001 points: each position takes a sizeable fraction of a
   // second, and 100 of them far longer than this test waits.
   std::string points;
-  for (int i = 0; i <= 8000; ++i) points += std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
+  for (int i = 0; i <= 8000; ++i)
+    points += std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
   scratch_dir dir;
   write_file(dir / "path.3D", points);
   write_file(dir / "scene.pov", camera_template);
@@ -171,7 +170,8 @@ TEST(Console, RunningOutOfMemoryEndsTheRunWithAMessageAndNoOutput) {
     EXPECT_TRUE(result.out.starts_with(title_banner())) << result.out;
     EXPECT_TRUE(result.out.ends_with(out_of_memory)) << result.out;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"3dsample.bat", "path.3D", "scene.pov"}));
+    EXPECT_EQ(list_dir(dir.path),
+              (std::vector<std::string>{"3dsample.bat", "path.3D", "scene.pov"}));
   }
 }
 

@@ -1,9 +1,9 @@
 // The run as a whole: command line refusals, the point file checks, and the
 // guard that keeps outputs off the run's inputs and off each other.
 
-#include <gtest/gtest.h>
-
 #include "tests/e2e_support.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -83,16 +83,26 @@ TEST(Driver, PointFileProblemsEndTheRunBeforeAnythingIsWritten) {
   std::string many;
   for (int i = 0; i <= 32767; ++i) many += std::to_string(i) + " 0 0\n";
   const row rows[] = {
-      {"three points, degree 3", "0 0 0\n1 1 1\n2 0 2\n", {},
+      {"three points, degree 3",
+       "0 0 0\n1 1 1\n2 0 2\n",
+       {},
        "\nERROR: Not enough control points for spline.\n\n"},
-      {"two points, degree 2", "0 0 0\n1 1 1\n", {"-p2"},
+      {"two points, degree 2",
+       "0 0 0\n1 1 1\n",
+       {"-p2"},
        "\nERROR: Not enough control points for spline.\n\n"},
-      {"five points, degree 5", "0\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n", {"-p5"},
+      {"five points, degree 5",
+       "0\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n",
+       {"-p5"},
        "\nERROR: Not enough control points for spline.\n\n"},
       {"32768 points", many, {}, "\nERROR: Too many control points.\n\n"},
-      {"overflowing number", "0 0 0\n1 1e999 1\n2 2 2\n3 3 3\n", {},
+      {"overflowing number",
+       "0 0 0\n1 1e999 1\n2 2 2\n3 3 3\n",
+       {},
        "\nERROR: Number out of range in point file: path.3D\n"},
-      {"path overflows", "1e308 0 0\n1e308 0 0\n1e308 0 0\n-1e308 0 0\n", {"-p1", "-f3"},
+      {"path overflows",
+       "1e308 0 0\n1e308 0 0\n1e308 0 0\n-1e308 0 0\n",
+       {"-p1", "-f3"},
        "\nERROR: Number out of range in point file: path.3D\n"},
   };
   for (const row& r : rows) {
@@ -113,8 +123,8 @@ TEST(Driver, MissingPointFileIsNamedWithAFullStop) {
   scratch_dir dir;
   run_result run = run_travoy(dir.path, {"nothing", "scene"});
   EXPECT_EQ(run.exit_status, 255);
-  EXPECT_EQ(run.out, banner_with_default_frames() +
-                         "\nERROR: Cannot open point file: nothing.3D.\n");
+  EXPECT_EQ(run.out,
+            banner_with_default_frames() + "\nERROR: Cannot open point file: nothing.3D.\n");
   scratch_dir other;
   std::filesystem::create_directory(other / "adir.3D");
   EXPECT_EQ(run_travoy(other.path, {"adir", "scene"}).out,
@@ -138,11 +148,11 @@ TEST(Driver, ClosedPathIsAnnouncedAndCountedBeforeTheExtraPoint) {
   write_file(dir / "scene.POV", camera_template);
   run_result run = run_travoy(dir.path, {"loop", "scene", "-f3"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out.rfind(title_banner() +
-                             "Closed path detected, inserting control point to smooth.\n"
-                             "Generating frame #",
-                         0),
-            0u);
+  EXPECT_EQ(
+      run.out.rfind(title_banner() + "Closed path detected, inserting control point to smooth.\n"
+                                     "Generating frame #",
+                    0),
+      0u);
   EXPECT_EQ(list_dir(dir.path).size(), 2u + 3u);
 }
 
@@ -154,18 +164,30 @@ TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
     std::string clash;
   };
   const row rows[] = {
-      {"frame script is the template", {"SCENE001.POV"}, {"path", "SCENE001.POV", "-f3"},
+      {"frame script is the template",
+       {"SCENE001.POV"},
+       {"path", "SCENE001.POV", "-f3"},
        "SCENE001.POV"},
-      {"frame script is the point file", {"s.pov", "OUT2.POV"}, {"OUT2.POV", "s.pov", "-f3", "-p2", "-oOUT"},
+      {"frame script is the point file",
+       {"s.pov", "OUT2.POV"},
+       {"OUT2.POV", "s.pov", "-f3", "-p2", "-oOUT"},
        "OUT2.POV"},
-      {"batch file is the template", {"scene.pov"}, {"path", "scene.pov", "-bscene.pov"},
+      {"batch file is the template",
+       {"scene.pov"},
+       {"path", "scene.pov", "-bscene.pov"},
        "scene.pov"},
-      {"batch file is the example", {"scene.pov", "job.BAT"}, {"path", "scene.pov", "-bjob", "-djob"},
+      {"batch file is the example",
+       {"scene.pov", "job.BAT"},
+       {"path", "scene.pov", "-bjob", "-djob"},
        "job.BAT"},
-      {"test scene is the template", {"AB_3D.POV"}, {"path", "AB_3D.POV", "-oAB", "-t"},
+      {"test scene is the template",
+       {"AB_3D.POV"},
+       {"path", "AB_3D.POV", "-oAB", "-t"},
        "AB_3D.POV"},
-      {"batch in preview mode is the point file", {"scene.pov", "3dsample.bat"},
-       {"path.3D", "scene.pov", "-xy", "-bpath.3D"}, "path.3D"},
+      {"batch in preview mode is the point file",
+       {"scene.pov", "3dsample.bat"},
+       {"path.3D", "scene.pov", "-xy", "-bpath.3D"},
+       "path.3D"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -175,8 +197,7 @@ TEST(Driver, OutputsNeverReplaceTheRunsInputs) {
     std::vector<std::string> before = list_dir(dir.path);
     run_result run = run_travoy(dir.path, r.args);
     EXPECT_EQ(run.exit_status, 255);
-    EXPECT_EQ(error_part(run.out),
-              "\nERROR: Output would overwrite input file: " + r.clash + "\n");
+    EXPECT_EQ(error_part(run.out), "\nERROR: Output would overwrite input file: " + r.clash + "\n");
     EXPECT_EQ(list_dir(dir.path), before);
     for (const std::string& f : r.files) EXPECT_EQ(read_file(dir / f), camera_template);
     EXPECT_EQ(read_file(dir / "path.3D"), four_points);
@@ -226,11 +247,14 @@ TEST(Driver, TwoOutputsWithOneNameWriteNothing) {
   };
   const row rows[] = {
       {"batch file is a frame script", {"path", "scene.pov", "-f9", "-bscene2.POV"}, "scene2.POV"},
-      {"batch file is the last frame script", {"path", "scene.pov", "-f12", "-bscene12.POV"},
+      {"batch file is the last frame script",
+       {"path", "scene.pov", "-f12", "-bscene12.POV"},
        "scene12.POV"},
-      {"batch file is a frame script by another name", {"path", "scene.pov", "-f3", "-b./scene3.POV"},
+      {"batch file is a frame script by another name",
+       {"path", "scene.pov", "-f3", "-b./scene3.POV"},
        "./scene3.POV"},
-      {"batch file is the test scene", {"path", "scene.pov", "-t", "-bscene_3D.POV"},
+      {"batch file is the test scene",
+       {"path", "scene.pov", "-t", "-bscene_3D.POV"},
        "scene_3D.POV"},
   };
   for (const row& r : rows) {
@@ -255,7 +279,6 @@ TEST(Driver, AHardLinkToAnInputIsCaughtByIdentity) {
   std::filesystem::create_hard_link(dir / "scene.pov", dir / "scene2.POV");
   run_result run = run_travoy(dir.path, {"path", "scene.pov", "-f3"});
   EXPECT_EQ(run.exit_status, 255);
-  EXPECT_EQ(error_part(run.out),
-            "\nERROR: Output would overwrite input file: scene2.POV\n");
+  EXPECT_EQ(error_part(run.out), "\nERROR: Output would overwrite input file: scene2.POV\n");
   EXPECT_EQ(read_file(dir / "scene.pov"), camera_template);
 }

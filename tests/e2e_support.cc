@@ -1,22 +1,20 @@
 #include "tests/e2e_support.h"
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include "common/unique_fd.h"
+#include "driver/command_line.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
-
-#include "common/unique_fd.h"
-#include "driver/command_line.h"
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -128,8 +126,8 @@ run_result wait_for(started_run& run) {
   }
   const int wait_status = *waited;
   run_result result;
-  result.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                              : 128 + WTERMSIG(wait_status);
+  result.exit_status =
+      WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   result.out = slurp_and_remove(run.out_name);
   result.err = slurp_and_remove(run.err_name);

@@ -5,20 +5,18 @@
 // complete and nothing else (no partial or temporary file), and leaves its
 // inputs as they were.
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include "tests/e2e_support.h"
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "tests/e2e_support.h"
 
 namespace fs = std::filesystem;
 
@@ -104,7 +102,9 @@ struct fault_case {
   kept stays;
 };
 
-bool is_frame(const std::string& name) { return name.ends_with(".POV") && !name.ends_with("_3D.POV"); }
+bool is_frame(const std::string& name) {
+  return name.ends_with(".POV") && !name.ends_with("_3D.POV");
+}
 
 // Runs the case in `dir`, where its inputs (and subdir and blocking directory)
 // are in place, and checks the failure's traces.
@@ -144,18 +144,48 @@ void check_failed_run(const fault_case& c, const fs::path& dir,
 
 TEST(Faults, AnOutputThatCannotBeCreatedEndsTheRunAndLeavesNoPartialFile) {
   const fault_case cases[] = {
-      {"frames into a missing directory", {"path", "scene.pov", "-f9", "-omissing/S"},
-       "missing", false, "", "missing/S1.POV", kept::nothing},
-      {"test scene into a missing directory", {"path", "scene.pov", "-t", "-omissing/S"},
-       "missing", false, "", "missing/S_3D.POV", kept::nothing},
-      {"batch file into a missing directory", {"path", "scene.pov", "-f9", "-bmissing/OUT.BAT"},
-       "missing", false, "", "missing/OUT.BAT", kept::all_frames},
-      {"a directory named as a frame", {"path", "scene.pov", "-f9"}, "", true, "scene5.POV",
-       "scene5.POV", kept::frames_before_failure},
-      {"a directory named as the test scene", {"path", "scene.pov", "-t"}, "", true,
-       "scene_3D.POV", "scene_3D.POV", kept::nothing},
-      {"a directory named as the batch file", {"path", "scene.pov", "-f9", "-bJOB"}, "", true,
-       "JOB.BAT", "JOB.BAT", kept::all_frames},
+      {"frames into a missing directory",
+       {"path", "scene.pov", "-f9", "-omissing/S"},
+       "missing",
+       false,
+       "",
+       "missing/S1.POV",
+       kept::nothing},
+      {"test scene into a missing directory",
+       {"path", "scene.pov", "-t", "-omissing/S"},
+       "missing",
+       false,
+       "",
+       "missing/S_3D.POV",
+       kept::nothing},
+      {"batch file into a missing directory",
+       {"path", "scene.pov", "-f9", "-bmissing/OUT.BAT"},
+       "missing",
+       false,
+       "",
+       "missing/OUT.BAT",
+       kept::all_frames},
+      {"a directory named as a frame",
+       {"path", "scene.pov", "-f9"},
+       "",
+       true,
+       "scene5.POV",
+       "scene5.POV",
+       kept::frames_before_failure},
+      {"a directory named as the test scene",
+       {"path", "scene.pov", "-t"},
+       "",
+       true,
+       "scene_3D.POV",
+       "scene_3D.POV",
+       kept::nothing},
+      {"a directory named as the batch file",
+       {"path", "scene.pov", "-f9", "-bJOB"},
+       "",
+       true,
+       "JOB.BAT",
+       "JOB.BAT",
+       kept::all_frames},
   };
   for (const fault_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,13 +201,27 @@ TEST(Faults, AFullDiskEndsTheRunAndLeavesNoPartialFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a full disk needs root";
   // Inputs on the small disk too, so that the failing run writes beside them.
   const fault_case cases[] = {
-      {"frames that do not fit", {"disk/path", "disk/scene.pov"}, "disk", true, "", "",
+      {"frames that do not fit",
+       {"disk/path", "disk/scene.pov"},
+       "disk",
+       true,
+       "",
+       "",
        kept::frames_before_failure},
-      {"a test scene that does not fit", {"disk/path", "disk/scene.pov", "-t", "-f3000"}, "disk",
-       true, "", "disk/scene_3D.POV", kept::nothing},
+      {"a test scene that does not fit",
+       {"disk/path", "disk/scene.pov", "-t", "-f3000"},
+       "disk",
+       true,
+       "",
+       "disk/scene_3D.POV",
+       kept::nothing},
       {"a batch file that does not fit",
-       {"path", "scene.pov", "-f2000", "-bdisk/OUT.BAT", "-ddisk/3dsample.bat"}, "disk", true, "",
-       "disk/OUT.BAT", kept::all_frames},
+       {"path", "scene.pov", "-f2000", "-bdisk/OUT.BAT", "-ddisk/3dsample.bat"},
+       "disk",
+       true,
+       "",
+       "disk/OUT.BAT",
+       kept::all_frames},
   };
   for (const fault_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,14 +244,26 @@ TEST(Faults, AnInputThatIsADirectoryEndsTheRunBeforeItsOutputs) {
     bool frames_stay;  // the frame scripts come before the failing input
   };
   const row rows[] = {
-      {"point file", {"pdir", "scene.pov"}, "pdir.3D",
-       "\nERROR: Cannot open point file: pdir.3D.\n", false},
-      {"template", {"path", "tdir"}, "tdir.POV", "\nERROR: Cannot open script file: tdir.POV\n",
+      {"point file",
+       {"pdir", "scene.pov"},
+       "pdir.3D",
+       "\nERROR: Cannot open point file: pdir.3D.\n",
        false},
-      {"template of a test scene", {"path", "tdir", "-t"}, "tdir.POV",
-       "\nERROR: Cannot open script file: tdir.POV\n", false},
-      {"example batch file", {"path", "scene.pov", "-f9", "-b", "-dexdir"}, "exdir.BAT",
-       "\nERROR: Cannot open example file: exdir.BAT\n", true},
+      {"template",
+       {"path", "tdir"},
+       "tdir.POV",
+       "\nERROR: Cannot open script file: tdir.POV\n",
+       false},
+      {"template of a test scene",
+       {"path", "tdir", "-t"},
+       "tdir.POV",
+       "\nERROR: Cannot open script file: tdir.POV\n",
+       false},
+      {"example batch file",
+       {"path", "scene.pov", "-f9", "-b", "-dexdir"},
+       "exdir.BAT",
+       "\nERROR: Cannot open example file: exdir.BAT\n",
+       true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -237,8 +293,10 @@ TEST(Faults, AnUnreadableInputEndsTheRunBeforeItsOutputs) {
   const row rows[] = {
       {"path.3D", {"path", "scene.pov"}, "\nERROR: Cannot open point file: path.3D.\n", false},
       {"scene.pov", {"path", "scene.pov"}, "\nERROR: Cannot open script file: scene.pov\n", false},
-      {"3dsample.bat", {"path", "scene.pov", "-f9", "-b"},
-       "\nERROR: Cannot open example file: 3dsample.bat\n", true},
+      {"3dsample.bat",
+       {"path", "scene.pov", "-f9", "-b"},
+       "\nERROR: Cannot open example file: 3dsample.bat\n",
+       true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
@@ -278,9 +336,11 @@ TEST(Faults, ATemplateRemovedWhileFramesAreWrittenLeavesEveryFrameComplete) {
   remover.join();
   ASSERT_TRUE(removed_during_run) << "the template was not removed while frames were written";
 
-  EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() - std::min<size_t>(200, run.out.size()));
+  EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() -
+                                                  std::min<size_t>(200, run.out.size()));
   std::map<std::string, std::string> expected = full;
   expected["path.3D"] = path_points;
   expected["3dsample.bat"] = example_batch;
-  EXPECT_TRUE(snapshot(dir.path).files == expected) << "frames differ from a run that kept its template";
+  EXPECT_TRUE(snapshot(dir.path).files == expected)
+      << "frames differ from a run that kept its template";
 }

@@ -3,15 +3,13 @@
 // (its errno) follows on standard error as "travoy: NAME: reason". A failure
 // that is not the file system's leaves standard error empty.
 
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+#include "tests/e2e_support.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "tests/e2e_support.h"
 
 namespace fs = std::filesystem;
 
@@ -39,27 +37,47 @@ TEST(FileErrors, TheReasonAFileFailedFollowsOnStandardError) {
     std::string reason;     // all of standard error
   };
   const row rows[] = {
-      {"a missing point file", {"nothing", "scene.pov"}, "",
+      {"a missing point file",
+       {"nothing", "scene.pov"},
+       "",
        "\nERROR: Cannot open point file: nothing.3D.\n",
        "travoy: nothing.3D: No such file or directory\n"},
-      {"a point file that is a directory", {"pdir", "scene.pov"}, "pdir.3D",
-       "\nERROR: Cannot open point file: pdir.3D.\n", "travoy: pdir.3D: Is a directory\n"},
-      {"a target path that is a directory", {"path", "scene.pov", "--target=tdir"}, "tdir",
-       "\nERROR: Cannot open point file: tdir.\n", "travoy: tdir: Is a directory\n"},
-      {"a missing template", {"path", "nothing.pov", "-f2"}, "",
+      {"a point file that is a directory",
+       {"pdir", "scene.pov"},
+       "pdir.3D",
+       "\nERROR: Cannot open point file: pdir.3D.\n",
+       "travoy: pdir.3D: Is a directory\n"},
+      {"a target path that is a directory",
+       {"path", "scene.pov", "--target=tdir"},
+       "tdir",
+       "\nERROR: Cannot open point file: tdir.\n",
+       "travoy: tdir: Is a directory\n"},
+      {"a missing template",
+       {"path", "nothing.pov", "-f2"},
+       "",
        "\nERROR: Cannot open script file: nothing.pov\n",
        "travoy: nothing.pov: No such file or directory\n"},
-      {"a missing example batch file", {"path", "scene.pov", "-f2", "-b", "-dnone"}, "",
+      {"a missing example batch file",
+       {"path", "scene.pov", "-f2", "-b", "-dnone"},
+       "",
        "\nERROR: Cannot open example file: none.BAT\n",
        "travoy: none.BAT: No such file or directory\n"},
-      {"a frame in a missing directory", {"path", "scene.pov", "-f2", "-omissing/fly"}, "",
+      {"a frame in a missing directory",
+       {"path", "scene.pov", "-f2", "-omissing/fly"},
+       "",
        "\nERROR: Cannot write file: missing/fly1.POV\n",
        "travoy: missing/fly1.POV: No such file or directory\n"},
       // Written, then renamed over the directory that stands in its place.
-      {"a directory named as the batch file", {"path", "scene.pov", "-f2", "-bJOB"}, "JOB.BAT",
-       "\nERROR: Cannot write file: JOB.BAT\n", "travoy: JOB.BAT: Is a directory\n"},
-      {"too few control points: no file to blame", {"path", "scene.pov", "-p9"}, "",
-       "\nERROR: Not enough control points for spline.\n\n", ""},
+      {"a directory named as the batch file",
+       {"path", "scene.pov", "-f2", "-bJOB"},
+       "JOB.BAT",
+       "\nERROR: Cannot write file: JOB.BAT\n",
+       "travoy: JOB.BAT: Is a directory\n"},
+      {"too few control points: no file to blame",
+       {"path", "scene.pov", "-p9"},
+       "",
+       "\nERROR: Not enough control points for spline.\n\n",
+       ""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);

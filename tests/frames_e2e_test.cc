@@ -3,10 +3,9 @@
 
 #include "tests/e2e_support.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -299,7 +298,10 @@ TEST(Frames, NamesCutOnlyTheFilePartAtItsFirstDot) {
       {"override in a directory", "T.POV", {"-o./out/fly.pov"}, "out", {"fly1.POV", "fly2.POV"}},
       {"override with several dots", "T.POV", {"-ofly.v2.pov"}, ".", {"fly1.POV", "fly2.POV"}},
       // Eight bytes of file part cut to seven would split the fourth e-acute.
-      {"UTF-8 file part", e_acute + e_acute + e_acute + e_acute + ".pov", {}, ".",
+      {"UTF-8 file part",
+       e_acute + e_acute + e_acute + e_acute + ".pov",
+       {},
+       ".",
        {e_acute + e_acute + e_acute + "1.POV", e_acute + e_acute + e_acute + "2.POV"}},
   };
   for (const row& r : rows) {

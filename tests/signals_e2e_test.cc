@@ -3,18 +3,16 @@
 // signal, the frames it finished stay complete, and nothing else is left: no
 // partial frame, no hidden temporary file.
 
-#include <signal.h>
-
-#include <gtest/gtest.h>
+#include "tests/e2e_support.h"
 
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "tests/e2e_support.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +72,7 @@ TEST(Signals, ASignalEndsTheRunByItselfLeavingFinishedFramesAndNoTemporaryFile) 
     bool replaces_old_frames;  // the frames of an earlier run are in place
   };
   const row rows[] = {
-      {SIGINT, "SIGINT", false},  {SIGTERM, "SIGTERM", true}, {SIGHUP, "SIGHUP", false},
+      {SIGINT, "SIGINT", false},  {SIGTERM, "SIGTERM", true},  {SIGHUP, "SIGHUP", false},
       {SIGQUIT, "SIGQUIT", true}, {SIGPIPE, "SIGPIPE", false},
   };
   const std::map<std::string, std::string> fresh = frames_of(path_points);
@@ -123,6 +121,7 @@ TEST(Signals, ASignalEndsTheRunByItselfLeavingFinishedFramesAndNoTemporaryFile) 
       if (it != expected.end()) expected.erase(it);
     }
     EXPECT_EQ(unexpected, "") << "left partial or unknown";
-    EXPECT_TRUE(expected.empty()) << expected.size() << " files missing, first " << expected.begin()->first;
+    EXPECT_TRUE(expected.empty()) << expected.size() << " files missing, first "
+                                  << expected.begin()->first;
   }
 }

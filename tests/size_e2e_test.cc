@@ -2,12 +2,11 @@
 // control points and 32767 frames, on an open and on a closed path), and lines
 // of megabytes in the point file and the template.
 
-#include <gtest/gtest.h>
+#include "tests/e2e_support.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "tests/e2e_support.h"
 
 namespace {
 

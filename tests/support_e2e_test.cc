@@ -2,18 +2,16 @@
 // its three standard descriptors and nothing else of the test's, and a wait
 // survives a signal but never waits forever for a child that is gone.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/time.h>
-
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "common/unique_fd.h"
 #include "tests/e2e_support.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdexcept>
+#include <string>
+#include <sys/time.h>
+#include <vector>
 
 namespace {
 

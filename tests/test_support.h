@@ -3,11 +3,10 @@
 // Support shared by every test, unit and end-to-end: a scratch directory and
 // the wait for a forked child.
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 // A fresh, empty temporary directory, removed with everything in it when the
 // object goes (permissions a test took away are given back first).

@@ -2,14 +2,14 @@
 
 // The test scene: the template followed by one sphere per path position.
 
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/point.h"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "common/console.h"
-#include "common/failure.h"
-#include "common/point.h"
 
 // The test scene's name: the override base (or else the template's name), its
 // part after the last directory separator cut to at most six characters (five
