@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The two ways of writing a file whole: the usual one, and the fallback for
 // file systems without unnamed temporary files.
 struct writer {
@@ -58,7 +53,7 @@ TEST(FileIo, WritesAllPiecesAndReplacesAnExistingFileLeavingNoTemporary) {
     ASSERT_TRUE(write_text(w, name, "old contents that are longer"));
     const std::string_view pieces[] = {"a", "", "bc\n", std::string_view("\0d", 2)};
     ASSERT_TRUE(w.write(name, std::span<const std::string_view>(pieces)));
-    EXPECT_EQ(contents(name), std::string("abc\n\0d", 6));
+    EXPECT_EQ(read_file(name), std::string("abc\n\0d", 6));
     EXPECT_EQ(fs::directory_iterator(dir.path)->path().filename(), "out.txt");
     EXPECT_EQ(entries(dir.path), 1u);
   }
@@ -71,10 +66,10 @@ TEST(FileIo, ALeftoverTemporaryFileIsNeitherUsedNorRemoved) {
     fs::path name = dir.path / "frame.POV";
     std::ofstream(dir.path / ".frame.POV.travoy-tmp") << "left over";
     ASSERT_TRUE(write_text(w, name, "new"));
-    EXPECT_EQ(contents(name), "new");
+    EXPECT_EQ(read_file(name), "new");
     ASSERT_TRUE(write_text(w, name, "newer"));  // replacing takes a hidden name too
-    EXPECT_EQ(contents(name), "newer");
-    EXPECT_EQ(contents(dir.path / ".frame.POV.travoy-tmp"), "left over");
+    EXPECT_EQ(read_file(name), "newer");
+    EXPECT_EQ(read_file(dir.path / ".frame.POV.travoy-tmp"), "left over");
     EXPECT_EQ(entries(dir.path), 2u);
   }
 }

@@ -249,17 +249,20 @@ std::pair<int, int> line_and_column(std::string_view text, std::size_t offset) {
 // The scan found what the model finds, and the lines and columns of its
 // offsets.
 void check_section(std::string_view text, const model_scan& model, const camera_section& s) {
-  check(s.location_offset == model.location.keyword &&
-            s.location_end_offset == model.location.closing &&
-            s.look_at_offset == model.look_at.keyword &&
-            s.look_at_end_offset == model.look_at.closing,
+  check(s.location.begin_offset == model.location.keyword &&
+            s.location.end_offset == model.location.closing &&
+            s.look_at.begin_offset == model.look_at.keyword &&
+            s.look_at.end_offset == model.look_at.closing,
         "the scan finds the sections where the model does");
   using lc = std::pair<int, int>;
   check(
-      line_and_column(text, s.location_offset) == lc{s.begin_location, s.begin_location_pos} &&
-          line_and_column(text, s.location_end_offset) == lc{s.end_location, s.end_location_pos} &&
-          line_and_column(text, s.look_at_offset) == lc{s.begin_look_at, s.begin_look_at_pos} &&
-          line_and_column(text, s.look_at_end_offset) == lc{s.end_look_at, s.end_look_at_pos},
+      line_and_column(text, s.location.begin_offset) ==
+              lc{s.location.begin_line, s.location.begin_pos} &&
+          line_and_column(text, s.location.end_offset) ==
+              lc{s.location.end_line, s.location.end_pos} &&
+          line_and_column(text, s.look_at.begin_offset) ==
+              lc{s.look_at.begin_line, s.look_at.begin_pos} &&
+          line_and_column(text, s.look_at.end_offset) == lc{s.look_at.end_line, s.look_at.end_pos},
       "lines and columns match the offsets");
 }
 
@@ -277,12 +280,12 @@ bool consume(std::string_view& rest, std::string_view expected) {
 // The frame is the template with exactly the two vectors replaced.
 void check_frame(std::string_view frame, std::string_view text, const camera_section& s,
                  const point& camera, const std::string& look_at_text) {
-  std::string_view after = text.substr(s.look_at_end_offset + 1);
+  std::string_view after = text.substr(s.look_at.end_offset + 1);
   std::string_view rest = frame;
-  check(consume(rest, text.substr(0, s.location_offset)), "the text before location is kept");
+  check(consume(rest, text.substr(0, s.location.begin_offset)), "the text before location is kept");
   check(consume(rest, vector_text("location", camera)), "location is the frame's position");
-  check(consume(rest, text.substr(s.location_end_offset + 1,
-                                  s.look_at_offset - s.location_end_offset - 1)),
+  check(consume(rest, text.substr(s.location.end_offset + 1,
+                                  s.look_at.begin_offset - s.location.end_offset - 1)),
         "the text between the vectors is kept");
   check(consume(rest, look_at_text), "look_at is the -l text or the point the camera looks at");
   check(consume(rest, after), "the text after look_at is kept");

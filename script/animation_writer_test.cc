@@ -14,20 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 template_pieces pieces_of(std::string_view text, std::string& storage) {
   template_pieces pieces;
   if (status bad = cut_template(text, storage, pieces)) ADD_FAILURE() << message_text(*bad);
@@ -99,7 +85,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     std::string frame2 = replaced(scene, include_lines_of_three, "");
     frame2 = replaced(frame2, "Travoy_Location", "<3, 2.25, -8.5>");
     frame2 = replaced(frame2, "Travoy_Look_At", "<1e-05, -0.5, 0.1>");
-    EXPECT_EQ(frame2, contents(dir.path / "T2.POV"));
+    EXPECT_EQ(frame2, read_file(dir.path / "T2.POV"));
   }
 }
 
@@ -226,12 +212,12 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
   console out{captured};
   ASSERT_EQ(write_animation(job, pieces, cameras, out), std::nullopt);
   EXPECT_EQ(captured.str(), "Generating frame #250\b\b\b500\b\b\b501\b\b\b\n");
-  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"fly.ini", "fly.pov", "fly_1.inc",
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"fly.ini", "fly.pov", "fly_1.inc",
                                                           "fly_2.inc", "fly_3.inc"}));
-  EXPECT_EQ(contents(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
-  EXPECT_EQ(contents(dir.path / "fly_3.inc"), animation_include_text(cameras, 501, 501, false));
-  EXPECT_EQ(contents(dir.path / "fly.pov"), animation_scene_text(job.name, pieces, 501, ""));
-  EXPECT_EQ(contents(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
+  EXPECT_EQ(read_file(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
+  EXPECT_EQ(read_file(dir.path / "fly_3.inc"), animation_include_text(cameras, 501, 501, false));
+  EXPECT_EQ(read_file(dir.path / "fly.pov"), animation_scene_text(job.name, pieces, 501, ""));
+  EXPECT_EQ(read_file(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
 }
 
 TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
@@ -263,10 +249,10 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
       ASSERT_NE(result, std::nullopt);
       EXPECT_EQ(message_text(*result), "\nERROR: Number out of range in point file: path.3d\n");
       EXPECT_EQ(captured.str(), "");
-      EXPECT_TRUE(names_in(dir.path).empty());
+      EXPECT_TRUE(list_dir(dir.path).empty());
     } else {
       EXPECT_EQ(result, std::nullopt);
-      EXPECT_EQ(names_in(dir.path).size(), 5u);
+      EXPECT_EQ(list_dir(dir.path).size(), 5u);
     }
   }
 }
@@ -283,5 +269,5 @@ TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
   status result = write_animation(job, pieces, cameras, out);
   ASSERT_NE(result, std::nullopt);
   EXPECT_EQ(message_text(*result), "\nERROR: Cannot write file: " + job.name + ".pov\n");
-  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"fly.pov", "fly_1.inc"}));
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"fly.pov", "fly_1.inc"}));
 }

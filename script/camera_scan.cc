@@ -150,16 +150,6 @@ int column_of(const reader& r, std::size_t offset) {
   return static_cast<int>(offset - r.line_start) + 1;
 }
 
-// Where one section stands: its keyword and the '>' closing its vector.
-struct section_span {
-  int begin_line = 0;
-  int begin_pos = 0;
-  std::size_t begin_offset = 0;
-  int end_line = 0;
-  int end_pos = 0;
-  std::size_t end_offset = 0;
-};
-
 // The messages of one section's scan.
 struct section_messages {
   message_kind no_keyword;
@@ -200,32 +190,19 @@ status scan_camera(std::string_view text, camera_section& section) {
   constexpr section_messages look_at_messages{message_kind::no_look_at_section,
                                               message_kind::no_look_at_vector,
                                               message_kind::no_look_at_closing};
-  section_span location;
-  if (status failed = scan_section(r, "location", location_messages, location)) return failed;
-  section_span look_at;
-  if (status failed = scan_section(r, "look_at", look_at_messages, look_at)) return failed;
-
-  section.begin_location = location.begin_line;
-  section.begin_location_pos = location.begin_pos;
-  section.location_offset = location.begin_offset;
-  section.end_location = location.end_line;
-  section.end_location_pos = location.end_pos;
-  section.location_end_offset = location.end_offset;
-  section.begin_look_at = look_at.begin_line;
-  section.begin_look_at_pos = look_at.begin_pos;
-  section.look_at_offset = look_at.begin_offset;
-  section.end_look_at = look_at.end_line;
-  section.end_look_at_pos = look_at.end_pos;
-  section.look_at_end_offset = look_at.end_offset;
+  if (status failed = scan_section(r, "location", location_messages, section.location)) {
+    return failed;
+  }
+  if (status failed = scan_section(r, "look_at", look_at_messages, section.look_at)) return failed;
   return std::nullopt;
 }
 
 template_pieces split_template(std::string_view text, const camera_section& section) {
   template_pieces pieces;
-  pieces.before_location = text.substr(0, section.location_offset);
-  std::size_t between_start = section.location_end_offset + 1;
-  pieces.between = text.substr(between_start, section.look_at_offset - between_start);
-  pieces.after_look_at = text.substr(section.look_at_end_offset + 1);
+  pieces.before_location = text.substr(0, section.location.begin_offset);
+  std::size_t between_start = section.location.end_offset + 1;
+  pieces.between = text.substr(between_start, section.look_at.begin_offset - between_start);
+  pieces.after_look_at = text.substr(section.look_at.end_offset + 1);
   pieces.final_line_break = pieces.after_look_at.find('\n') != std::string_view::npos;
   return pieces;
 }

@@ -8,22 +8,22 @@
 #include <cstddef>
 #include <string_view>
 
-// The two sections of the camera block. Lines and columns count from 1; the
-// offsets index the template text from 0.
-struct camera_section {
-  int begin_location = 0;      // line of the keyword "location"
-  int begin_location_pos = 0;  // column of its first letter
-  int end_location = 0;        // line of the '>' closing the location vector
-  int end_location_pos = 0;    // column of that '>'
-  int begin_look_at = 0;       // line of the keyword "look_at"
-  int begin_look_at_pos = 0;   // column of its first letter
-  int end_look_at = 0;         // line of the '>' closing the look_at vector
-  int end_look_at_pos = 0;     // column of that '>'
+// Where one section of the camera block stands: its keyword and the '>'
+// closing its vector. Lines and columns count from 1; the offsets index the
+// template text from 0.
+struct section_span {
+  int begin_line = 0;            // line of the keyword
+  int begin_pos = 0;             // column of its first letter
+  std::size_t begin_offset = 0;  // its first letter
+  int end_line = 0;              // line of the '>' closing the vector
+  int end_pos = 0;               // column of that '>'
+  std::size_t end_offset = 0;    // that '>'
+};
 
-  std::size_t location_offset = 0;  // first letter of "location"
-  std::size_t location_end_offset = 0;
-  std::size_t look_at_offset = 0;  // first letter of "look_at"
-  std::size_t look_at_end_offset = 0;
+// The two sections of the camera block.
+struct camera_section {
+  section_span location;
+  section_span look_at;
 };
 
 // Finds the camera section of `text` (line breaks are "\n"), read as POV-Ray

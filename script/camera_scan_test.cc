@@ -11,8 +11,8 @@ struct positions {
 };
 
 positions positions_of(const camera_section& s) {
-  return {s.begin_location, s.begin_location_pos, s.end_location, s.end_location_pos,
-          s.begin_look_at,  s.begin_look_at_pos,  s.end_look_at,  s.end_look_at_pos};
+  return {s.location.begin_line, s.location.begin_pos, s.location.end_line, s.location.end_pos,
+          s.look_at.begin_line,  s.look_at.begin_pos,  s.look_at.end_line,  s.look_at.end_pos};
 }
 
 void expect_positions(const camera_section& s, const positions& want) {
@@ -114,16 +114,16 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
     camera_section section;
     ASSERT_EQ(scan_camera(r.text, section), std::nullopt);
     expect_positions(section, r.want);
-    EXPECT_EQ(line_and_column(r.text, section.location_offset),
+    EXPECT_EQ(line_and_column(r.text, section.location.begin_offset),
               std::make_pair(r.want.begin_location, r.want.begin_location_pos));
-    EXPECT_EQ(line_and_column(r.text, section.location_end_offset),
+    EXPECT_EQ(line_and_column(r.text, section.location.end_offset),
               std::make_pair(r.want.end_location, r.want.end_location_pos));
-    EXPECT_EQ(line_and_column(r.text, section.look_at_offset),
+    EXPECT_EQ(line_and_column(r.text, section.look_at.begin_offset),
               std::make_pair(r.want.begin_look_at, r.want.begin_look_at_pos));
-    EXPECT_EQ(line_and_column(r.text, section.look_at_end_offset),
+    EXPECT_EQ(line_and_column(r.text, section.look_at.end_offset),
               std::make_pair(r.want.end_look_at, r.want.end_look_at_pos));
-    EXPECT_EQ(r.text[section.location_end_offset], '>');
-    EXPECT_EQ(r.text[section.look_at_end_offset], '>');
+    EXPECT_EQ(r.text[section.location.end_offset], '>');
+    EXPECT_EQ(r.text[section.look_at.end_offset], '>');
   }
 }
 

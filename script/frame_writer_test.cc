@@ -13,20 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 constexpr std::string_view one_line_template = "camera { location <0,0,0> look_at <0,0,0> }";
 
 // Runs make_frame_scripts on the one-line template in `dir` (frames named T1.POV ...).
@@ -167,10 +153,10 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
     scratch_dir dir;
     run done = write_frames(dir, r.position, r.closed, r.control, r.static_look_at);
     ASSERT_EQ(done.result, std::nullopt);
-    ASSERT_EQ(names_in(dir.path).size(), r.look_at.size());
+    ASSERT_EQ(list_dir(dir.path).size(), r.look_at.size());
     for (std::size_t i = 0; i < r.look_at.size(); ++i) {
       std::string number = std::to_string(i + 1);
-      std::string text = contents(dir.path / ("T" + number + ".POV"));
+      std::string text = read_file(dir.path / ("T" + number + ".POV"));
       EXPECT_NE(text.find(std::string("look_at <") + r.look_at[i] + "> }"), std::string::npos)
           << "frame " << i + 1 << ": " << text;
     }
@@ -199,7 +185,7 @@ TEST(DoScript, LooksAheadAlongThePathAndPastPointsWhereItHoldsStill) {
     ASSERT_EQ(write_frames(dir, r.position).result, std::nullopt);
     std::string number = std::to_string(r.frame);
     number.insert(0, 3 - number.size(), '0');
-    std::string text = contents(dir.path / ("T" + number + ".POV"));
+    std::string text = read_file(dir.path / ("T" + number + ".POV"));
     EXPECT_NE(text.find(std::string("look_at <") + r.look_at + "> }"), std::string::npos) << text;
   }
 }
@@ -211,11 +197,11 @@ TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
       "// a lone \r stays\r\n";
   run done = write_frames(dir, {{1.5, 2, -9.25}, {1.0 / 3.0, 0.00001, -0.0}}, false, {}, "", text);
   ASSERT_EQ(done.result, std::nullopt);
-  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV"}));
-  EXPECT_EQ(contents(dir.path / "T1.POV"),
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV"}));
+  EXPECT_EQ(read_file(dir.path / "T1.POV"),
             "// dos lines\ncamera {\n  location <1.5, 2, -9.25> // up\n"
             "  look_at <0.333333333333333, 1e-05, -0>\n}\n// a lone \r stays\n\n");
-  EXPECT_EQ(contents(dir.path / "T2.POV"),
+  EXPECT_EQ(read_file(dir.path / "T2.POV"),
             "// dos lines\ncamera {\n  location <0.333333333333333, 1e-05, -0> // up\n"
             "  look_at <-0.833333333333333, -1.99998, 9.25>\n}\n// a lone \r stays\n\n");
   EXPECT_EQ(done.console_text, "Generating frame #1\b2\b\n");
@@ -225,8 +211,8 @@ TEST(DoScript, UsesTheLookAtTextAsTyped) {
   scratch_dir dir;
   run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}}, false, {}, "100,50, 25");
   ASSERT_EQ(done.result, std::nullopt);
-  EXPECT_EQ(contents(dir.path / "T1.POV"), frame("0, 0, 0", "100,50, 25"));
-  EXPECT_EQ(contents(dir.path / "T2.POV"), frame("1, 0, 0", "100,50, 25"));
+  EXPECT_EQ(read_file(dir.path / "T1.POV"), frame("0, 0, 0", "100,50, 25"));
+  EXPECT_EQ(read_file(dir.path / "T2.POV"), frame("1, 0, 0", "100,50, 25"));
 }
 
 TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
@@ -236,8 +222,8 @@ TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
   run done = write_frames(dir, position);
   ASSERT_EQ(done.result, std::nullopt);
   EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3\b4\b5\b6\b7\b8\b9\b10\b\b11\b\b12\b\b\n");
-  EXPECT_EQ(contents(dir.path / "T01.POV"), frame("0, 0, 0", "1, 0, 0"));
-  EXPECT_EQ(contents(dir.path / "T12.POV"), frame("11, 0, 0", "12, 0, 0"));
+  EXPECT_EQ(read_file(dir.path / "T01.POV"), frame("0, 0, 0", "1, 0, 0"));
+  EXPECT_EQ(read_file(dir.path / "T12.POV"), frame("11, 0, 0", "12, 0, 0"));
 }
 
 TEST(DoScript, RefusesAPathItCannotWriteBeforeWritingAnything) {
@@ -311,12 +297,12 @@ TEST(DoScript, RefusesAPathItCannotWriteBeforeWritingAnything) {
     run done = write_frames(dir, r.position, r.closed, r.control);
     EXPECT_EQ(done.result ? message_text(*done.result) : "(written)", r.message);
     EXPECT_EQ(done.console_text, "");
-    EXPECT_TRUE(names_in(dir.path).empty());
+    EXPECT_TRUE(list_dir(dir.path).empty());
 
     scratch_dir static_dir;
     run fixed = write_frames(static_dir, r.position, r.closed, r.control, "0,0,0");
     EXPECT_EQ(fixed.result.has_value(), r.refused_with_static_look_at);
-    EXPECT_EQ(names_in(static_dir.path).size(),
+    EXPECT_EQ(list_dir(static_dir.path).size(),
               r.refused_with_static_look_at ? 0u : r.position.size() - (r.closed ? 1 : 0));
   }
 }
@@ -329,8 +315,8 @@ TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
   EXPECT_EQ(message_text(*done.result),
             "\nERROR: Cannot write file: " + (dir.path / "T3.POV").string() + "\n");
   EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3");
-  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV", "T3.POV"}));
-  EXPECT_EQ(contents(dir.path / "T2.POV"), frame("1, 0, 0", "2, 0, 0"));
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV", "T3.POV"}));
+  EXPECT_EQ(read_file(dir.path / "T2.POV"), frame("1, 0, 0", "2, 0, 0"));
 }
 
 TEST(DoScript, ReportsTheScanFailureBeforeWritingAnything) {
@@ -340,5 +326,5 @@ TEST(DoScript, ReportsTheScanFailureBeforeWritingAnything) {
   ASSERT_TRUE(done.result.has_value());
   EXPECT_EQ(message_text(*done.result), "\nERROR: No camera section.\n\n");
   EXPECT_EQ(done.console_text, "");
-  EXPECT_TRUE(names_in(dir.path).empty());
+  EXPECT_TRUE(list_dir(dir.path).empty());
 }

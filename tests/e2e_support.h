@@ -65,15 +65,6 @@ run_result wait_for(started_run& run);
 // The path of the built travoy binary.
 std::string travoy_binary();
 
-// Writes `content` to `file` byte for byte, creating or truncating it.
-void write_file(const std::filesystem::path& file, const std::string& content);
-
-// The bytes of `file`; fails the current test when it cannot be read.
-std::string read_file(const std::filesystem::path& file);
-
-// The names of the entries of `dir`, sorted.
-std::vector<std::string> list_dir(const std::filesystem::path& dir);
-
 // The help screen, as travoy prints it.
 std::string help_screen();
 

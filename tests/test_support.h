@@ -1,12 +1,13 @@
 #pragma once
 
-// Support shared by every test, unit and end-to-end: a scratch directory and
-// the wait for a forked child.
+// Support shared by every test, unit and end-to-end: a scratch directory,
+// whole files written and read, and the wait for a forked child.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A fresh, empty temporary directory, removed with everything in it when the
 // object goes (permissions a test took away are given back first).
@@ -26,3 +27,12 @@ struct scratch_dir {
 // interrupted wait is retried: nothing, with errno ECHILD, when there is no
 // such child (it was waited for already, or `pid` names no single process).
 std::optional<int> wait_for_child(pid_t pid);
+
+// Writes `content` to `file` byte for byte, creating or truncating it.
+void write_file(const std::filesystem::path& file, const std::string& content);
+
+// The bytes of `file`; fails the current test when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
+
+// The names of the entries of `dir`, sorted.
+std::vector<std::string> list_dir(const std::filesystem::path& dir);
