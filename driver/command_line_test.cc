@@ -25,6 +25,18 @@ parsed parse(std::vector<std::string> args) {
   return result;
 }
 
+// The command line `args` is refused with `message` and the help screen, and
+// nothing is printed before.
+void expect_refused(const std::vector<std::string>& args, const std::string& message) {
+  std::string trace;
+  for (const std::string& a : args) trace += a + " ";
+  SCOPED_TRACE(trace);
+  parsed p = parse(args);
+  ASSERT_TRUE(p.refusal);
+  EXPECT_EQ(failure_text(*p.refusal), message + help_text());
+  EXPECT_EQ(p.printed, "");  // no banner on a refusal
+}
+
 }  // namespace
 
 TEST(CommandLine, PositionalNamesGetDefaultExtensionsOnlyWhenTheyFit) {
@@ -157,7 +169,6 @@ TEST(CommandLine, PrintsBannerAndDefaultFramesMessageOnlyWithoutAPositiveCount) 
 }
 
 TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
-  const std::string help = help_text();
   const std::string long_text(40, 'x');
   const std::string fits_dot(35, 'y');
   struct row {
@@ -187,15 +198,7 @@ TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
       {{"p", "s", "-l" + long_text}, "\nERROR: Name too long: -l" + long_text + "\n\n"},
       {{"p", fits_dot + "zz.pov", "-b"}, "\nERROR: Name too long: " + fits_dot + "zz.pov\n\n"},
   };
-  for (const row& r : rows) {
-    std::string trace;
-    for (const std::string& a : r.args) trace += a + " ";
-    SCOPED_TRACE(trace);
-    parsed p = parse(r.args);
-    ASSERT_TRUE(p.refusal);
-    EXPECT_EQ(failure_text(*p.refusal), r.message + help);
-    EXPECT_EQ(p.printed, "");  // no banner on a refusal
-  }
+  for (const row& r : rows) expect_refused(r.args, r.message);
 }
 
 TEST(CommandLine, LongTextsThatFitAreKept) {
@@ -240,7 +243,6 @@ TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {
 }
 
 TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
-  const std::string help = help_text();
   struct row {
     std::vector<std::string> args;
     std::string message;
@@ -278,15 +280,7 @@ TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-q"}, "\nERROR: Invalid option.\n\n-q"},
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-t"}, "\nERROR: Invalid option.\n\n-t"},
   };
-  for (const row& r : rows) {
-    std::string trace;
-    for (const std::string& a : r.args) trace += a + " ";
-    SCOPED_TRACE(trace);
-    parsed p = parse(r.args);
-    ASSERT_TRUE(p.refusal);
-    EXPECT_EQ(failure_text(*p.refusal), r.message + help);
-    EXPECT_EQ(p.printed, "");
-  }
+  for (const row& r : rows) expect_refused(r.args, r.message);
 }
 
 TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOption) {
