@@ -16,13 +16,12 @@ rounds=${1:-3}
 frames=32767
 build=${BUILD_DIR:-$root/build/bench-release}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
-cmake --build "$build" --target travoy -j4 >/dev/null
+# shellcheck source=bench/bench_setup.sh
+. "$root/bench/bench_setup.sh"
+bench_build travoy
 travoy=$build/driver/travoy
 
-work=${WORK_DIR:-$(mktemp -d)}
-mkdir -p "$work"
-cd "$work"
+bench_enter_work_dir
 
 # 100 control points wandering round a courtyard, open and closed, and a
 # target path of 20 points above them.

@@ -14,14 +14,13 @@ rounds=${1:-3}
 frames=32767
 build=${BUILD_DIR:-$root/build/bench-release}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
-cmake --build "$build" --target travoy frame_floor -j8 >/dev/null
+# shellcheck source=bench/bench_setup.sh
+. "$root/bench/bench_setup.sh"
+bench_build travoy frame_floor
 travoy=$build/driver/travoy
 floor=$build/bench/frame_floor
 
-work=${WORK_DIR:-$(mktemp -d)}
-mkdir -p "$work"
-cd "$work"
+bench_enter_work_dir
 
 # A flight of twelve control points.
 cat >path.3d <<'EOF'

@@ -37,13 +37,12 @@ esac
 command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
 command -v parallel >/dev/null || { echo "parallel not found (Debian's parallel)" >&2; exit 1; }
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
-cmake --build "$build" --target travoy -j4 >/dev/null
+# shellcheck source=bench/bench_setup.sh
+. "$root/bench/bench_setup.sh"
+bench_build travoy
 travoy=$build/driver/travoy
 
-work=${WORK_DIR:-$(mktemp -d)}
-mkdir -p "$work"
-cd "$work"
+bench_enter_work_dir
 cp "$root"/examples/flight.3d "$root"/examples/scene.pov "$root"/examples/render-frames.sh .
 
 quiet=(-D -V -GD -GR -GS)
