@@ -7,8 +7,10 @@
 #             target: at most 0.5 times the wall time
 #   flat      frames 1 to 10 of the example's animation of 32767 frames against
 #             the same ten frames of an animation of 48; target: at most 1.10
-#   heavy     240 frames of the example at 640x480 with anti-aliasing, through
-#             the README's parallel recipe (chunks of 4, -j 100%), against the
+#   heavy     240 frames of the example at 1280x960 with anti-aliasing (about
+#             2 s of CPU a frame, so rendering dominates), through the
+#             README's parallel recipe for heavy frames (chunks of 2,
+#             -j 200%), against the
 #             CPU floor: the run's CPU time (user + system, every process)
 #             divided by the cores; target: at most 1.10 times the floor
 #   light     240 frames at 160x120 through the recipe (chunks of 4, -j 400%)
@@ -108,23 +110,23 @@ case_flat() {
   echo "ratio $r (target at most 1.10): $(verdict "$r" 1.10 le)"
 }
 
-# recipe JOBS SIZE...: the README's parallel recipe over 240 frames, chunks
-# of 4, JOBS processes at a time, SIZE and quality options for POV-Ray.
+# recipe JOBS CHUNK SIZE...: the README's parallel recipe over 240 frames,
+# chunks of CHUNK frames, JOBS processes at a time, SIZE and quality options
+# for POV-Ray.
 recipe() {
-  local jobs=$1
-  shift
-  # shellcheck disable=SC2016  # {= =} is Perl for parallel
-  seq 1 4 240 | parallel -j "$jobs" --joblog bench.joblog \
-    sh render-frames.sh flight.ini {} '{= $_ += 3 =}' "${quiet[@]}" "$@"
+  local jobs=$1 chunk=$2
+  shift 2
+  seq 1 "$chunk" 240 | parallel -j "$jobs" --joblog bench.joblog \
+    sh render-frames.sh flight.ini {} "{= \$_ += $((chunk - 1)) =}" "${quiet[@]}" "$@"
   rm -f bench.joblog
 }
 
 case_heavy() {
-  echo "== heavy: 240 frames at 640x480 with anti-aliasing, the recipe with -j 100% on $cores cores"
+  echo "== heavy: 240 frames at 1280x960 with anti-aliasing, the recipe in chunks of 2 with -j 200% on $cores cores"
   load
   "$travoy" flight.3d scene.pov -f240 --animation=flight >/dev/null
   local run floor r
-  run=$(best_of recipe 100% +W640 +H480 +A0.01 +AM2 +R3)
+  run=$(best_of recipe 200% 2 +W1280 +H960 +A0.01 +AM2 +R3)
   floor=$(awk -v cpu="${run#* }" -v cores="$cores" 'BEGIN { printf "%.3f", cpu / cores }')
   echo "recipe: ${run%% *}s wall, ${run#* }s CPU; CPU floor ${floor}s"
   r=$(ratio "${run%% *}" "$floor")
@@ -132,12 +134,12 @@ case_heavy() {
 }
 
 case_light() {
-  echo "== light: 240 frames at 160x120, the recipe with -j 400% against one process, on $cores cores"
+  echo "== light: 240 frames at 160x120, the recipe in chunks of 4 with -j 400% against one process, on $cores cores"
   load
   "$travoy" flight.3d scene.pov -f240 --animation=flight >/dev/null
   local serial run speedup
   serial=$(best_of povray flight.ini "${quiet[@]}" +W160 +H120 +FN)
-  run=$(best_of recipe 400% +W160 +H120)
+  run=$(best_of recipe 400% 4 +W160 +H120)
   echo "povray flight.ini: ${serial%% *}s wall; recipe: ${run%% *}s wall, ${run#* }s CPU"
   speedup=$(ratio "${serial%% *}" "${run%% *}")
   echo "speed-up $speedup (target at least 0.8 x $cores = $(awk -v n="$cores" 'BEGIN { print 0.8 * n }')): $(verdict "$speedup" "$(awk -v n="$cores" 'BEGIN { print 0.8 * n }')" ge)"
