@@ -9,6 +9,7 @@
 //
 // usage: memory_bench PATH_TO_TRAVOY
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -72,15 +73,24 @@ long peak_resident_kib(pid_t pid) {
   return 0;
 }
 
+// waitpid for `pid`, tried again when a signal interrupts it.
+bool wait_for(pid_t pid, int& status) {
+  pid_t got;
+  do {
+    got = ::waitpid(pid, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  return got == pid;
+}
+
 // Runs the traced child to its end, reading its peak when it stops at exit.
 measurement follow_to_exit(pid_t pid) {
   measurement m;
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return m;
+  if (!wait_for(pid, status)) return m;
   if (WIFSTOPPED(status)) {  // stopped after exec
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
     ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-    while (::waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+    while (wait_for(pid, status) && WIFSTOPPED(status)) {
       int signal = WSTOPSIG(status);
       if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
         m.peak_kib = peak_resident_kib(pid);
@@ -105,7 +115,9 @@ measurement run_travoy(const std::string& travoy, const fs::path& dir,
   auto start = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
+    // Close-on-exec: travoy gets /dev/null as its standard input and output
+    // (dup2 clears the flag on those) and no other descriptor of ours.
+    int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
     ::dup2(null, 0);
     ::dup2(null, 1);
