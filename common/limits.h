@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "common/point.h"
+
 // The most frames, control points and degree + 1 a run can have: the largest
 // 16-bit signed count.
 inline constexpr int max_count = 32767;
@@ -19,3 +21,9 @@ inline constexpr std::size_t frame_file_part_length = 8;
 // POV-Ray refuses a camera whose look_at point is closer to its location than
 // this.
 inline constexpr double min_camera_separation = 1e-5;
+
+// True when POV-Ray would refuse a camera at `location` looking at `look_at`
+// (for finite points).
+inline bool too_close(const point& location, const point& look_at) {
+  return distance(location, look_at) < min_camera_separation;
+}

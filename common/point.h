@@ -16,10 +16,10 @@ inline bool is_finite(const point& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// The length of `p` as a vector from the origin.
+inline double length(const point& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+
 // The straight distance between two points.
 inline double distance(const point& a, const point& b) {
-  const double dx = a.x - b.x;
-  const double dy = a.y - b.y;
-  const double dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  return length({a.x - b.x, a.y - b.y, a.z - b.z});
 }

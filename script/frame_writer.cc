@@ -14,8 +14,6 @@
 
 namespace {
 
-bool too_close(const point& a, const point& b) { return distance(a, b) < min_camera_separation; }
-
 struct box {
   point low;
   point high;
