@@ -101,8 +101,9 @@ status run_output_mode(const run_settings& s, const run_path& path, console& out
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out);
   }
-  frame_job job{template_text, s.template_file, s.base_name_override, s.static_look_at,
-                s.point_file,  camera.position, camera.closed,        camera.control_points};
+  frame_job job{template_text,    s.template_file,       s.base_name_override,
+                s.static_look_at, s.point_file,          camera.position,
+                camera.closed,    camera.control_points, camera.loop};
   std::string storage;
   template_pieces pieces;
   if (status bad = cut_template(job.template_text, storage, pieces)) return bad;

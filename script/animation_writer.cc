@@ -103,10 +103,8 @@ bool all_vectors_finite(std::span<const frame_camera> cameras, bool fixed_look_a
 }  // namespace
 
 std::string animation_include_name(std::string_view name, int frames, int frame) {
-  std::string digits = positive_digits((frame - 1) / animation_include_frames + 1);
-  std::size_t width = static_cast<std::size_t>(include_width(frames));
-  std::string padded = std::string(width - std::min(width, digits.size()), '0') + digits;
-  return std::string(name) + "_" + padded + ".inc";
+  const int include = (frame - 1) / animation_include_frames + 1;
+  return std::string(name) + "_" + zero_padded(include, include_width(frames)) + ".inc";
 }
 
 std::vector<std::string> animation_file_names(std::string_view name, int frames) {
@@ -186,18 +184,15 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
   if (!all_vectors_finite(cameras, fixed_look_at)) return number_out_of_range(job.point_file);
   int frames = static_cast<int>(cameras.size());
 
-  out.out << "Generating frame #";
+  frame_progress progress(out);
   for (int first = 1; first <= frames; first += animation_include_frames) {
     int last = std::min(frames, first + animation_include_frames - 1);
-    std::string digits = positive_digits(last);
-    out.out << digits;
-    if (!flush_progress(out)) return standard_output_failed();
+    if (!progress.show(last)) return standard_output_failed();
     std::string name = animation_include_name(job.name, frames, first);
     if (!write_file_atomically(name, animation_include_text(cameras, first, last, fixed_look_at)))
       return cannot_write_file(name);
-    out.out << std::string(digits.size(), '\b');
   }
-  out.out << "\n";
+  progress.finish();
 
   std::string scene = job.name + ".pov";
   if (!write_file_atomically(scene,

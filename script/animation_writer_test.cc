@@ -78,8 +78,6 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     ASSERT_EQ(make_frame_scripts(job, out), std::nullopt);
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
-    std::vector<frame_camera> cameras;
-    ASSERT_EQ(compute_frame_cameras(job, cameras), std::nullopt);
     std::string scene = animation_scene_text("fly", pieces, 3, "");
 
     std::string frame2 = replaced(scene, include_lines_of_three, "");

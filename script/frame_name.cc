@@ -18,11 +18,5 @@ frame_base frame_base_name(std::string_view template_file, std::string_view base
 }
 
 std::string frame_name(const frame_base& base, int i) {
-  std::string digits = positive_digits(i);
-  std::string name = base.prefix;
-  if (static_cast<int>(digits.size()) < base.width) {
-    name.append(static_cast<std::size_t>(base.width) - digits.size(), '0');
-  }
-  name += digits;
-  return name;
+  return base.prefix + zero_padded(i, base.width);
 }

@@ -95,11 +95,14 @@ point plus_difference(const point& base, const point& to, const point& from) {
   return {base.x + (to.x - from.x), base.y + (to.y - from.y), base.z + (to.z - from.z)};
 }
 
-// The next frame's position; for the last frame the last step repeated, or
-// with one frame only the direction of the last two control points.
-point ahead_of(const path_index& path, std::span<const point> control_points, std::size_t i) {
+// The next frame's position; for the last frame the closing position of a
+// loop when it is far enough, else the last step repeated, or with one frame
+// only the direction of the last two control points.
+point ahead_of(const path_index& path, std::span<const point> control_points,
+               const point* loop_closing, std::size_t i) {
   std::span<const point> p = path.used;
   if (i < p.size()) return p[i];
+  if (loop_closing != nullptr && !too_close(*loop_closing, p[i - 1])) return *loop_closing;
   if (p.size() >= 2)
     return {2.0 * p[i - 1].x - p[i - 2].x, 2.0 * p[i - 1].y - p[i - 2].y,
             2.0 * p[i - 1].z - p[i - 2].z};
@@ -113,9 +116,9 @@ point ahead_of(const path_index& path, std::span<const point> control_points, st
 // position far enough away, else to the continuation of the last move that was
 // far enough; nothing when no position is far enough from the camera.
 std::optional<point> computed_look_at(const path_index& path, std::span<const point> control_points,
-                                      std::size_t i) {
+                                      const point* loop_closing, std::size_t i) {
   const point& camera = path.used[i - 1];
-  point ahead = ahead_of(path, control_points, i);
+  point ahead = ahead_of(path, control_points, loop_closing, i);
   if (!too_close(ahead, camera)) return ahead;
   if (box_too_close(path.whole, camera)) return std::nullopt;
   if (std::optional<std::size_t> j = first_far_position(path, camera, i)) return path.used[*j];
@@ -142,6 +145,21 @@ bool write_frame(const std::string& name, const template_pieces& pieces,
 
 }  // namespace
 
+frame_progress::frame_progress(console& out) : out_(out) { out_.out << "Generating frame #"; }
+
+bool frame_progress::show(int frame) {
+  out_.out << std::string(shown_, '\b');
+  std::string digits = positive_digits(frame);
+  out_.out << digits;
+  shown_ = digits.size();
+  return flush_progress(out_);
+}
+
+void frame_progress::finish() {
+  out_.out << std::string(shown_, '\b') << "\n";
+  shown_ = 0;
+}
+
 status cut_template(std::string_view template_text, std::string& storage, template_pieces& pieces) {
   std::string_view text = template_text;
   if (text.find("\r\n") != std::string_view::npos) {
@@ -154,10 +172,16 @@ status cut_template(std::string_view template_text, std::string& storage, templa
   return std::nullopt;
 }
 
+std::size_t frames_of(const frame_job& job) {
+  const int frames = frame_count(static_cast<int>(job.position.size()), job.closed);
+  return frames > 0 ? static_cast<std::size_t>(frames) : 0;
+}
+
 status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& cameras) {
-  int num_positions = static_cast<int>(job.position.size());
-  int frames = std::max(frame_count(num_positions, job.closed), 0);
-  path_index path = index_path(job.position.first(static_cast<std::size_t>(frames)));
+  const std::size_t frames = frames_of(job);
+  path_index path = index_path(job.position.first(frames));
+  const point* loop_closing =
+      job.loop && job.position.size() > frames ? &job.position[frames] : nullptr;
   // Every vector is checked before the first file is written, so a run that
   // could not finish leaves no frames behind. The locations come first: the
   // search for a point far enough away to look at needs finite positions.
@@ -166,14 +190,14 @@ status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& ca
   }
   bool look_ahead = job.static_look_at.empty();
   cameras.clear();
-  cameras.reserve(static_cast<std::size_t>(frames));
+  cameras.reserve(frames);
   for (std::size_t i = 1; i <= path.used.size(); ++i) {
     const point& location = path.used[i - 1];
     if (!look_ahead) {
       cameras.push_back({location, location});
       continue;
     }
-    std::optional<point> look_at = computed_look_at(path, job.control_points, i);
+    std::optional<point> look_at = computed_look_at(path, job.control_points, loop_closing, i);
     if (!look_at) return failure{message_kind::camera_path_has_no_length};
     if (!is_finite(*look_at)) return number_out_of_range(job.point_file);
     cameras.push_back({location, *look_at});
@@ -188,12 +212,10 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
   bool computed_look_at = job.static_look_at.empty();
   std::string location_text;
   std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";
-  out.out << "Generating frame #";
+  frame_progress progress(out);
   int frames = static_cast<int>(cameras.size());
   for (int i = 1; i <= frames; ++i) {
-    std::string digits = positive_digits(i);
-    out.out << digits;
-    if (!flush_progress(out)) return standard_output_failed();
+    if (!progress.show(i)) return standard_output_failed();
     const frame_camera& camera = cameras[static_cast<std::size_t>(i - 1)];
     location_text.clear();
     append_vector(location_text, "location", camera.location);
@@ -203,9 +225,8 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
     }
     std::string name = frame_name(base, i) + ".POV";
     if (!write_frame(name, pieces, location_text, look_at_text)) return cannot_write_file(name);
-    out.out << std::string(digits.size(), '\b');
   }
-  out.out << "\n";
+  progress.finish();
   return std::nullopt;
 }
 

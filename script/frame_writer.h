@@ -23,6 +23,7 @@ struct frame_job {
   bool closed = false;                      // the last position only closes the loop
   std::span<const point> control_points{};  // the control points (a closed path's extra one
                                             // included): a single frame looks along the last two
+  bool loop = false;  // closed as one seamless loop: the last frame looks at the closing position
 };
 
 // The template cut around its camera's two vectors, DOS line ends read as
@@ -37,11 +38,33 @@ struct frame_camera {
   point look_at;
 };
 
+// The number of frames of `job`: its positions, but for a closed path's
+// closing one.
+std::size_t frames_of(const frame_job& job);
+
 // The cameras of the job's frames by the default rules: each frame at its path
 // position, looking at the next frame's position (the last one continuing the
-// last step), a position too close to the camera giving way to one far enough.
+// last step, or on a loop looking at the closing position), a position too
+// close to the camera giving way to one far enough.
 // Fails with the out-of-range message when a vector would not be finite.
 status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& cameras);
+
+// The progress line of frames being written: "Generating frame #" once, then
+// each frame's number written over the one before, and a line break at the
+// end.
+class frame_progress {
+ public:
+  explicit frame_progress(console& out);
+  // Shows `frame` in place of the number before; false when standard output
+  // has failed.
+  bool show(int frame);
+  // Ends the line.
+  void finish();
+
+ private:
+  console& out_;
+  std::size_t shown_ = 0;  // the digits standing after the '#'
+};
 
 // Writes one frame script per camera: the template pieces around its vectors,
 // named from the job's template (or -o) name and its position count; prints

@@ -21,8 +21,8 @@ struct look_rule {
 // - with a target path: at the target's position of the same index;
 // - with rule.ahead > 0: at the point that far further along the path
 //   (wrapping on a closed path, straight on past an open path's end);
-// - on a loop: at the next frame's position, the last frame at the first's;
-// - otherwise by compute_frame_cameras' default rules.
+// - otherwise by compute_frame_cameras' default rules (on a loop, which
+//   `job.loop` marks, the last frame looks at the first frame's position).
 // Fails, naming the frame, when a computed look point comes within 1e-5 of its
 // camera (POV-Ray refuses such a camera), and with the out-of-range message
 // when a look point is not finite.

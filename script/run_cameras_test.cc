@@ -16,6 +16,7 @@ frame_job job_of(const camera_path& path) {
   job.position = path.position;
   job.closed = path.closed;
   job.control_points = path.control_points;
+  job.loop = path.loop;
   return job;
 }
 

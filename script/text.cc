@@ -2,6 +2,7 @@
 
 #include "common/point.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -67,6 +68,13 @@ void append_coordinate_text(std::string& out, double value) {
   auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   out.append(buffer, result.ptr);
+}
+
+std::string zero_padded(int num, int width) {
+  std::string digits = positive_digits(num);
+  const auto wanted = static_cast<std::size_t>(std::max(width, 0));
+  if (digits.size() < wanted) digits.insert(0, wanted - digits.size(), '0');
+  return digits;
 }
 
 void append_point_text(std::string& out, const point& p) {

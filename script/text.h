@@ -27,6 +27,9 @@ std::size_t utf8_cut_length(std::string_view text, std::size_t length);
 // The decimal digits of `num`; zero and negative numbers give the empty text.
 std::string positive_digits(int num);
 
+// positive_digits(num) with zeros in front up to `width` characters.
+std::string zero_padded(int num, int width);
+
 // A coordinate as it appears in a scene script: general notation with 15
 // significant digits ("1", "-2.5", "0.333333333333333", "1e-05", "1e+15").
 std::string coordinate_text(double value);

@@ -26,9 +26,9 @@ constexpr int lookup_cuts = 4;
 // Newton steps allowed per lookup before the bracket's middle is taken.
 constexpr int max_lookup_steps = 100;
 
-double norm(const point& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
-
-double speed(const bspline_curve& derivative, double u) { return norm(curve_point(derivative, u)); }
+double speed(const bspline_curve& derivative, double u) {
+  return length(curve_point(derivative, u));
+}
 
 // The 8-point rule for the length over [a, b].
 double gauss_length(const bspline_curve& derivative, double a, double b) {
@@ -101,21 +101,20 @@ measured_curve measure_curve(bspline_curve curve) {
   m.curve = std::move(curve);
   m.parameter = {m.curve.begin};
   m.length = {0.0};
-  if (m.curve.order < 2) {
-    m.parameter.push_back(m.curve.end);
-    m.length.push_back(0.0);
-    return m;
+  if (m.curve.order >= 2) {
+    std::vector<double> cuts = span_boundaries(m.curve);
+    std::vector<double> rough;
+    double estimate = 0.0;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      rough.push_back(gauss_length(m.speed, cuts[i], cuts[i + 1]));
+      estimate += rough.back();
+    }
+    const double width = m.curve.end - m.curve.begin;
+    piece_builder builder{m.speed, width > 0.0 ? length_tolerance * estimate / width : 0.0, m};
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+      builder.add(cuts[i], cuts[i + 1], rough[i], 0);
   }
-  std::vector<double> cuts = span_boundaries(m.curve);
-  std::vector<double> rough;
-  double estimate = 0.0;
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    rough.push_back(gauss_length(m.speed, cuts[i], cuts[i + 1]));
-    estimate += rough.back();
-  }
-  const double width = m.curve.end - m.curve.begin;
-  piece_builder builder{m.speed, width > 0.0 ? length_tolerance * estimate / width : 0.0, m};
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) builder.add(cuts[i], cuts[i + 1], rough[i], 0);
+  // A curve that stands still (order 1) is one piece of no length.
   if (m.parameter.size() < 2) {
     m.parameter.push_back(m.curve.end);
     m.length.push_back(0.0);
@@ -124,8 +123,6 @@ measured_curve measure_curve(bspline_curve curve) {
 }
 
 double total_length(const measured_curve& m) { return m.length.back(); }
-
-double speed_at(const measured_curve& m, double u) { return speed(m.speed, u); }
 
 double length_at(const measured_curve& m, double u) {
   u = std::clamp(u, m.curve.begin, m.curve.end);

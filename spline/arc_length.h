@@ -48,6 +48,3 @@ double length_at(const measured_curve& m, double u);
 // The parameter at which the arc length from the start is `s`, clamped to
 // [0, total_length]; the start of the range for a curve of no length.
 double parameter_at(const measured_curve& m, double s);
-
-// The speed |C'(u)|.
-double speed_at(const measured_curve& m, double u);

@@ -94,16 +94,13 @@ void basis_functions(const knots& k, int s, int t, double v, std::vector<double>
 // The position at v: control[k] times its basis function summed over ascending
 // k from +0.0, over the t functions that can be nonzero; (0, 0, 0) when no span
 // holds v, as the full sum of zeros gives.
+template <bool reporting>
 point evaluate(const knots& k, int t, double v, std::span<const point> control,
                std::vector<double>& basis, int& span, const progress_meter& meter) {
   span = find_span(k, v, span);
   point sum{0.0, 0.0, 0.0};
   if (span < 0) return sum;
-  if (meter.report != nullptr) {
-    basis_functions<true>(k, span, t, v, basis, meter);
-  } else {
-    basis_functions<false>(k, span, t, v, basis, meter);
-  }
+  basis_functions<reporting>(k, span, t, v, basis, meter);
   for (int p = 0; p < t; ++p) {
     const double weight = basis[static_cast<std::size_t>(p)];
     const point& c = control[static_cast<std::size_t>(span - t + 1 + p)];
@@ -116,29 +113,53 @@ point evaluate(const knots& k, int t, double v, std::span<const point> control,
 
 }  // namespace
 
-std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output,
-                           const spline_progress& progress) {
+std::vector<double> evenly_spaced_parameters(double begin, double end, int count) {
+  std::vector<double> parameters(static_cast<std::size_t>(count), end);
+  parameter_walk walk(begin, end, count);
+  for (int i = 0; i + 1 < count; ++i) {
+    parameters[static_cast<std::size_t>(i)] = walk.value;
+    walk.advance();
+  }
+  return parameters;
+}
+
+namespace {
+
+// bspline, with `meter.report` told of every position when `reporting`.
+// Reporting is a template parameter so that a run without progress pays
+// nothing for it.
+template <bool reporting>
+std::vector<point> sample(int n, int t, std::span<const point> control, int num_output,
+                          progress_meter meter) {
   if (num_output < 1) return {};
   knots k{std::vector<int>(static_cast<std::size_t>(n + t + 1))};
   clamped_uniform_knots(k.u, n, t);
-  const double increment =
-      num_output > 1 ? static_cast<double>(n - t + 2) / static_cast<double>(num_output - 1) : 0.0;
+  parameter_walk walk(0.0, n - t + 2, num_output);
   std::vector<double> basis(static_cast<std::size_t>(t));
   std::vector<point> output(static_cast<std::size_t>(num_output));
-  double interval = 0.0;
   int span = -1;
-  progress_meter meter{progress ? &progress : nullptr, 0,
-                       std::max(1LL, static_cast<long long>(t) * (t + 1) / 2 - 1)};
   for (int i = 0; i + 1 < num_output; ++i) {
-    if (progress) progress(i, 0.0);
-    meter.position = i;
-    output[static_cast<std::size_t>(i)] = evaluate(k, t, interval, control, basis, span, meter);
-    interval = interval + increment;
+    if constexpr (reporting) {
+      (*meter.report)(i, 0.0);
+      meter.position = i;
+    }
+    output[static_cast<std::size_t>(i)] =
+        evaluate<reporting>(k, t, walk.value, control, basis, span, meter);
+    walk.advance();
   }
   output[static_cast<std::size_t>(num_output - 1)] = control[static_cast<std::size_t>(n)];
   return output;
 }
 
+}  // namespace
+
+std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output,
+                           const spline_progress& progress) {
+  if (!progress) return sample<false>(n, t, control, num_output, {});
+  const long long steps = std::max(1LL, static_cast<long long>(t) * (t + 1) / 2 - 1);
+  return sample<true>(n, t, control, num_output, {&progress, 0, steps});
+}
+
 std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output) {
-  return bspline(n, t, control, num_output, spline_progress{});
+  return sample<false>(n, t, control, num_output, {});
 }

@@ -24,6 +24,21 @@
 // of basis functions fills.
 using spline_progress = std::function<void(int position, double fraction)>;
 
+// A walk over `count` (at least 1) evenly spaced parameters from `begin` to
+// `end`: each the one before plus (end - begin) / (count - 1), rounded as it
+// accumulates, so that every sampler of a path lands on the same values.
+struct parameter_walk {
+  parameter_walk(double begin, double end, int count)
+      : value(begin), step(count > 1 ? (end - begin) / static_cast<double>(count - 1) : 0.0) {}
+  void advance() { value = value + step; }
+
+  double value;  // the current parameter
+  double step;
+};
+
+// All parameters of that walk; the last one is `end` itself.
+std::vector<double> evenly_spaced_parameters(double begin, double end, int count);
+
 // Samples the B-spline of order `t` (degree + 1) over control[0..n] at
 // `num_output` (at least 1) evenly spaced parameters from 0 to n - t + 2; the
 // last position is control[n] itself. Requires 1 <= t <= n + 1.

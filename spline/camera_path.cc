@@ -12,9 +12,9 @@ point offset(const point& p, const point& direction, double distance) {
 }
 
 point unit_or_zero(const point& v) {
-  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (!(length > 0.0) || !std::isfinite(length)) return {};
-  return {v.x / length, v.y / length, v.z / length};
+  const double size = length(v);
+  if (!(size > 0.0) || !std::isfinite(size)) return {};
+  return {v.x / size, v.y / size, v.z / size};
 }
 
 point difference(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -28,19 +28,6 @@ point direction_at(const camera_path& path, double u, bool at_end) {
   const double inside = parameter_at(path.curve, at_end ? whole * (1.0 - 1e-9) : whole * 1e-9);
   const point here = curve_point(path.curve.curve, u);
   return unit_or_zero(difference(here, curve_point(path.curve.curve, inside)));
-}
-
-// The parameters of `count` positions spaced evenly over the curve's range, as
-// bspline accumulates them.
-std::vector<double> even_parameters(const bspline_curve& c, int count) {
-  std::vector<double> u(static_cast<std::size_t>(count), c.end);
-  const double increment = count > 1 ? (c.end - c.begin) / (count - 1) : 0.0;
-  double interval = c.begin;
-  for (int i = 0; i + 1 < count; ++i) {
-    u[static_cast<std::size_t>(i)] = interval;
-    interval = interval + increment;
-  }
-  return u;
 }
 
 std::vector<point> points_at(const bspline_curve& c, const std::vector<double>& parameters) {
@@ -80,7 +67,6 @@ namespace {
 std::vector<point> positions_by_parameter(std::span<const point> control, const path_request& r,
                                           const spline_progress& progress) {
   const int n = static_cast<int>(control.size()) - 1;
-  if (!progress) return bspline(n, r.degree + 1, control, r.num_positions);
   return bspline(n, r.degree + 1, control, r.num_positions, progress);
 }
 
@@ -89,47 +75,50 @@ std::vector<point> positions_by_parameter(std::span<const point> control, const 
 camera_path make_camera_path(std::span<const point> control, bool closed, const path_request& r,
                              const spline_progress& progress) {
   camera_path path;
-  path.sampling = r.sampling;
   path.closed = closed;
-  const bool loop = r.sampling.loop && closed && control.size() >= 2;
-  if (loop) {
+  path.loop = r.sampling.loop && closed && control.size() >= 2;
+  if (path.loop) {
     std::span<const point> distinct = control.first(control.size() - 2);
     path.control_points.assign(distinct.begin(), distinct.end());
   } else {
     path.control_points.assign(control.begin(), control.end());
   }
-  const bool sampled_along = loop || r.sampling.even || r.measure;
-  if (!loop && !r.sampling.even) {
+  if (!path.loop && !r.sampling.even && !r.measure) {
     path.position = positions_by_parameter(control, r, progress);
+    return path;
   }
-  if (!sampled_along) return path;
 
-  path.curve = measure_curve(loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
-                                  : clamped_curve(control, r.degree + 1));
+  path.curve = measure_curve(path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
+                                       : clamped_curve(control, r.degree + 1));
   const bspline_curve& c = path.curve.curve;
-  std::vector<double> parameters = even_parameters(c, r.num_positions);
   const double whole = total_length(path.curve);
-  const bool by_length = r.sampling.even && whole > 0.0 && r.num_positions > 1 && c.order >= 2;
+  // A curve of no length (or a single position) is sampled by parameter.
+  const bool by_length = r.sampling.even && whole > 0.0 && r.num_positions > 1;
+  std::vector<double> parameters;
   if (by_length) {
     std::vector<double> f = travel_fractions(r.num_positions, r.sampling.ease_frames);
     path.distance.resize(f.size());
+    parameters.resize(f.size());
     for (std::size_t i = 0; i < f.size(); ++i) {
       path.distance[i] = f[i] * whole;
       parameters[i] = parameter_at(path.curve, path.distance[i]);
     }
-  } else if (r.measure) {
-    for (double u : parameters) path.distance.push_back(length_at(path.curve, u));
-    path.distance.back() = whole;
-  }
-  if (loop || by_length) {
-    path.position = points_at(c, parameters);
-    if (loop) {
-      path.position.back() = path.position.front();
-    } else {
-      path.position.front() = control.front();
-      path.position.back() = control.back();
+  } else {
+    parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
+    if (r.measure) {
+      for (double u : parameters) path.distance.push_back(length_at(path.curve, u));
+      path.distance.back() = whole;
     }
-  } else if (path.position.empty()) {
+  }
+  if (path.loop) {
+    path.position = points_at(c, parameters);
+    path.position.back() = path.position.front();
+  } else if (by_length) {
+    path.position = points_at(c, parameters);
+    path.position.front() = control.front();
+    path.position.back() = control.back();
+  } else {
+    // Exactly the default positions.
     path.position = positions_by_parameter(control, r, progress);
   }
   return path;
@@ -141,13 +130,10 @@ point point_along(const camera_path& path, double s) {
   if (path.closed && whole > 0.0) {
     s = std::fmod(s, whole);
     if (s < 0.0) s += whole;
-    return curve_point(m.curve, parameter_at(m, s));
-  }
-  if (s > whole) {
+  } else if (s > whole) {
     const point end = path.position.back();
     return offset(end, direction_at(path, m.curve.end, true), s - whole);
-  }
-  if (s < 0.0) {
+  } else if (s < 0.0) {
     const point start = path.position.front();
     return offset(start, direction_at(path, m.curve.begin, false), -s);
   }

@@ -21,9 +21,9 @@ struct path_sampling {
 
 struct camera_path {
   std::vector<point>
-      control_points;   // the points the curve is made from (a loop: the distinct ones)
-  bool closed = false;  // the last position repeats the first and is no frame
-  path_sampling sampling;
+      control_points;            // the points the curve is made from (a loop: the distinct ones)
+  bool closed = false;           // the last position repeats the first and is no frame
+  bool loop = false;             // one periodic B-spline of the distinct points, once around
   std::vector<point> position;   // the path positions, one per frame (+1 when closed)
   measured_curve curve;          // the curve with its arc length (measured only when asked)
   std::vector<double> distance;  // arc length of each position from the start, when measured

@@ -1,5 +1,7 @@
 #include "spline/curve.h"
 
+#include "spline/bspline_literal.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -35,10 +37,9 @@ bspline_curve clamped_curve(std::span<const point> control, int t) {
     c.order = 0;
     return c;
   }
-  c.knots.resize(static_cast<std::size_t>(n + t + 1));
-  for (int j = 0; j <= n + t; ++j) {
-    c.knots[static_cast<std::size_t>(j)] = j < t ? 0.0 : j <= n ? j - t + 1 : n - t + 2;
-  }
+  std::vector<int> knots(static_cast<std::size_t>(n + t + 1));
+  clamped_uniform_knots(knots, n, t);
+  c.knots.assign(knots.begin(), knots.end());
   c.begin = 0.0;
   c.end = n - t + 2;
   return c;
