@@ -3,9 +3,9 @@
 // The limits of a run, in one place for every stage that enforces or relies
 // on them.
 
-#include <cstddef>
-
 #include "common/point.h"
+
+#include <cstddef>
 
 // The most frames, control points and degree + 1 a run can have: the largest
 // 16-bit signed count.
