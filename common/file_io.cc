@@ -187,20 +187,20 @@ int link_unnamed(int fd, const char* target) {
   return errno;
 }
 
-// Puts the unnamed file open as `fd` in the place of the existing `name`: linked
-// in under a hidden name, then renamed over it. The ending signals wait
-// meanwhile, so the hidden name never outlives the process.
-bool replace_with_unnamed(int fd, const std::string& name) {
+// Puts the unnamed file open as `file` in the place of the existing `name`:
+// linked in under a hidden name, closed, then renamed over it. The ending
+// signals wait meanwhile, so the hidden name never outlives the process.
+bool replace_with_unnamed(unique_fd& file, const std::string& name) {
   constexpr int max_attempts = 100;
   ending_signals_blocked quiet;
   std::string temporary;
   for (int attempt = 0;; ++attempt) {
     temporary = hidden_name(name, attempt);
-    int error = link_unnamed(fd, temporary.c_str());
+    int error = link_unnamed(file.get(), temporary.c_str());
     if (error == 0) break;
     if (error != EEXIST || attempt == max_attempts) return false;
   }
-  if (::rename(temporary.c_str(), name.c_str()) == 0) return true;
+  if (file.close() && ::rename(temporary.c_str(), name.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
 }
@@ -235,10 +235,15 @@ bool write_file_atomically(const std::string& name, std::span<const std::string_
   }
   if (!write_all(file.get(), pieces)) return false;
   int error = link_unnamed(file.get(), name.c_str());
-  if (error == EEXIST) return replace_with_unnamed(file.get(), name);
+  if (error == EEXIST) return replace_with_unnamed(file, name);
   // Neither way of linking works (no /proc): write it again, with a name.
   if (error == ENOENT) return write_file_through_named_temporary(name, pieces);
-  return error == 0;
+  if (error != 0) return false;
+  // The descriptor must stay open until the file is linked, so the last error
+  // of the write, which may only show when it closes, removes the file again.
+  if (file.close()) return true;
+  ::unlink(name.c_str());
+  return false;
 }
 
 bool write_file_through_named_temporary(const std::string& name,
