@@ -1,7 +1,5 @@
 #include "driver/camera_setup.h"
 
-#include "common/file_io.h"
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -13,10 +11,6 @@ failure too_few_loop_points() { return {message_kind::too_few_loop_points}; }
 failure too_few_frames_to_ease(int ease_frames) {
   return {message_kind::too_few_frames_to_ease, std::to_string(ease_frames)};
 }
-failure too_many_target_points(const std::string& file) {
-  return {message_kind::too_many_target_points, file};
-}
-failure no_target_points(const std::string& file) { return {message_kind::no_target_points, file}; }
 
 status check_camera_options(const run_settings& s, const control_point_list& control) {
   const camera_options& c = s.camera;
@@ -34,15 +28,9 @@ status check_camera_options(const run_settings& s, const control_point_list& con
 
 // The target path's control points, read and checked like the point file's.
 status read_target_points(const std::string& file, control_point_list& target) {
-  std::optional<std::string> text = read_whole_file(file);
-  if (!text) return file_failure(message_kind::cannot_open_point_file, file);
-  const int count = count_control_points(*text);
-  if (count > max_control_points) return too_many_target_points(file);
-  if (count < 1) return no_target_points(file);
-  std::optional<control_point_list> points = read_points(*text, count);
-  if (!points) return number_out_of_range(file);
-  target = std::move(*points);
-  return std::nullopt;
+  point_count_refusals refusals{1, failure{message_kind::too_many_target_points, file},
+                                failure{message_kind::no_target_points, file}};
+  return read_point_file(file, refusals, target);
 }
 
 bool all_finite(const std::vector<point>& points) {

@@ -23,14 +23,10 @@ namespace {
 
 // The control points of the run, read from the point file.
 status read_control_points(const run_settings& s, control_point_list& control, console& out) {
-  std::optional<std::string> text = read_whole_file(s.point_file);
-  if (!text) return file_failure(message_kind::cannot_open_point_file, s.point_file);
-  int count = count_control_points(*text);
-  if (count > max_control_points) return failure{message_kind::too_many_control_points};
-  if (count <= s.degree) return failure{message_kind::not_enough_control_points};
-  std::optional<control_point_list> points = read_points(*text, count);
-  if (!points) return number_out_of_range(s.point_file);
-  control = std::move(*points);
+  // The spline needs more control points than its degree.
+  point_count_refusals refusals{s.degree + 1, failure{message_kind::too_many_control_points},
+                                failure{message_kind::not_enough_control_points}};
+  if (status bad = read_point_file(s.point_file, refusals, control)) return bad;
   if (control.closed) out.out << "Closed path detected, inserting control point to smooth.\n";
   return std::nullopt;
 }
