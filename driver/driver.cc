@@ -43,18 +43,21 @@ struct computing_line {
   progress_text text{};
 };
 
+// The computing text of `frame`: "17 (40%)".
+std::string computing_text(int frame, int percent) {
+  return std::to_string(frame) + " (" + std::to_string(percent) + "%)";
+}
+
 void show_computing(computing_line& line, int frame, double fraction) {
-  auto now = std::chrono::steady_clock::now();
   if (!line.shown) {
-    if (now - line.start < computing_line::quiet_computation) return;
+    if (std::chrono::steady_clock::now() - line.start < computing_line::quiet_computation) return;
     line.out.out << "Computing frame #";
     line.shown = true;
-  } else if (now - line.out.last_flush < progress_interval) {
+  } else if (!progress_due(line.out)) {
     return;
   }
   int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 100);
-  rewrite_progress(line.out, line.text,
-                   std::to_string(frame) + " (" + std::to_string(percent) + "%)");
+  rewrite_progress(line.out, line.text, computing_text(frame, percent));
   flush_console(line.out);
 }
 
@@ -65,7 +68,7 @@ status compute_path(const run_settings& s, const control_point_list& control, ru
   status made = make_run_path(
       s, control, path, [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
   if (line.shown) {
-    rewrite_progress(out, line.text, std::to_string(s.num_frames) + " (100%)");
+    rewrite_progress(out, line.text, computing_text(s.num_frames, 100));
     out.out << "\n";
   }
   return made;
