@@ -136,7 +136,7 @@ status run_stages(int argc, const char* const argv[], console& out) {
   return write_batch_file(
       {settings.batch_file, settings.example_batch_file, settings.base_name_override,
        settings.template_file, num_positions, control.closed},
-      out.warnings);
+      out);
 }
 
 // The failure's message on standard output; when the file layer failed, its
