@@ -4,7 +4,6 @@
 #include "script/frame_name.h"
 
 #include <algorithm>
-#include <ostream>
 
 namespace {
 
@@ -66,16 +65,16 @@ std::string batch_text(std::string_view example, const batch_job& job) {
   return text;
 }
 
-status write_batch_file(const batch_job& job, std::ostream* warnings) {
+status write_batch_file(const batch_job& job, console& out) {
   std::optional<std::string> bytes = read_file_prefix(job.example_batch_file, example_read_limit);
   if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_batch_file);
   std::string example = example_text(*bytes);
-  if (warnings != nullptr && example.find('~') != std::string::npos && !example.ends_with('\n') &&
+  if (example.find('~') != std::string::npos && !example.ends_with('\n') &&
       frame_count(job.num_positions, job.closed) > 1) {
-    *warnings << "\nWARNING: Example file does not end in a line break, so each frame runs on "
-                 "into the next: "
-              << job.example_batch_file << "\n"
-              << std::flush;
+    warn(out,
+         "\nWARNING: Example file does not end in a line break, so each frame runs on into the "
+         "next: " +
+             job.example_batch_file + "\n");
   }
   std::string text = batch_text(example, job);
   if (!write_file_atomically(job.batch_file, text)) return cannot_write_file(job.batch_file);

@@ -3,9 +3,9 @@
 // The batch file: the example batch file repeated once per frame, each '~'
 // replaced by the frame's name.
 
+#include "common/console.h"
 #include "common/failure.h"
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -37,7 +37,7 @@ bool safe_in_batch_file(std::string_view name);
 std::string batch_text(std::string_view example, const batch_job& job);
 
 // Reads the example batch file and writes the batch file whole; fails when the
-// example cannot be read or the batch file cannot be written. Warns on
-// `warnings` (when given) that the repetitions of an example text which holds a
-// '~' but does not end in a line break run on into each other.
-status write_batch_file(const batch_job& job, std::ostream* warnings = nullptr);
+// example cannot be read or the batch file cannot be written. Warns on `out`
+// that the repetitions of an example text which holds a '~' but does not end
+// in a line break run on into each other.
+status write_batch_file(const batch_job& job, console& out);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -25,6 +26,13 @@ batch_job writing(std::string example_batch_file, std::string batch_file, int nu
   job.example_batch_file = std::move(example_batch_file);
   job.batch_file = std::move(batch_file);
   return job;
+}
+
+// write_batch_file with a console that shows no warnings.
+status write_batch(const batch_job& job) {
+  std::ostringstream printed;
+  console out{printed};
+  return write_batch_file(job, out);
 }
 
 TEST(ExampleText, NormalisesAndCuts) {
@@ -149,7 +157,7 @@ TEST(DoBatch, WritesTheBatchFileFromTheExample) {
   ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\r\n"));
   batch_job job = writing(dir / "ex.bat", dir / "OUT.BAT", 2);
 
-  status result = write_batch_file(job);
+  status result = write_batch(job);
 
   ASSERT_FALSE(result.has_value()) << message_text(*result);
   EXPECT_EQ(read_whole_file(job.batch_file).value(), "r SCENE1\nr SCENE2\n");
@@ -169,8 +177,8 @@ TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
   ASSERT_TRUE(write_file_atomically(dir / "crlf.bat", crlf));
   ASSERT_TRUE(write_file_atomically(dir / "tilde.bat", cut_at_tilde));
 
-  ASSERT_FALSE(write_batch_file(writing(dir / "crlf.bat", dir / "A.BAT", 1)).has_value());
-  ASSERT_FALSE(write_batch_file(writing(dir / "tilde.bat", dir / "B.BAT", 1)).has_value());
+  ASSERT_FALSE(write_batch(writing(dir / "crlf.bat", dir / "A.BAT", 1)).has_value());
+  ASSERT_FALSE(write_batch(writing(dir / "tilde.bat", dir / "B.BAT", 1)).has_value());
   EXPECT_EQ(read_whole_file(dir / "A.BAT").value(), expected_crlf);
   EXPECT_EQ(read_whole_file(dir / "B.BAT").value(), std::string(998, 'x'));
 }
@@ -181,13 +189,13 @@ TEST(DoBatch, ReportsFailures) {
   batch_job missing = writing(dir / "none.bat", dir / "OUT.BAT", 2);
   batch_job unwritable = writing(dir / "ex.bat", dir / "no/OUT.BAT", 2);
 
-  status m = write_batch_file(missing);
+  status m = write_batch(missing);
   ASSERT_TRUE(m.has_value());
   EXPECT_EQ(message_text(*m),
             "\nERROR: Cannot open example file: " + missing.example_batch_file + "\n");
   EXPECT_FALSE(std::filesystem::exists(missing.batch_file));
 
-  status u = write_batch_file(unwritable);
+  status u = write_batch(unwritable);
   ASSERT_TRUE(u.has_value());
   EXPECT_EQ(message_text(*u), "\nERROR: Cannot write file: " + unwritable.batch_file + "\n");
 }

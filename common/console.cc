@@ -8,8 +8,12 @@ bool flush_console(console& c) {
   return !c.out.fail();
 }
 
+bool progress_due(const console& c) {
+  return std::chrono::steady_clock::now() - c.last_flush >= progress_interval;
+}
+
 bool flush_progress(console& c) {
-  if (std::chrono::steady_clock::now() - c.last_flush < progress_interval) return !c.out.fail();
+  if (!progress_due(c)) return !c.out.fail();
   return flush_console(c);
 }
 

@@ -21,8 +21,11 @@ inline constexpr std::chrono::milliseconds progress_interval{50};
 // a closed standard output).
 bool flush_console(console& c);
 
-// Shows everything printed so far when progress_interval has passed since it
-// was last shown. False when `out` has failed.
+// True when progress_interval has passed since `c` was last shown.
+bool progress_due(const console& c);
+
+// Shows everything printed so far when progress_due. False when `out` has
+// failed.
 bool flush_progress(console& c);
 
 // Prints `text` on `warnings`, if any.

@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -106,37 +105,35 @@ std::string final_component(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// The non-empty pieces as the vectors of one gathering write.
-std::vector<iovec> io_vectors(std::span<const std::string_view> pieces) {
-  std::vector<iovec> vec;
-  vec.reserve(pieces.size());
-  for (std::string_view piece : pieces) {
-    if (!piece.empty()) vec.push_back({const_cast<char*>(piece.data()), piece.size()});
-  }
-  return vec;
-}
-
-// Writes all of `vec` to `fd` with as few system calls as the kernel allows
-// (`vec` is used up on the way).
-bool write_all(int fd, std::vector<iovec>& vec) {
-  std::size_t first = 0;
-  while (first < vec.size()) {
-    int count = static_cast<int>(std::min<std::size_t>(vec.size() - first, IOV_MAX));
-    ssize_t written = ::writev(fd, vec.data() + first, count);
+// Writes all of `pieces` to `fd` with as few system calls as the kernel
+// allows. The vectors of each gathering write are built on the stack: nothing
+// here allocates, so no std::bad_alloc leaves a named temporary behind.
+bool write_all(int fd, std::span<const std::string_view> pieces) {
+  std::size_t next = 0;  // the first piece not yet written whole
+  std::size_t done = 0;  // how much of it is written
+  for (;;) {
+    iovec vec[IOV_MAX];
+    int count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < IOV_MAX; ++i) {
+      std::string_view rest = pieces[i].substr(i == next ? done : 0);
+      if (!rest.empty()) vec[count++] = {const_cast<char*>(rest.data()), rest.size()};
+    }
+    if (count == 0) return true;
+    ssize_t written = ::writev(fd, vec, count);
     if (written < 0 && errno == EINTR) continue;
     if (written == 0) errno = EIO;  // no progress, and no error of its own
     if (written <= 0) return false;
-    auto left = static_cast<std::size_t>(written);
-    while (first < vec.size() && left >= vec[first].iov_len) {
-      left -= vec[first].iov_len;
-      ++first;
-    }
-    if (left > 0) {
-      vec[first].iov_base = static_cast<char*>(vec[first].iov_base) + left;
-      vec[first].iov_len -= left;
+    for (auto left = static_cast<std::size_t>(written); left > 0;) {
+      std::size_t rest = pieces[next].size() - done;
+      if (left < rest) {
+        done += left;
+        break;
+      }
+      left -= rest;
+      ++next;
+      done = 0;
     }
   }
-  return true;
 }
 
 // The permission bits a newly created file gets under the process's umask.
@@ -146,12 +143,20 @@ mode_t default_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// A hidden name beside `name` for the unnamed file that replaces it: the usual
+// temporary name first, then numbered ones when it is taken.
+std::string hidden_name(const std::string& name, int attempt) {
+  std::string hidden = directory_of(name) + "/." + final_component(name) + ".travoy-tmp";
+  if (attempt > 0) hidden += "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+  return hidden;
+}
+
 // Creates a new, empty temporary file in the directory of `name` and stores
 // its name in `temporary`. The usual name is derived from the target, so one
 // open() does it and the umask applies by itself; when that name is taken (a
 // concurrent run, or one that was killed) a unique random name is made instead.
 unique_fd create_temporary_beside(const std::string& name, std::string& temporary) {
-  temporary = directory_of(name) + "/." + final_component(name) + ".travoy-tmp";
+  temporary = hidden_name(name, 0);
   unique_fd file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
   if (file || errno != EEXIST) return file;
   temporary = directory_of(name) + "/.travoy-XXXXXX";
@@ -161,14 +166,6 @@ unique_fd create_temporary_beside(const std::string& name, std::string& temporar
     ::unlink(temporary.c_str());
   }
   return file;
-}
-
-// A hidden name beside `name` for the unnamed file that replaces it: the usual
-// temporary name first, then numbered ones when it is taken.
-std::string hidden_name(const std::string& name, int attempt) {
-  std::string hidden = directory_of(name) + "/." + final_component(name) + ".travoy-tmp";
-  if (attempt > 0) hidden += "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
-  return hidden;
 }
 
 // The errors of open(O_TMPFILE) in a file system without unnamed temporary
@@ -190,20 +187,20 @@ int link_unnamed(int fd, const char* target) {
   return errno;
 }
 
-// Puts the unnamed file open as `fd` in the place of the existing `name`: linked
-// in under a hidden name, then renamed over it. The ending signals wait
-// meanwhile, so the hidden name never outlives the process.
-bool replace_with_unnamed(int fd, const std::string& name) {
+// Puts the unnamed file open as `file` in the place of the existing `name`:
+// linked in under a hidden name, closed, then renamed over it. The ending
+// signals wait meanwhile, so the hidden name never outlives the process.
+bool replace_with_unnamed(unique_fd& file, const std::string& name) {
   constexpr int max_attempts = 100;
   ending_signals_blocked quiet;
   std::string temporary;
   for (int attempt = 0;; ++attempt) {
     temporary = hidden_name(name, attempt);
-    int error = link_unnamed(fd, temporary.c_str());
+    int error = link_unnamed(file.get(), temporary.c_str());
     if (error == 0) break;
     if (error != EEXIST || attempt == max_attempts) return false;
   }
-  if (::rename(temporary.c_str(), name.c_str()) == 0) return true;
+  if (file.close() && ::rename(temporary.c_str(), name.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;
 }
@@ -232,22 +229,25 @@ std::optional<std::string> read_file_prefix(const std::string& name, std::size_t
 }
 
 bool write_file_atomically(const std::string& name, std::span<const std::string_view> pieces) {
-  std::vector<iovec> vec = io_vectors(pieces);
   unique_fd file{::open(directory_of(name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
   if (!file) {
     return lacks_unnamed_temporaries(errno) && write_file_through_named_temporary(name, pieces);
   }
-  if (!write_all(file.get(), vec)) return false;
+  if (!write_all(file.get(), pieces)) return false;
   int error = link_unnamed(file.get(), name.c_str());
-  if (error == EEXIST) return replace_with_unnamed(file.get(), name);
+  if (error == EEXIST) return replace_with_unnamed(file, name);
   // Neither way of linking works (no /proc): write it again, with a name.
   if (error == ENOENT) return write_file_through_named_temporary(name, pieces);
-  return error == 0;
+  if (error != 0) return false;
+  // The descriptor must stay open until the file is linked, so the last error
+  // of the write, which may only show when it closes, removes the file again.
+  if (file.close()) return true;
+  ::unlink(name.c_str());
+  return false;
 }
 
 bool write_file_through_named_temporary(const std::string& name,
                                         std::span<const std::string_view> pieces) {
-  std::vector<iovec> vec = io_vectors(pieces);
   std::string temporary;
   unique_fd file;
   {
@@ -261,7 +261,7 @@ bool write_file_through_named_temporary(const std::string& name,
       return false;
     }
   }
-  bool ok = write_all(file.get(), vec);
+  bool ok = write_all(file.get(), pieces);
   ok = file.close() && ok;
   ending_signals_blocked quiet;
   ok = ok && ::rename(temporary.c_str(), name.c_str()) == 0;

@@ -1,48 +1,39 @@
 #include "driver/camera_setup.h"
 
-#include "common/file_io.h"
-
 #include <algorithm>
 #include <optional>
 #include <string>
 
 namespace {
 
-failure loop_needs_closed_path() { return {message_kind::loop_needs_closed_path}; }
-failure too_few_loop_points() { return {message_kind::too_few_loop_points}; }
-failure too_few_frames_to_ease(int ease_frames) {
-  return {message_kind::too_few_frames_to_ease, std::to_string(ease_frames)};
+// The number of path positions of the run: the frame count, plus the closing
+// position of a closed path.
+int position_count(const run_settings& settings, bool closed) {
+  return settings.num_frames + (closed ? 1 : 0);
 }
-failure too_many_target_points(const std::string& file) {
-  return {message_kind::too_many_target_points, file};
-}
-failure no_target_points(const std::string& file) { return {message_kind::no_target_points, file}; }
 
-status check_camera_options(const run_settings& s, const control_point_list& control) {
+status check_camera_options(const run_settings& s, const control_point_list& control,
+                            int num_positions) {
   const camera_options& c = s.camera;
   if (c.loop) {
-    if (!control.closed) return loop_needs_closed_path();
+    if (!control.closed) return failure{message_kind::loop_needs_closed_path};
     const int distinct = static_cast<int>(control.points.size()) - 2;
-    if (distinct <= s.degree) return too_few_loop_points();
+    if (distinct <= s.degree) return failure{message_kind::too_few_loop_points};
   }
   if (c.ease_frames > 0) {
-    const int steps = position_count(s, control.closed) - 1;
-    if (steps - 2 * c.ease_frames < 1) return too_few_frames_to_ease(c.ease_frames);
+    const int steps = num_positions - 1;
+    if (steps - 2 * c.ease_frames < 1) {
+      return failure{message_kind::too_few_frames_to_ease, std::to_string(c.ease_frames)};
+    }
   }
   return std::nullopt;
 }
 
 // The target path's control points, read and checked like the point file's.
 status read_target_points(const std::string& file, control_point_list& target) {
-  std::optional<std::string> text = read_whole_file(file);
-  if (!text) return file_failure(message_kind::cannot_open_point_file, file);
-  const int count = count_control_points(*text);
-  if (count > max_control_points) return too_many_target_points(file);
-  if (count < 1) return no_target_points(file);
-  std::optional<control_point_list> points = read_points(*text, count);
-  if (!points) return number_out_of_range(file);
-  target = std::move(*points);
-  return std::nullopt;
+  point_count_refusals refusals{1, failure{message_kind::too_many_target_points, file},
+                                failure{message_kind::no_target_points, file}};
+  return read_point_file(file, refusals, target);
 }
 
 bool all_finite(const std::vector<point>& points) {
@@ -51,22 +42,18 @@ bool all_finite(const std::vector<point>& points) {
 
 }  // namespace
 
-int position_count(const run_settings& settings, bool closed) {
-  return settings.num_frames + (closed ? 1 : 0);
-}
-
 status make_run_path(const run_settings& s, const control_point_list& control, run_path& path,
                      const spline_progress& progress) {
-  if (status refused = check_camera_options(s, control)) return refused;
+  const int num_positions = position_count(s, control.closed);
+  if (status refused = check_camera_options(s, control, num_positions)) return refused;
   const camera_options& c = s.camera;
   path_request request;
   request.degree = s.degree;
-  request.num_positions = position_count(s, control.closed);
+  request.num_positions = num_positions;
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
   path.camera = make_camera_path(control.points, control.closed, request, progress);
   if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
-  path.target.reset();
   if (c.target_file.empty()) return std::nullopt;
 
   control_point_list target;

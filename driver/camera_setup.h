@@ -17,7 +17,3 @@
 // of the camera's positions by parameter has come.
 status make_run_path(const run_settings& settings, const control_point_list& control,
                      run_path& path, const spline_progress& progress);
-
-// The number of path positions of the run: the frame count, plus the closing
-// position of a closed path.
-int position_count(const run_settings& settings, bool closed);

@@ -341,10 +341,8 @@ std::string help_text() {
          "Command line:\n"
          "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
          "Optional switches:\n" +
-         help_lines(option_kind::switch_letter) + long_option_help();
+         help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name);
 }
-
-std::string long_option_help() { return help_lines(option_kind::long_name); }
 
 std::string failure_text(const failure& f) {
   std::string text = message_text(f);

@@ -98,8 +98,5 @@ std::string help_text();
 // the command line the help screen.
 std::string failure_text(const failure& f);
 
-// The long options' lines of the help screen, each starting with "  --".
-std::string long_option_help();
-
 // The title banner with its attribution and blank line.
 std::string banner_text();

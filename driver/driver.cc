@@ -23,14 +23,10 @@ namespace {
 
 // The control points of the run, read from the point file.
 status read_control_points(const run_settings& s, control_point_list& control, console& out) {
-  std::optional<std::string> text = read_whole_file(s.point_file);
-  if (!text) return file_failure(message_kind::cannot_open_point_file, s.point_file);
-  int count = count_control_points(*text);
-  if (count > max_control_points) return failure{message_kind::too_many_control_points};
-  if (count <= s.degree) return failure{message_kind::not_enough_control_points};
-  std::optional<control_point_list> points = read_points(*text, count);
-  if (!points) return number_out_of_range(s.point_file);
-  control = std::move(*points);
+  // The spline needs more control points than its degree.
+  point_count_refusals refusals{s.degree + 1, failure{message_kind::too_many_control_points},
+                                failure{message_kind::not_enough_control_points}};
+  if (status bad = read_point_file(s.point_file, refusals, control)) return bad;
   if (control.closed) out.out << "Closed path detected, inserting control point to smooth.\n";
   return std::nullopt;
 }
@@ -47,18 +43,21 @@ struct computing_line {
   progress_text text{};
 };
 
+// The computing text of `frame`: "17 (40%)".
+std::string computing_text(int frame, int percent) {
+  return std::to_string(frame) + " (" + std::to_string(percent) + "%)";
+}
+
 void show_computing(computing_line& line, int frame, double fraction) {
-  auto now = std::chrono::steady_clock::now();
   if (!line.shown) {
-    if (now - line.start < computing_line::quiet_computation) return;
+    if (std::chrono::steady_clock::now() - line.start < computing_line::quiet_computation) return;
     line.out.out << "Computing frame #";
     line.shown = true;
-  } else if (now - line.out.last_flush < progress_interval) {
+  } else if (!progress_due(line.out)) {
     return;
   }
   int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 100);
-  rewrite_progress(line.out, line.text,
-                   std::to_string(frame) + " (" + std::to_string(percent) + "%)");
+  rewrite_progress(line.out, line.text, computing_text(frame, percent));
   flush_console(line.out);
 }
 
@@ -69,7 +68,7 @@ status compute_path(const run_settings& s, const control_point_list& control, ru
   status made = make_run_path(
       s, control, path, [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
   if (line.shown) {
-    rewrite_progress(out, line.text, std::to_string(s.num_frames) + " (100%)");
+    rewrite_progress(out, line.text, computing_text(s.num_frames, 100));
     out.out << "\n";
   }
   return made;
@@ -138,7 +137,7 @@ status run_stages(int argc, const char* const argv[], console& out) {
   return write_batch_file(
       {settings.batch_file, settings.example_batch_file, settings.base_name_override,
        settings.template_file, num_positions, control.closed},
-      out.warnings);
+      out);
 }
 
 // The failure's message on standard output; when the file layer failed, its

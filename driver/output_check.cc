@@ -15,12 +15,6 @@ failure would_overwrite(const std::string& name) {
   return {message_kind::would_overwrite_input, name};
 }
 
-failure same_output_name(const std::string& name) { return {message_kind::same_output_name, name}; }
-
-failure unsafe_batch_name(const std::string& name) {
-  return {message_kind::unsafe_batch_name, name};
-}
-
 // With -b, the frame names stand in the batch file as typed, so one that a
 // shell would read as syntax is refused. The names differ only in their
 // digits, so the first frame's name speaks for all.
@@ -28,7 +22,7 @@ status check_batch_names(const run_settings& s, int num_positions) {
   if (!s.batch) return std::nullopt;
   std::string first =
       frame_name(frame_base_name(s.template_file, s.base_name_override, num_positions), 1);
-  if (!safe_in_batch_file(first)) return unsafe_batch_name(first);
+  if (!safe_in_batch_file(first)) return failure{message_kind::unsafe_batch_name, first};
   return std::nullopt;
 }
 
@@ -76,7 +70,9 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
   status clash = for_each_mode_output(s, num_positions, closed, [&](const std::string& name) {
     file_location where = locate_file(name);
     if (is_input(where)) return status(would_overwrite(name));
-    if (batch && same_file(*batch, where)) return status(same_output_name(s.batch_file));
+    if (batch && same_file(*batch, where)) {
+      return status(failure{message_kind::same_output_name, s.batch_file});
+    }
     return status();
   });
   if (clash) return clash;

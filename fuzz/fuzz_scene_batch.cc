@@ -229,8 +229,11 @@ void check_batch(const scene_input& in, bool scene_written) {
   }
   int num_positions = static_cast<int>(in.position.size());
   check_frame_base(in, num_positions);
-  status result = write_batch_file({batch_name, example_name, in.base_name_override,
-                                    in.template_file, num_positions, in.closed});
+  std::ostringstream printed;
+  console out{printed};
+  status result = write_batch_file(
+      {batch_name, example_name, in.base_name_override, in.template_file, num_positions, in.closed},
+      out);
   check(!result, "a batch file from a readable example is written");
 
   std::string example = expected_example(in.example);

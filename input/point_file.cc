@@ -1,5 +1,7 @@
 #include "input/point_file.h"
 
+#include "common/file_io.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -209,4 +211,17 @@ std::optional<control_point_list> read_points(std::string_view text, int count) 
     result.closed = true;
   }
   return result;
+}
+
+status read_point_file(const std::string& file, const point_count_refusals& refusals,
+                       control_point_list& control) {
+  std::optional<std::string> text = read_whole_file(file);
+  if (!text) return file_failure(message_kind::cannot_open_point_file, file);
+  const int count = count_control_points(*text);
+  if (count > max_control_points) return refusals.too_many;
+  if (count < refusals.minimum) return refusals.too_few;
+  std::optional<control_point_list> points = read_points(*text, count);
+  if (!points) return number_out_of_range(file);
+  control = std::move(*points);
+  return std::nullopt;
 }

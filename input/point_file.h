@@ -2,10 +2,12 @@
 
 // The point file: one control point "x y z" per data line.
 
+#include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,3 +33,18 @@ struct control_point_list {
 // and is marked closed. Nothing when a number read, or the inserted point,
 // does not fit a finite double.
 std::optional<control_point_list> read_points(std::string_view text, int count);
+
+// How a point file's count of data lines is held to its bounds: the fewest it
+// may have, and the failures for more than max_control_points and for fewer.
+struct point_count_refusals {
+  int minimum;
+  failure too_many;
+  failure too_few;
+};
+
+// Reads the named point file whole and its control points (read_points of all
+// its data lines). Fails when the file cannot be opened, when its count of
+// data lines is out of bounds (too many checked first), and when a number does
+// not fit (number_out_of_range, naming the file).
+status read_point_file(const std::string& file, const point_count_refusals& refusals,
+                       control_point_list& control);

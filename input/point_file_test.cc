@@ -1,5 +1,7 @@
 #include "input/point_file.h"
 
+#include "tests/test_support.h"
+
 #include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -240,4 +242,43 @@ TEST(ReadPoints, ManyLinesAndLongLines) {
   EXPECT_TRUE(same_bits(read->points[1000], {1.5, -2.5, 300}));
   EXPECT_EQ(read->points.back().y, 8);
   EXPECT_NEAR(read->points.back().x, 7.777777, 1e-6);
+}
+
+TEST(ReadPointFile, RefusesByTheCountsBoundsAndTheFile) {
+  scratch_dir dir;
+  std::string too_many;
+  for (int i = 0; i <= max_control_points; ++i) too_many += "1 2 3\n";
+  struct row {
+    const char* name;
+    std::optional<std::string> content;  // none: no such file
+    std::string expected;  // the message with FILE for the file's name; "" when the points are read
+  };
+  const row rows[] = {
+      {"two points", "1 2 3\n4 5 6\n", ""},
+      {"one point", "1 2 3\n", "\nERROR: Not enough control points for spline.\n\n"},
+      {"only comments", "# 1 2 3\n", "\nERROR: Not enough control points for spline.\n\n"},
+      {"too many", too_many, "\nERROR: Too many control points.\n\n"},
+      {"out of range", "1 2 3\n1e999 0 0\n", "\nERROR: Number out of range in point file: FILE\n"},
+      {"missing", std::nullopt, "\nERROR: Cannot open point file: FILE.\n"},
+  };
+  const point_count_refusals refusals{2, failure{message_kind::too_many_control_points},
+                                      failure{message_kind::not_enough_control_points}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string file = dir / r.name;
+    if (r.content) write_file(file, *r.content);
+    control_point_list control;
+    status result = read_point_file(file, refusals, control);
+    if (r.expected.empty()) {
+      ASSERT_FALSE(result.has_value()) << message_text(*result);
+      expect_points(control.points, {{1, 2, 3}, {4, 5, 6}});
+      continue;
+    }
+    ASSERT_TRUE(result.has_value());
+    std::string expected = r.expected;
+    if (std::size_t at = expected.find("FILE"); at != std::string::npos) {
+      expected.replace(at, 4, file);
+    }
+    EXPECT_EQ(message_text(*result), expected);
+  }
 }

@@ -1,7 +1,5 @@
 #include "preview/show_spline.h"
 
-#include "script/text.h"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -127,7 +125,7 @@ void draw_circles(canvas& screen, const window& w, std::span<const point> points
 
 void draw_labels(canvas& screen, const window& w, std::span<const point> points) {
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::string label = i == 0 ? std::string("0") : positive_digits(static_cast<int>(i));
+    const std::string label = std::to_string(i);
     screen.text(to_pixel(column_of(w, points[i]) + label_offset),
                 to_pixel(row_of(w, points[i]) + label_offset), label, label_colour);
   }

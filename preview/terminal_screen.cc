@@ -70,8 +70,13 @@ extern "C" void wake_main_loop(int signal_number) {
   errno = saved_errno;
 }
 
-// Marks the terminal as taken (or not) for the ending handler. The fence keeps
-// the compiler from moving writes of `signal_state.mode` across the change.
+// Whether the terminal is in picture mode on the alternate screen: the one
+// record of it, which the ending handler reads too.
+bool screen_taken() { return signal_state.screen_taken != 0; }
+
+// Marks the terminal as taken (or not), for this object and the ending
+// handler. The fence keeps the compiler from moving writes of
+// `signal_state.mode` across the change.
 void set_screen_taken(bool taken) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   signal_state.screen_taken = taken ? 1 : 0;
@@ -154,7 +159,7 @@ bool terminal_screen::open() {
 }
 
 bool terminal_screen::open_terminal() {
-  if (!tty_) tty_.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  tty_.reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!tty_ || ::isatty(tty_.get()) == 0 || ::tcgetattr(tty_.get(), &saved_mode_) != 0)
     return false;
   canvas_ = canvas_for(tty_.get());
@@ -178,17 +183,15 @@ bool terminal_screen::enter_picture_mode() {
 // Raw mode, alternate screen, hidden cursor, from the mode in `saved_mode_`.
 bool terminal_screen::take_screen() {
   // Marked before the mode changes, so a signal at any point finds its way back.
-  if (!screen_taken_) {
+  if (!screen_taken()) {
     signal_state.mode = saved_mode_;
     set_screen_taken(true);
   }
   const termios mode = picture_mode(saved_mode_);
   if (::tcsetattr(tty_.get(), TCSAFLUSH, &mode) != 0) {
     set_screen_taken(false);
-    screen_taken_ = false;
     return false;
   }
-  screen_taken_ = true;
   write_all(tty_.get(), enter_sequence);
   return true;
 }
@@ -196,7 +199,6 @@ bool terminal_screen::take_screen() {
 void terminal_screen::give_screen_back() {
   put_terminal_back(tty_.get(), saved_mode_);
   set_screen_taken(false);
-  screen_taken_ = false;
 }
 
 // Gives the terminal back and stops as SIGTSTP's default action does; returns
@@ -288,7 +290,7 @@ void terminal_screen::text(int x, int y, std::string_view text, palette_colour c
 // Paints the canvas and waits for a key on the terminal and for the signal
 // handlers' wake-ups on the self-pipe, handling those in this loop.
 wait_end terminal_screen::wait_for_key() {
-  if (!picture_up_ || !screen_taken_) return wait_end::key;
+  if (!picture_up_ || !screen_taken()) return wait_end::key;
   write_all(tty_.get(), std::string(clear_sequence) + render_canvas(canvas_));
   for (;;) {
     pollfd waits[2] = {{tty_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
@@ -311,7 +313,7 @@ wait_end terminal_screen::wait_for_key() {
 
 void terminal_screen::restore() {
   if (!picture_up_) return;
-  if (screen_taken_) give_screen_back();
+  if (screen_taken()) give_screen_back();
   release_signals();
   picture_up_ = false;
 }

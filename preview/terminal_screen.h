@@ -71,7 +71,6 @@ class terminal_screen final : public canvas {
   unique_fd wake_read_;
   unique_fd wake_write_;
   bool picture_up_ = false;
-  bool screen_taken_ = false;  // the terminal is in picture mode on the alternate screen
   termios saved_mode_{};
   std::array<struct sigaction, ending_signals.size() + screen_signals.size()> saved_actions_{};
   braille_canvas canvas_;

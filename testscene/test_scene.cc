@@ -47,10 +47,7 @@ std::optional<double> sphere_radius(std::span<const point> position) {
     if (position.size() < 2) break;
     const point& p = position[i];
     const point& q = i + 1 < position.size() ? position[i + 1] : position[i - 1];
-    double dx = q.x - p.x;
-    double dy = q.y - p.y;
-    double dz = q.z - p.z;
-    sum += std::sqrt(dx * dx + dy * dy + dz * dz);
+    sum += distance(q, p);
   }
   double mean = position.empty() ? 0.0 : sum / static_cast<double>(position.size());
   if (!std::isfinite(mean)) return std::nullopt;
