@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -32,11 +30,9 @@ std::string travoy_binary() { return TRAVOY_BINARY; }
 namespace {
 
 std::string slurp_and_remove(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
+  std::string content = read_file_if_any(name).value_or("");
   ::unlink(name.c_str());
-  return buffer.str();
+  return content;
 }
 
 std::string capture_file() {
@@ -109,10 +105,7 @@ started_run start_travoy(const fs::path& dir, const std::vector<std::string>& ar
 }
 
 std::string output_so_far(const started_run& run) {
-  std::ifstream in(run.out_name, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  return read_file_if_any(run.out_name).value_or("");
 }
 
 run_result wait_for(started_run& run) {

@@ -31,6 +31,9 @@ std::optional<int> wait_for_child(pid_t pid);
 // Writes `content` to `file` byte for byte, creating or truncating it.
 void write_file(const std::filesystem::path& file, const std::string& content);
 
+// The bytes of `file`, or nothing when it cannot be opened (no test fails).
+std::optional<std::string> read_file_if_any(const std::filesystem::path& file);
+
 // The bytes of `file`; fails the current test when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
 
