@@ -122,8 +122,7 @@ TEST(Console, AStandardOutputThatCannotBeWrittenEndsTheRunWithAMessageOnStandard
       write_file(dir / "disk" / "out", "");
       options.standard_output = (dir / "disk" / "out").string();
     }
-    started_run run = start_travoy(dir / "run", args, options);
-    run_result result = wait_for(run);
+    run_result result = run_travoy(dir / "run", args, options);
     EXPECT_EQ(result.exit_status, 255);
     EXPECT_EQ(result.err, standard_output_failed);
 
@@ -164,8 +163,7 @@ TEST(Console, RunningOutOfMemoryEndsTheRunWithAMessageAndNoOutput) {
     fs::create_symlink("/dev/zero", dir / r.endless);
     launch_options options;
     options.address_space_limit = std::size_t{512} << 20;
-    started_run run = start_travoy(dir.path, r.args, options);
-    run_result result = wait_for(run);
+    run_result result = run_travoy(dir.path, r.args, options);
     EXPECT_EQ(result.exit_status, 255);
     EXPECT_TRUE(result.out.starts_with(title_banner())) << result.out;
     EXPECT_TRUE(result.out.ends_with(out_of_memory)) << result.out;

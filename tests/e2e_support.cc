@@ -128,13 +128,14 @@ run_result wait_for(started_run& run) {
 }
 
 run_result run_program(const fs::path& dir, const std::string& program,
-                       const std::vector<std::string>& args) {
-  started_run run = start_program(dir, program, args);
+                       const std::vector<std::string>& args, const launch_options& options) {
+  started_run run = start_program(dir, program, args, options);
   return wait_for(run);
 }
 
-run_result run_travoy(const fs::path& dir, const std::vector<std::string>& args) {
-  return run_program(dir, travoy_binary(), args);
+run_result run_travoy(const fs::path& dir, const std::vector<std::string>& args,
+                      const launch_options& options) {
+  return run_program(dir, travoy_binary(), args, options);
 }
 
 std::string help_screen() { return help_text(); }

@@ -27,21 +27,22 @@ struct run_result {
   std::string err;       // everything written to standard error
 };
 
-// Runs travoy with `args` in `dir`, with no standard input, no controlling
-// terminal and no descriptor of the test's beyond the three standard ones,
-// and waits for it.
-run_result run_travoy(const std::filesystem::path& dir, const std::vector<std::string>& args);
-
-// Runs any program (looked up on PATH when `program` has no '/') the same way.
-run_result run_program(const std::filesystem::path& dir, const std::string& program,
-                       const std::vector<std::string>& args);
-
 // How a run is set up beyond its arguments.
 struct launch_options {
   std::string standard_output;          // a file to open standard output on ("": captured)
   bool close_standard_output = false;   // start with standard output closed instead
   std::size_t address_space_limit = 0;  // bytes of address space the run may use (0: no limit)
 };
+
+// Runs travoy with `args` in `dir`, with no standard input, no controlling
+// terminal and no descriptor of the test's beyond the three standard ones,
+// and waits for it.
+run_result run_travoy(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const launch_options& options = {});
+
+// Runs any program (looked up on PATH when `program` has no '/') the same way.
+run_result run_program(const std::filesystem::path& dir, const std::string& program,
+                       const std::vector<std::string>& args, const launch_options& options = {});
 
 // A run started in the background (never with a core dump).
 struct started_run {
