@@ -138,6 +138,13 @@ run_result run_travoy(const fs::path& dir, const std::vector<std::string>& args,
   return run_program(dir, travoy_binary(), args, options);
 }
 
+void write_inputs(const fs::path& dir, const std::string& points, const std::string& scene,
+                  const std::string& example) {
+  write_file(dir / "path.3D", points);
+  write_file(dir / "scene.pov", scene);
+  if (!example.empty()) write_file(dir / "3dsample.bat", example);
+}
+
 std::string help_screen() { return help_text(); }
 
 std::string title_banner() { return banner_text(); }

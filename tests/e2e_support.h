@@ -63,6 +63,18 @@ std::string output_so_far(const started_run& run);
 // cannot be waited for (it was already).
 run_result wait_for(started_run& run);
 
+// An open path of four points, as a point file.
+inline const std::string four_points = "0 0 0\n1 0 0\n2 1 0\n3 1 1\n";
+
+// A template that is a camera section and nothing else.
+inline const std::string camera_template =
+    "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
+
+// Writes the inputs of a run into `dir`: `points` as path.3D, `scene` as
+// scene.pov and, unless `example` is empty, `example` as 3dsample.bat.
+void write_inputs(const std::filesystem::path& dir, const std::string& points,
+                  const std::string& scene, const std::string& example = "");
+
 // The path of the built travoy binary.
 std::string travoy_binary();
 

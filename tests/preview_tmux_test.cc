@@ -330,7 +330,7 @@ class PreviewInTmux : public testing::Test {
     ASSERT_EQ(run_program(dir_.path, "tmux", {"-V"}).exit_status, 0)
         << "tmux is needed for this test (apt-get install tmux)";
     write_file(dir_ / "PATH.3D", point_file_text());
-    write_file(dir_ / "SCENE.POV", "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n");
+    write_file(dir_ / "SCENE.POV", camera_template);
   }
 
   // A travoy left running or stopped by a failed test does not outlive it.

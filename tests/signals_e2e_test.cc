@@ -39,8 +39,7 @@ std::string frame_file(int i) {
 // The frame scripts of a whole run on `points`, by name.
 std::map<std::string, std::string> frames_of(const std::string& points) {
   scratch_dir dir;
-  write_file(dir / "path.3D", points);
-  write_file(dir / "scene.pov", scene_template);
+  write_inputs(dir.path, points, scene_template);
   run_result run = run_travoy(dir.path, args);
   EXPECT_EQ(run.exit_status, 0);
   std::map<std::string, std::string> written;
@@ -82,8 +81,7 @@ TEST(Signals, ASignalEndsTheRunByItselfLeavingFinishedFramesAndNoTemporaryFile) 
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
-    write_file(dir / "path.3D", path_points);
-    write_file(dir / "scene.pov", scene_template);
+    write_inputs(dir.path, path_points, scene_template);
     if (r.replaces_old_frames) {
       for (const auto& [name, content] : old) write_file(dir / name, content);
     }
