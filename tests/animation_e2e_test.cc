@@ -8,11 +8,6 @@ namespace {
 
 const std::string closed_points = "0 0 0\n4 0 0\n4 4 0\n0 4 1\n0 0 0\n";
 
-std::string error_part(const std::string& out) {
-  std::size_t at = out.find("\nERROR");
-  return at == std::string::npos ? "" : out.substr(at);
-}
-
 }  // namespace
 
 TEST(Animation, WritesIncludesSceneAndIniInsteadOfFrameScripts) {

@@ -30,12 +30,6 @@ const std::string expected_help =
     "  --loop           make a closed path one seamless periodic loop\n"
     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
 
-// The error message at the end of a run's output, or "" when there is none.
-std::string error_part(const std::string& out) {
-  std::size_t at = out.find("\nERROR");
-  return at == std::string::npos ? "" : out.substr(at);
-}
-
 }  // namespace
 
 TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {

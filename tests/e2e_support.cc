@@ -145,6 +145,11 @@ void write_inputs(const fs::path& dir, const std::string& points, const std::str
   if (!example.empty()) write_file(dir / "3dsample.bat", example);
 }
 
+std::string error_part(const std::string& out) {
+  std::size_t at = out.find("\nERROR");
+  return at == std::string::npos ? "" : out.substr(at);
+}
+
 std::string help_screen() { return help_text(); }
 
 std::string title_banner() { return banner_text(); }

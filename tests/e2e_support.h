@@ -75,6 +75,9 @@ inline const std::string camera_template =
 void write_inputs(const std::filesystem::path& dir, const std::string& points,
                   const std::string& scene, const std::string& example = "");
 
+// The error message at the end of a run's output, or "" when there is none.
+std::string error_part(const std::string& out);
+
 // The path of the built travoy binary.
 std::string travoy_binary();
 
