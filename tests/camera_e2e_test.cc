@@ -44,10 +44,7 @@ frame_vectors vectors_of(const std::string& script) {
   return v;
 }
 
-std::string frame_file(int i) {
-  std::string digits = std::to_string(i);
-  return "scene" + std::string(2 - digits.size(), '0') + digits + ".POV";
-}
+std::string frame_file(int i) { return numbered_name("scene", 2, i) + ".POV"; }
 
 }  // namespace
 

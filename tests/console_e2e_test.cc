@@ -23,15 +23,6 @@ namespace {
 const std::string out_of_memory = "\nERROR: Out of memory.\n\n";
 const std::string standard_output_failed = "\nERROR: Cannot write to standard output.\n\n";
 
-// The files of a directory by name, with their contents.
-std::map<std::string, std::string> files_in(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : list_dir(dir)) {
-    if (fs::is_regular_file(dir / name)) files[name] = read_file(dir / name);
-  }
-  return files;
-}
-
 // True when the tests run on a sanitized build, whose runtime reserves more
 // address space than a run may be given here.
 constexpr bool sanitized() {

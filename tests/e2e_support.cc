@@ -145,6 +145,14 @@ void write_inputs(const fs::path& dir, const std::string& points, const std::str
   if (!example.empty()) write_file(dir / "3dsample.bat", example);
 }
 
+std::string numbered_name(const std::string& base, int width, int i) {
+  std::string digits = std::to_string(i);
+  const std::size_t padding = digits.size() < static_cast<std::size_t>(width)
+                                  ? static_cast<std::size_t>(width) - digits.size()
+                                  : 0;
+  return base + std::string(padding, '0') + digits;
+}
+
 std::string error_part(const std::string& out) {
   std::size_t at = out.find("\nERROR");
   return at == std::string::npos ? "" : out.substr(at);

@@ -75,6 +75,10 @@ inline const std::string camera_template =
 void write_inputs(const std::filesystem::path& dir, const std::string& points,
                   const std::string& scene, const std::string& example = "");
 
+// `base` followed by `i` zero-padded to `width` digits: numbered_name("scene", 3, 7) is
+// "scene007".
+std::string numbered_name(const std::string& base, int width, int i);
+
 // The error message at the end of a run's output, or "" when there is none.
 std::string error_part(const std::string& out);
 

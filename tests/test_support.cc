@@ -66,3 +66,11 @@ std::vector<std::string> list_dir(const fs::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : list_dir(dir)) {
+    if (fs::is_regular_file(dir / name)) files[name] = read_file(dir / name);
+  }
+  return files;
+}

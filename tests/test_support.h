@@ -4,6 +4,7 @@
 // whole files written and read, and the wait for a forked child.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -39,3 +40,6 @@ std::string read_file(const std::filesystem::path& file);
 
 // The names of the entries of `dir`, sorted.
 std::vector<std::string> list_dir(const std::filesystem::path& dir);
+
+// The regular files of `dir` by name, with their contents.
+std::map<std::string, std::string> files_in(const std::filesystem::path& dir);
