@@ -378,7 +378,7 @@ class PreviewInTmux : public testing::Test {
     new_session("env -u ENV PS1='prompt$ ' sh -i", pane_columns, pane_rows);
     std::string text;
     ASSERT_TRUE(wait_until([&] {
-      text = tmux_.run({"capture-pane", "-p", "-t", "preview"}).out;
+      text = plain_capture();
       return text.find("prompt$") != std::string::npos;
     })) << text;
   }
