@@ -1,6 +1,5 @@
 #include "batch/batch_file.h"
 
-#include "common/file_io.h"
 #include "tests/test_support.h"
 
 #include <filesystem>
@@ -152,18 +151,18 @@ TEST(SafeInBatchFile, RefusesWhatAShellReadsAsSyntax) {
   }
 }
 
-TEST(DoBatch, WritesTheBatchFileFromTheExample) {
+TEST(WriteBatchFile, WritesTheBatchFileFromTheExample) {
   scratch_dir dir;
-  ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\r\n"));
+  write_file(dir / "ex.bat", "r ~\r\n");
   batch_job job = writing(dir / "ex.bat", dir / "OUT.BAT", 2);
 
   status result = write_batch(job);
 
   ASSERT_FALSE(result.has_value()) << message_text(*result);
-  EXPECT_EQ(read_whole_file(job.batch_file).value(), "r SCENE1\nr SCENE2\n");
+  EXPECT_EQ(read_file(job.batch_file), "r SCENE1\nr SCENE2\n");
 }
 
-TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
+TEST(WriteBatchFile, UsesTheFirst999CharactersOfTheExample) {
   scratch_dir dir;
   // 1600 bytes with DOS line ends give 1200 characters, of which 999 are kept.
   std::string crlf;
@@ -174,18 +173,18 @@ TEST(DoBatch, UsesTheFirst999CharactersOfTheExample) {
   std::string cut_at_tilde(5000, 'x');
   cut_at_tilde[998] = '~';
   cut_at_tilde[999] = 'y';
-  ASSERT_TRUE(write_file_atomically(dir / "crlf.bat", crlf));
-  ASSERT_TRUE(write_file_atomically(dir / "tilde.bat", cut_at_tilde));
+  write_file(dir / "crlf.bat", crlf);
+  write_file(dir / "tilde.bat", cut_at_tilde);
 
   ASSERT_FALSE(write_batch(writing(dir / "crlf.bat", dir / "A.BAT", 1)).has_value());
   ASSERT_FALSE(write_batch(writing(dir / "tilde.bat", dir / "B.BAT", 1)).has_value());
-  EXPECT_EQ(read_whole_file(dir / "A.BAT").value(), expected_crlf);
-  EXPECT_EQ(read_whole_file(dir / "B.BAT").value(), std::string(998, 'x'));
+  EXPECT_EQ(read_file(dir / "A.BAT"), expected_crlf);
+  EXPECT_EQ(read_file(dir / "B.BAT"), std::string(998, 'x'));
 }
 
-TEST(DoBatch, ReportsFailures) {
+TEST(WriteBatchFile, ReportsFailures) {
   scratch_dir dir;
-  ASSERT_TRUE(write_file_atomically(dir / "ex.bat", "r ~\n"));
+  write_file(dir / "ex.bat", "r ~\n");
   batch_job missing = writing(dir / "none.bat", dir / "OUT.BAT", 2);
   batch_job unwritable = writing(dir / "ex.bat", dir / "no/OUT.BAT", 2);
 

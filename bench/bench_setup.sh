@@ -4,7 +4,13 @@
 #   bench_build TARGET...   configures the release build with the benchmarks
 #                           and builds TARGET...
 #   bench_enter_work_dir    goes into WORK_DIR (default a new temporary
-#                           directory), made when missing
+#                           directory, removed when the script exits), made
+#                           when missing
+#   now                     the time of day in seconds, to the nanosecond
+#   best A B                the smaller of the times A and B (B when A is empty)
+#   elapsed COMMAND...      runs COMMAND with its output thrown away and prints
+#                           its wall time in seconds, to the millisecond; fails
+#                           when COMMAND does
 
 bench_build() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
@@ -13,6 +19,20 @@ bench_build() {
 
 bench_enter_work_dir() {
   work=${WORK_DIR:-$(mktemp -d)}
+  # A directory of the script's own goes with it; one given is left as it is.
+  [ -n "${WORK_DIR:-}" ] || trap 'rm -rf "$work"' EXIT
   mkdir -p "$work"
   cd "$work"
+}
+
+now() { date +%s.%N; }
+
+best() { if [ -z "$1" ] || awk "BEGIN { exit !($2 < $1) }"; then echo "$2"; else echo "$1"; fi; }
+
+elapsed() {
+  local start end
+  start=$(now)
+  "$@" >/dev/null || return
+  end=$(now)
+  awk -v start="$start" -v end="$end" 'BEGIN { printf "%.3f", end - start }'
 }

@@ -41,21 +41,14 @@ sphere { <0, 1, 0>, 1 pigment { color Red } }
 plane { y, 0 pigment { checker color White color Gray50 } }
 SCENE
 
-now() { date +%s.%N; }
-best() { if [ -z "$1" ] || awk "BEGIN { exit !($2 < $1) }"; then echo "$2"; else echo "$1"; fi; }
-
 # time_run NAME ARGS...: one run into a fresh directory; records the best time of NAME.
 declare -A best_time
 time_run() {
   local name=$1
   shift
   rm -rf frames && mkdir frames && sync
-  local start end
-  start=$(now)
-  "$travoy" "$@" -f$frames -oframes/f >/dev/null
-  end=$(now)
   local took
-  took=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
+  took=$(elapsed "$travoy" "$@" -f$frames -oframes/f)
   [ "$(find frames -type f | wc -l)" -eq "$frames" ] || { echo "$name wrote the wrong number of frames" >&2; exit 1; }
   best_time[$name]=$(best "${best_time[$name]:-}" "$took")
 }
@@ -82,4 +75,3 @@ echo "--target        ${best_time[target]}s / plain ${best_time[plain]}s = $(rat
 echo "--ahead=5       ${best_time[ahead]}s / plain ${best_time[plain]}s = $(ratio ahead plain)"
 echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(ratio loop closed) (target 1.10)"
 rm -rf frames
-[ -n "${WORK_DIR:-}" ] || rm -rf "$work"

@@ -3,37 +3,44 @@
 // arc length, eased, round a loop, and measured for look-ahead lookups; and
 // the look points of --ahead. The whole-run ratios are in camera_bench.sh.
 
+#include "input/point_file.h"
 #include "spline/camera_path.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int positions = 32767;
 
-// 100 points wandering round a courtyard, the last repeating the first when closed.
-std::vector<point> wander(bool closed) {
-  std::vector<point> control;
+// 100 points wandering round a courtyard, read from their point file: when
+// closed, the last line repeats the first and reading adds the control point
+// of a closed path.
+control_point_list wander(bool closed) {
+  std::string text;
+  char line[96];
   for (int i = 0; i < 100; ++i) {
-    control.push_back(
-        {30 * std::sin(i * 0.37) + i * 0.2, 3 + 2 * std::sin(i * 0.11), 30 * std::cos(i * 0.23)});
+    std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", 30 * std::sin(i * 0.37) + i * 0.2,
+                  3 + 2 * std::sin(i * 0.11), 30 * std::cos(i * 0.23));
+    text += line;
   }
-  if (closed) {
-    const point first = control[0];
-    const point second = control[1];
-    control.push_back({2 * first.x - second.x, 2 * first.y - second.y, 2 * first.z - second.z});
-    control.push_back(first);
-  }
-  return control;
+  if (closed) text += text.substr(0, text.find('\n') + 1);
+  std::optional<control_point_list> read = read_points(text, count_control_points(text));
+  if (!read || read->closed != closed) std::abort();  // the path this benchmark is about
+  return *read;
 }
 
 void run(benchmark::State& state, bool closed, path_sampling sampling, bool measure) {
-  const std::vector<point> control = wander(closed);
+  const control_point_list control = wander(closed);
   for (auto _ : state) {
-    camera_path path = make_camera_path(control, closed, {3, positions, sampling, measure});
+    camera_path path =
+        make_camera_path(control.points, control.closed, {3, positions, sampling, measure});
     benchmark::DoNotOptimize(path.position.data());
   }
 }
@@ -46,7 +53,7 @@ void bm_loop(benchmark::State& s) { run(s, true, {.loop = true}, false); }
 void bm_measured(benchmark::State& s) { run(s, false, {}, true); }
 
 void bm_ahead_points(benchmark::State& state) {
-  camera_path path = make_camera_path(wander(false), false, {3, positions, {}, true});
+  camera_path path = make_camera_path(wander(false).points, false, {3, positions, {}, true});
   for (auto _ : state) {
     for (double d : path.distance) benchmark::DoNotOptimize(point_along(path, d + 5.0));
   }

@@ -57,17 +57,11 @@ while [ ${#scene} -lt 4000 ]; do
 done
 printf '%s' "$scene" >scene.pov
 
-now() { date +%s.%N; }
-best() { if [ -z "$1" ] || awk "BEGIN { exit !($2 < $1) }"; then echo "$2"; else echo "$1"; fi; }
-
 travoy_best=""
 floor_best=""
 for round in $(seq "$rounds"); do
   rm -rf frames floor && mkdir frames floor && sync
-  start=$(now)
-  "$travoy" path.3d scene.pov -f$frames -oframes/f >/dev/null
-  end=$(now)
-  travoy_time=$(awk "BEGIN { printf \"%.3f\", $end - $start }")
+  travoy_time=$(elapsed "$travoy" path.3d scene.pov -f$frames -oframes/f)
 
   sync
   floor_time=$("$floor" frames floor)
@@ -83,4 +77,3 @@ size=$(wc -c <scene.pov)
 echo "template ${size} bytes, ${count} frame scripts"
 echo "travoy ${travoy_best}s, floor ${floor_best}s, ratio $(awk "BEGIN { printf \"%.2f\", $travoy_best / $floor_best }") (target 1.25)"
 rm -rf frames floor
-[ -n "${WORK_DIR:-}" ] || rm -rf "$work"

@@ -137,15 +137,15 @@ case_light() {
   echo "== light: 240 frames at 160x120, the recipe in chunks of 4 with -j 400% against one process, on $cores cores"
   load
   "$travoy" flight.3d scene.pov -f240 --animation=flight >/dev/null
-  local serial run speedup
+  local serial run speedup target
   serial=$(best_of povray flight.ini "${quiet[@]}" +W160 +H120 +FN)
   run=$(best_of recipe 400% 4 +W160 +H120)
   echo "povray flight.ini: ${serial%% *}s wall; recipe: ${run%% *}s wall, ${run#* }s CPU"
   speedup=$(ratio "${serial%% *}" "${run%% *}")
-  echo "speed-up $speedup (target at least 0.8 x $cores = $(awk -v n="$cores" 'BEGIN { print 0.8 * n }')): $(verdict "$speedup" "$(awk -v n="$cores" 'BEGIN { print 0.8 * n }')" ge)"
+  target=$(awk -v n="$cores" 'BEGIN { print 0.8 * n }')
+  echo "speed-up $speedup (target at least 0.8 x $cores = $target): $(verdict "$speedup" "$target" ge)"
 }
 
 for name in serial flat heavy light; do
   if [ "$which" = all ] || [ "$which" = "$name" ]; then "case_$name"; fi
 done
-[ -n "${WORK_DIR:-}" ] || rm -rf "$work"

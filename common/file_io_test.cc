@@ -5,7 +5,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <new>
 #include <signal.h>
@@ -38,11 +37,6 @@ bool write_text(const writer& w, const fs::path& name, std::string_view text) {
   return w.write(name.string(), std::span<const std::string_view>(&text, 1));
 }
 
-std::size_t entries(const fs::path& dir) {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
-
 }  // namespace
 
 TEST(FileIo, WritesAllPiecesAndReplacesAnExistingFileLeavingNoTemporary) {
@@ -54,8 +48,7 @@ TEST(FileIo, WritesAllPiecesAndReplacesAnExistingFileLeavingNoTemporary) {
     const std::string_view pieces[] = {"a", "", "bc\n", std::string_view("\0d", 2)};
     ASSERT_TRUE(w.write(name, std::span<const std::string_view>(pieces)));
     EXPECT_EQ(read_file(name), std::string("abc\n\0d", 6));
-    EXPECT_EQ(fs::directory_iterator(dir.path)->path().filename(), "out.txt");
-    EXPECT_EQ(entries(dir.path), 1u);
+    EXPECT_EQ(list_dir(dir.path), std::vector<std::string>{"out.txt"});
   }
 }
 
@@ -64,13 +57,13 @@ TEST(FileIo, ALeftoverTemporaryFileIsNeitherUsedNorRemoved) {
     SCOPED_TRACE(w.what);
     scratch_dir dir;
     fs::path name = dir.path / "frame.POV";
-    std::ofstream(dir.path / ".frame.POV.travoy-tmp") << "left over";
+    write_file(dir.path / ".frame.POV.travoy-tmp", "left over");
     ASSERT_TRUE(write_text(w, name, "new"));
     EXPECT_EQ(read_file(name), "new");
     ASSERT_TRUE(write_text(w, name, "newer"));  // replacing takes a hidden name too
     EXPECT_EQ(read_file(name), "newer");
     EXPECT_EQ(read_file(dir.path / ".frame.POV.travoy-tmp"), "left over");
-    EXPECT_EQ(entries(dir.path), 2u);
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{".frame.POV.travoy-tmp", "frame.POV"}));
   }
 }
 
@@ -81,7 +74,7 @@ TEST(FileIo, NewFilesGetTheUsualPermissions) {
     mode_t old_mask = ::umask(022);
     fs::path name = dir.path / "f";
     ASSERT_TRUE(write_text(w, name, "x"));
-    std::ofstream(dir.path / ".g.travoy-tmp") << "taken";
+    write_file(dir.path / ".g.travoy-tmp", "taken");
     ASSERT_TRUE(write_text(w, dir.path / "g", "y"));
     ::umask(old_mask);
     EXPECT_EQ(fs::status(dir.path / "g").permissions(), fs::status(name).permissions());
@@ -99,7 +92,7 @@ TEST(FileIo, FailsWithoutTraceWhenTheFileCannotBeWritten) {
     fs::create_directory(dir.path / "taken");
     EXPECT_FALSE(write_text(w, dir.path / "taken", "x"));
     EXPECT_TRUE(fs::is_directory(dir.path / "taken"));
-    EXPECT_EQ(entries(dir.path), 1u);
+    EXPECT_EQ(list_dir(dir.path), std::vector<std::string>{"taken"});
   }
 }
 
@@ -146,7 +139,8 @@ TEST(FileIo, ASignalWhileANamedTemporaryIsWrittenRemovesItAndEndsTheProcessByTha
     ASSERT_TRUE(waited.has_value());
     const int status = *waited;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
-    EXPECT_EQ(entries(dir.path), 0u) << "the temporary or the target was left";
+    EXPECT_EQ(list_dir(dir.path), std::vector<std::string>{})
+        << "the temporary or the target was left";
   }
 }
 
@@ -168,7 +162,7 @@ TEST(FileIo, ASignalIgnoredAtTheStartStaysIgnored) {
 TEST(FileIo, AWholeFileLongerThanTheLimitIsOutOfMemory) {
   scratch_dir dir;
   fs::path name = dir.path / "in";
-  std::ofstream(name) << "12345";
+  write_file(name, "12345");
   EXPECT_EQ(read_whole_file(name.string(), 5), "12345");
   EXPECT_THROW(read_whole_file(name.string(), 4), std::bad_alloc);
   EXPECT_THROW(read_whole_file("/dev/zero", 1 << 20), std::bad_alloc);  // never ends

@@ -25,15 +25,21 @@ parsed parse(std::vector<std::string> args) {
   return result;
 }
 
-// The command line `args` is refused with `message` and the help screen, and
-// nothing is printed before.
-void expect_refused(const std::vector<std::string>& args, const std::string& message) {
+// A command line and the message it is refused with.
+struct refusal {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+// The command line `r.args` is refused with `r.message` and the help screen,
+// and nothing is printed before.
+void expect_refused(const refusal& r) {
   std::string trace;
-  for (const std::string& a : args) trace += a + " ";
+  for (const std::string& a : r.args) trace += a + " ";
   SCOPED_TRACE(trace);
-  parsed p = parse(args);
+  parsed p = parse(r.args);
   ASSERT_TRUE(p.refusal);
-  EXPECT_EQ(failure_text(*p.refusal), message + help_text());
+  EXPECT_EQ(failure_text(*p.refusal), r.message + help_text());
   EXPECT_EQ(p.printed, "");  // no banner on a refusal
 }
 
@@ -171,11 +177,7 @@ TEST(CommandLine, PrintsBannerAndDefaultFramesMessageOnlyWithoutAPositiveCount) 
 TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
   const std::string long_text(40, 'x');
   const std::string fits_dot(35, 'y');
-  struct row {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const row rows[] = {
+  const refusal rows[] = {
       {{}, ""},
       {{"only"}, ""},
       {{"p", "s", "-q"}, "\nERROR: Invalid option.\n\n-q"},
@@ -198,7 +200,7 @@ TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
       {{"p", "s", "-l" + long_text}, "\nERROR: Name too long: -l" + long_text + "\n\n"},
       {{"p", fits_dot + "zz.pov", "-b"}, "\nERROR: Name too long: " + fits_dot + "zz.pov\n\n"},
   };
-  for (const row& r : rows) expect_refused(r.args, r.message);
+  for (const refusal& r : rows) expect_refused(r);
 }
 
 TEST(CommandLine, LongTextsThatFitAreKept) {
@@ -243,11 +245,7 @@ TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {
 }
 
 TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
-  struct row {
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const row rows[] = {
+  const refusal rows[] = {
       {{"p", "s", "--fast"}, "\nERROR: Invalid option.\n\n--fast"},
       {{"p", "s", "--"}, "\nERROR: Invalid option.\n\n--"},
       {{"p", "s", "--Even"}, "\nERROR: Invalid option.\n\n--Even"},
@@ -280,7 +278,7 @@ TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-q"}, "\nERROR: Invalid option.\n\n-q"},
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-t"}, "\nERROR: Invalid option.\n\n-t"},
   };
-  for (const row& r : rows) expect_refused(r.args, r.message);
+  for (const refusal& r : rows) expect_refused(r);
 }
 
 TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOption) {

@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "common/console.h"
+#include "common/limits.h"
 #include "driver/command_line.h"
 
 #include <cstddef>
@@ -16,8 +17,6 @@ namespace {
 
 // More arguments than this only repeat what the parser refuses at the fifth switch.
 constexpr std::size_t max_arguments = 16;
-
-constexpr int max_count = 32767;
 
 std::vector<std::string> split_arguments(std::string_view bytes) {
   std::vector<std::string> args{"travoy"};
@@ -33,6 +32,8 @@ std::vector<std::string> split_arguments(std::string_view bytes) {
 
 bool fits(const std::string& name) { return name.size() <= max_name_length; }
 
+// The file part's rules written out here, not taken from script/text.h, so
+// that the check does not rest on the code the parser uses.
 std::size_t file_start(std::string_view name) {
   std::size_t separator = name.find_last_of("/\\");
   return separator == std::string_view::npos ? 0 : separator + 1;

@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/limits.h"
 #include "common/point.h"
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
@@ -43,9 +44,6 @@ constexpr std::uint8_t holding_still_flag = 4;  // positions repeat in runs
 constexpr std::uint8_t raw_positions_flag = 8;
 constexpr int run_length_shift = 4;            // bits 4-6: runs of 2^k positions
 constexpr std::uint8_t tiny_steps_flag = 128;  // steps below the camera separation
-
-// POV-Ray refuses a look_at point closer than this to the camera.
-constexpr double min_camera_separation = 1e-5;
 
 // Generated steps with tiny_steps_flag: a tenth of the separation.
 constexpr double tiny_step = 1e-6;
@@ -292,9 +290,6 @@ void check_frame(std::string_view frame, std::string_view text, const camera_sec
   std::string_view tail = after.find('\n') != std::string_view::npos ? "\n" : "";
   check(rest == tail, "the frame ends as the template, with the final line break's empty line");
 }
-
-// Closer than POV-Ray allows a look_at point to be.
-bool too_close(const point& a, const point& b) { return distance(a, b) < min_camera_separation; }
 
 // The point frame i (from 1) looks at without -l, by the rule written out
 // plainly: the next position (for the last frame the last step continued, for

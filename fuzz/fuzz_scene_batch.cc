@@ -23,7 +23,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -223,10 +222,7 @@ std::string expected_example(std::string_view bytes) {
 }
 
 void check_batch(const scene_input& in, bool scene_written) {
-  {
-    std::ofstream example(example_name, std::ios::binary);
-    example << in.example;
-  }
+  write_bytes(example_name, in.example);
   int num_positions = static_cast<int>(in.position.size());
   check_frame_base(in, num_positions);
   std::ostringstream printed;

@@ -47,6 +47,11 @@ void clear_scratch_directory() {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
 }
 
+void write_bytes(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out << bytes;
+}
+
 std::string file_bytes(const std::string& name) {
   std::error_code error;
   if (!fs::is_regular_file(name, error)) return {};

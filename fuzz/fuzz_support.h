@@ -30,6 +30,10 @@ std::vector<std::string> scratch_entries();
 // Removes every entry of the working directory.
 void clear_scratch_directory();
 
+// Writes `bytes` to the named file, creating or truncating it; a name that
+// cannot be written (a fuzzed one such as ".") is left as it is.
+void write_bytes(const std::string& name, std::string_view bytes);
+
 // The bytes of the named file; an empty text when it is no regular file or
 // cannot be read.
 std::string file_bytes(const std::string& name);

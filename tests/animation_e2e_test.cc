@@ -6,14 +6,7 @@
 
 namespace {
 
-const std::string four_points = "0 0 0\n1 0 0\n2 1 0\n3 1 1\n";
 const std::string closed_points = "0 0 0\n4 0 0\n4 4 0\n0 4 1\n0 0 0\n";
-const std::string camera_template = "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
-
-std::string error_part(const std::string& out) {
-  std::size_t at = out.find("\nERROR");
-  return at == std::string::npos ? "" : out.substr(at);
-}
 
 }  // namespace
 
@@ -40,8 +33,7 @@ TEST(Animation, WritesIncludesSceneAndIniInsteadOfFrameScripts) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
-    write_file(dir / "path.3D", r.points);
-    write_file(dir / "scene.pov", camera_template);
+    write_inputs(dir.path, r.points, camera_template);
     run_result run = run_travoy(dir.path, r.args);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, title_banner() + r.console);
@@ -51,8 +43,7 @@ TEST(Animation, WritesIncludesSceneAndIniInsteadOfFrameScripts) {
 
 TEST(Animation, AClosedPathAnimatesTheFramesAskedFor) {
   scratch_dir dir;
-  write_file(dir / "path.3D", closed_points);
-  write_file(dir / "scene.pov", camera_template);
+  write_inputs(dir.path, closed_points, camera_template);
   ASSERT_EQ(run_travoy(dir.path, {"path", "scene.pov", "-f7", "--animation=loop"}).exit_status, 0);
   std::string ini = read_file(dir / "loop.ini");
   EXPECT_NE(ini.find("\nInitial_Frame=1\nFinal_Frame=7\n"), std::string::npos) << ini;

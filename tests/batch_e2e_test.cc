@@ -17,11 +17,7 @@ const char* const closed_path = "0 0 0\n1 0 0\n1 1 0\n0 0 0\n";
 // "BASE" followed by the numbers first..last, zero-padded to `width`.
 std::vector<std::string> numbered(const std::string& base, int width, int first, int last) {
   std::vector<std::string> names;
-  for (int i = first; i <= last; ++i) {
-    std::string digits = std::to_string(i);
-    names.push_back(base + std::string(static_cast<std::size_t>(width) - digits.size(), '0') +
-                    digits);
-  }
+  for (int i = first; i <= last; ++i) names.push_back(numbered_name(base, width, i));
   return names;
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string scene = "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
-
 // Unevenly spaced points on a line from x = 0 to x = 30.
 const std::string line_path = "0 0 0\n1 0 0\n2 0 0\n20 0 0\n30 0 0\n";
 const std::string open_path = "0 0 0\n10 0 0\n10 10 0\n0 10 5\n";
@@ -46,10 +44,7 @@ frame_vectors vectors_of(const std::string& script) {
   return v;
 }
 
-std::string frame_file(int i) {
-  std::string digits = std::to_string(i);
-  return "scene" + std::string(2 - digits.size(), '0') + digits + ".POV";
-}
+std::string frame_file(int i) { return numbered_name("scene", 2, i) + ".POV"; }
 
 }  // namespace
 
@@ -98,14 +93,13 @@ TEST(CameraOptions, RefusalsLeaveNoFile) {
   for (const refusal_case& c : cases) {
     SCOPED_TRACE(c.what);
     scratch_dir dir;
-    write_file(dir / "path.3d", c.points);
-    write_file(dir / "scene.pov", scene);
-    std::vector<std::string> inputs{"path.3d", "scene.pov"};
+    write_inputs(dir.path, c.points, camera_template);
+    std::vector<std::string> inputs{"path.3D", "scene.pov"};
     if (!c.target.empty()) {
       write_file(dir / "aim.3d", c.target);
       inputs.insert(inputs.begin(), "aim.3d");
     }
-    std::vector<std::string> args{"path.3d", "scene.pov"};
+    std::vector<std::string> args{"path.3D", "scene.pov"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.push_back("-b");  // not even the batch file
     run_result run = run_travoy(dir.path, args);
@@ -117,21 +111,19 @@ TEST(CameraOptions, RefusalsLeaveNoFile) {
 
 TEST(CameraOptions, TargetFileIsAnInputNoOutputMayOverwrite) {
   scratch_dir dir;
-  write_file(dir / "path.3d", open_path);
-  write_file(dir / "scene.pov", scene);
+  write_inputs(dir.path, open_path, camera_template);
   write_file(dir / "scene03.POV", "5 5 5\n");
-  run_result run = run_travoy(dir.path, {"path.3d", "scene.pov", "-f10", "--target=scene03.POV"});
+  run_result run = run_travoy(dir.path, {"path.3D", "scene.pov", "-f10", "--target=scene03.POV"});
   EXPECT_EQ(run.exit_status, 255);
   EXPECT_TRUE(run.out.ends_with("\nERROR: Output would overwrite input file: scene03.POV\n"))
       << run.out;
-  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3d", "scene.pov", "scene03.POV"}));
+  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.pov", "scene03.POV"}));
 }
 
 TEST(CameraOptions, EvenFramesStepEquallyAlongTheLine) {
   scratch_dir dir;
-  write_file(dir / "path.3d", line_path);
-  write_file(dir / "scene.pov", scene);
-  run_result run = run_travoy(dir.path, {"path.3d", "scene.pov", "-f31", "--even"});
+  write_inputs(dir.path, line_path, camera_template);
+  run_result run = run_travoy(dir.path, {"path.3D", "scene.pov", "-f31", "--even"});
   ASSERT_EQ(run.exit_status, 0) << run.out;
   for (int i = 1; i <= 31; ++i) {
     frame_vectors v = vectors_of(read_file(dir / frame_file(i)));
@@ -141,16 +133,15 @@ TEST(CameraOptions, EvenFramesStepEquallyAlongTheLine) {
 
 TEST(CameraOptions, AheadAndTargetAimTheFrames) {
   scratch_dir dir;
-  write_file(dir / "path.3d", line_path);
-  write_file(dir / "scene.pov", scene);
+  write_inputs(dir.path, line_path, camera_template);
   write_file(dir / "aim.3d", "0 5 0\n30 5 -30\n");
-  run_result run = run_travoy(dir.path, {"path.3d", "scene.pov", "-f31", "--ahead=2.5"});
+  run_result run = run_travoy(dir.path, {"path.3D", "scene.pov", "-f31", "--ahead=2.5"});
   ASSERT_EQ(run.exit_status, 0) << run.out;
   for (int i : {1, 16, 31}) {
     frame_vectors v = vectors_of(read_file(dir / frame_file(i)));
     EXPECT_NEAR(v.look_at[0] - v.location[0], 2.5, 1e-9 * 30) << i;
   }
-  run = run_travoy(dir.path, {"path.3d", "scene.pov", "-f31", "--even", "--target=aim.3d"});
+  run = run_travoy(dir.path, {"path.3D", "scene.pov", "-f31", "--even", "--target=aim.3d"});
   ASSERT_EQ(run.exit_status, 0) << run.out;
   for (int i : {1, 16, 31}) {
     frame_vectors v = vectors_of(read_file(dir / frame_file(i)));
@@ -161,10 +152,9 @@ TEST(CameraOptions, AheadAndTargetAimTheFrames) {
 
 TEST(CameraOptions, LoopWritesTheFramesAskedForOnceAround) {
   scratch_dir dir;
-  write_file(dir / "path.3d", square_loop);
-  write_file(dir / "scene.pov", scene);
+  write_inputs(dir.path, square_loop, camera_template);
   run_result run =
-      run_travoy(dir.path, {"path.3d", "scene.pov", "-f12", "--loop", "--even", "-p2"});
+      run_travoy(dir.path, {"path.3D", "scene.pov", "-f12", "--loop", "--even", "-p2"});
   ASSERT_EQ(run.exit_status, 0) << run.out;
   EXPECT_FALSE(std::filesystem::exists(dir / frame_file(13)));
   frame_vectors first = vectors_of(read_file(dir / frame_file(1)));

@@ -20,19 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string four_points = "0 0 0\n1 0 0\n2 1 0\n3 1 1\n";
-const std::string camera_template = "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
 const std::string out_of_memory = "\nERROR: Out of memory.\n\n";
 const std::string standard_output_failed = "\nERROR: Cannot write to standard output.\n\n";
-
-// The files of a directory by name, with their contents.
-std::map<std::string, std::string> files_in(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : list_dir(dir)) {
-    if (fs::is_regular_file(dir / name)) files[name] = read_file(dir / name);
-  }
-  return files;
-}
 
 // True when the tests run on a sanitized build, whose runtime reserves more
 // address space than a run may be given here.
@@ -59,8 +48,7 @@ TEST(Console, TheBannerAndTheProgressOfALongPathComputationAreShownWhileItRuns) 
   for (int i = 0; i <= 8000; ++i)
     points += std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
   scratch_dir dir;
-  write_file(dir / "path.3D", points);
-  write_file(dir / "scene.pov", camera_template);
+  write_inputs(dir.path, points, camera_template);
   started_run run = start_travoy(dir.path, {"path", "scene.pov", "-p8000", "-t"});
 
   const std::string shown_first = banner_with_default_frames() + "Computing frame #";
@@ -99,8 +87,7 @@ TEST(Console, AStandardOutputThatCannotBeWrittenEndsTheRunWithAMessageOnStandard
   };
   const std::vector<std::string> args{"path", "scene.pov", "-f2000"};
   scratch_dir reference;
-  write_file(reference / "path.3D", four_points);
-  write_file(reference / "scene.pov", camera_template);
+  write_inputs(reference.path, four_points, camera_template);
   ASSERT_EQ(run_travoy(reference.path, args).exit_status, 0);
   const std::map<std::string, std::string> complete = files_in(reference.path);
 
@@ -108,8 +95,7 @@ TEST(Console, AStandardOutputThatCannotBeWrittenEndsTheRunWithAMessageOnStandard
     SCOPED_TRACE(r.what);
     scratch_dir dir;
     fs::create_directory(dir / "run");
-    write_file(dir / "run" / "path.3D", four_points);
-    write_file(dir / "run" / "scene.pov", camera_template);
+    write_inputs(dir / "run", four_points, camera_template);
     launch_options options = r.options;
     std::unique_ptr<small_disk> disk;
     if (r.on_small_disk) {
@@ -122,8 +108,7 @@ TEST(Console, AStandardOutputThatCannotBeWrittenEndsTheRunWithAMessageOnStandard
       write_file(dir / "disk" / "out", "");
       options.standard_output = (dir / "disk" / "out").string();
     }
-    started_run run = start_travoy(dir / "run", args, options);
-    run_result result = wait_for(run);
+    run_result result = run_travoy(dir / "run", args, options);
     EXPECT_EQ(result.exit_status, 255);
     EXPECT_EQ(result.err, standard_output_failed);
 
@@ -157,15 +142,12 @@ TEST(Console, RunningOutOfMemoryEndsTheRunWithAMessageAndNoOutput) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     scratch_dir dir;
-    write_file(dir / "path.3D", four_points);
-    write_file(dir / "scene.pov", camera_template);
-    write_file(dir / "3dsample.bat", "render ~\n");
+    write_inputs(dir.path, four_points, camera_template, "render ~\n");
     fs::remove(dir / r.endless);
     fs::create_symlink("/dev/zero", dir / r.endless);
     launch_options options;
     options.address_space_limit = std::size_t{512} << 20;
-    started_run run = start_travoy(dir.path, r.args, options);
-    run_result result = wait_for(run);
+    run_result result = run_travoy(dir.path, r.args, options);
     EXPECT_EQ(result.exit_status, 255);
     EXPECT_TRUE(result.out.starts_with(title_banner())) << result.out;
     EXPECT_TRUE(result.out.ends_with(out_of_memory)) << result.out;
@@ -197,9 +179,7 @@ TEST(Console, AnExampleBatchTextThatRunsOnIsWarnedAboutAndStillRunsOn) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     scratch_dir dir;
-    write_file(dir / "path.3D", four_points);
-    write_file(dir / "scene.pov", camera_template);
-    write_file(dir / "3dsample.bat", r.example);
+    write_inputs(dir.path, four_points, camera_template, r.example);
     run_result run = run_travoy(dir.path, {"path", "scene.pov", r.frames, "-b"});
     EXPECT_EQ(run.exit_status, 0) << run.out;
     EXPECT_EQ(read_file(dir / "scene.BAT"), r.batch);

@@ -7,9 +7,6 @@
 
 namespace {
 
-const std::string four_points = "0 0 0\n1 0 0\n2 1 0\n3 1 1\n";
-const std::string camera_template = "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
-
 // The help screen exactly as a user sees it.
 const std::string expected_help =
     "Travoy v1.00 - smooth B-spline camera paths for POV-Ray animations,\n"
@@ -32,12 +29,6 @@ const std::string expected_help =
     "  --target=FILE    look at the matching position of the path in FILE\n"
     "  --loop           make a closed path one seamless periodic loop\n"
     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
-
-// The error message at the end of a run's output, or "" when there is none.
-std::string error_part(const std::string& out) {
-  std::size_t at = out.find("\nERROR");
-  return at == std::string::npos ? "" : out.substr(at);
-}
 
 }  // namespace
 
@@ -260,9 +251,7 @@ TEST(Driver, TwoOutputsWithOneNameWriteNothing) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
-    write_file(dir / "path.3D", four_points);
-    write_file(dir / "scene.pov", camera_template);
-    write_file(dir / "3dsample.bat", "render ~\n");
+    write_inputs(dir.path, four_points, camera_template, "render ~\n");
     std::vector<std::string> before = list_dir(dir.path);
     run_result run = run_travoy(dir.path, r.args);
     EXPECT_EQ(run.exit_status, 255);
@@ -274,8 +263,7 @@ TEST(Driver, TwoOutputsWithOneNameWriteNothing) {
 
 TEST(Driver, AHardLinkToAnInputIsCaughtByIdentity) {
   scratch_dir dir;
-  write_file(dir / "path.3D", four_points);
-  write_file(dir / "scene.pov", camera_template);
+  write_inputs(dir.path, four_points, camera_template);
   std::filesystem::create_hard_link(dir / "scene.pov", dir / "scene2.POV");
   run_result run = run_travoy(dir.path, {"path", "scene.pov", "-f3"});
   EXPECT_EQ(run.exit_status, 255);

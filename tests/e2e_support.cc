@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -32,11 +30,9 @@ std::string travoy_binary() { return TRAVOY_BINARY; }
 namespace {
 
 std::string slurp_and_remove(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
+  std::string content = read_file_if_any(name).value_or("");
   ::unlink(name.c_str());
-  return buffer.str();
+  return content;
 }
 
 std::string capture_file() {
@@ -109,10 +105,7 @@ started_run start_travoy(const fs::path& dir, const std::vector<std::string>& ar
 }
 
 std::string output_so_far(const started_run& run) {
-  std::ifstream in(run.out_name, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+  return read_file_if_any(run.out_name).value_or("");
 }
 
 run_result wait_for(started_run& run) {
@@ -135,13 +128,34 @@ run_result wait_for(started_run& run) {
 }
 
 run_result run_program(const fs::path& dir, const std::string& program,
-                       const std::vector<std::string>& args) {
-  started_run run = start_program(dir, program, args);
+                       const std::vector<std::string>& args, const launch_options& options) {
+  started_run run = start_program(dir, program, args, options);
   return wait_for(run);
 }
 
-run_result run_travoy(const fs::path& dir, const std::vector<std::string>& args) {
-  return run_program(dir, travoy_binary(), args);
+run_result run_travoy(const fs::path& dir, const std::vector<std::string>& args,
+                      const launch_options& options) {
+  return run_program(dir, travoy_binary(), args, options);
+}
+
+void write_inputs(const fs::path& dir, const std::string& points, const std::string& scene,
+                  const std::string& example) {
+  write_file(dir / "path.3D", points);
+  write_file(dir / "scene.pov", scene);
+  if (!example.empty()) write_file(dir / "3dsample.bat", example);
+}
+
+std::string numbered_name(const std::string& base, int width, int i) {
+  std::string digits = std::to_string(i);
+  const std::size_t padding = digits.size() < static_cast<std::size_t>(width)
+                                  ? static_cast<std::size_t>(width) - digits.size()
+                                  : 0;
+  return base + std::string(padding, '0') + digits;
+}
+
+std::string error_part(const std::string& out) {
+  std::size_t at = out.find("\nERROR");
+  return at == std::string::npos ? "" : out.substr(at);
 }
 
 std::string help_screen() { return help_text(); }

@@ -27,21 +27,22 @@ struct run_result {
   std::string err;       // everything written to standard error
 };
 
-// Runs travoy with `args` in `dir`, with no standard input, no controlling
-// terminal and no descriptor of the test's beyond the three standard ones,
-// and waits for it.
-run_result run_travoy(const std::filesystem::path& dir, const std::vector<std::string>& args);
-
-// Runs any program (looked up on PATH when `program` has no '/') the same way.
-run_result run_program(const std::filesystem::path& dir, const std::string& program,
-                       const std::vector<std::string>& args);
-
 // How a run is set up beyond its arguments.
 struct launch_options {
   std::string standard_output;          // a file to open standard output on ("": captured)
   bool close_standard_output = false;   // start with standard output closed instead
   std::size_t address_space_limit = 0;  // bytes of address space the run may use (0: no limit)
 };
+
+// Runs travoy with `args` in `dir`, with no standard input, no controlling
+// terminal and no descriptor of the test's beyond the three standard ones,
+// and waits for it.
+run_result run_travoy(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const launch_options& options = {});
+
+// Runs any program (looked up on PATH when `program` has no '/') the same way.
+run_result run_program(const std::filesystem::path& dir, const std::string& program,
+                       const std::vector<std::string>& args, const launch_options& options = {});
 
 // A run started in the background (never with a core dump).
 struct started_run {
@@ -61,6 +62,25 @@ std::string output_so_far(const started_run& run);
 // Waits for the run to end and collects what it printed. Throws when the run
 // cannot be waited for (it was already).
 run_result wait_for(started_run& run);
+
+// An open path of four points, as a point file.
+inline const std::string four_points = "0 0 0\n1 0 0\n2 1 0\n3 1 1\n";
+
+// A template that is a camera section and nothing else.
+inline const std::string camera_template =
+    "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
+
+// Writes the inputs of a run into `dir`: `points` as path.3D, `scene` as
+// scene.pov and, unless `example` is empty, `example` as 3dsample.bat.
+void write_inputs(const std::filesystem::path& dir, const std::string& points,
+                  const std::string& scene, const std::string& example = "");
+
+// `base` followed by `i` zero-padded to `width` digits: numbered_name("scene", 3, 7) is
+// "scene007".
+std::string numbered_name(const std::string& base, int width, int i);
+
+// The error message at the end of a run's output, or "" when there is none.
+std::string error_part(const std::string& out);
 
 // The path of the built travoy binary.
 std::string travoy_binary();

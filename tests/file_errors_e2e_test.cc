@@ -16,13 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string path_points = "0 2 -10\n-4 3 -4\n0 4 2\n4 3 -4\n";
-const std::string scene_template = "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n";
 
 // A run in a directory with path.3D, scene.pov and 3dsample.bat.
 run_result run_beside_inputs(const scratch_dir& dir, const std::vector<std::string>& args) {
-  write_file(dir / "path.3D", path_points);
-  write_file(dir / "scene.pov", scene_template);
-  write_file(dir / "3dsample.bat", "render ~\n");
+  write_inputs(dir.path, path_points, camera_template, "render ~\n");
   return run_travoy(dir.path, args);
 }
 

@@ -14,7 +14,7 @@ TEST(PreviewWithoutTerminal, PrintsOnlyTheBannerWritesNothingAndExits0) {
     SCOPED_TRACE(view);
     scratch_dir dir;
     write_file(dir / "PATH.3D", "0 0 0\n10 5 2\n20 0 4\n30 5 6\n");
-    write_file(dir / "SCENE.POV", "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n");
+    write_file(dir / "SCENE.POV", camera_template);
 
     const run_result run = run_travoy(dir.path, {"PATH.3D", "SCENE.POV", "-f20", view});
 

@@ -14,12 +14,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <signal.h>
-#include <sstream>
 #include <string.h>
 #include <string>
 #include <termios.h>
@@ -313,18 +311,10 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The bytes of `file`, or nothing when it cannot be read.
-std::string read_file_quietly(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
 // The state letter of a process from /proc (R, S, T for stopped, ...), or 0
 // when there is no such process.
 char process_state(pid_t pid) {
-  const std::string stat = read_file_quietly("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = read_file_if_any("/proc/" + std::to_string(pid) + "/stat").value_or("");
   const std::size_t name_end = stat.rfind(')');
   return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
 }
@@ -340,13 +330,14 @@ class PreviewInTmux : public testing::Test {
     ASSERT_EQ(run_program(dir_.path, "tmux", {"-V"}).exit_status, 0)
         << "tmux is needed for this test (apt-get install tmux)";
     write_file(dir_ / "PATH.3D", point_file_text());
-    write_file(dir_ / "SCENE.POV", "camera {\n  location <0, 2, -10>\n  look_at <0, 1, 0>\n}\n");
+    write_file(dir_ / "SCENE.POV", camera_template);
   }
 
   // A travoy left running or stopped by a failed test does not outlive it.
   void TearDown() override {
     const pid_t pid = travoy_pid();
-    if (pid > 0 && read_file_quietly("/proc/" + std::to_string(pid) + "/comm") == "travoy\n") {
+    if (pid > 0 &&
+        read_file_if_any("/proc/" + std::to_string(pid) + "/comm").value_or("") == "travoy\n") {
       ::kill(pid, SIGKILL);
     }
   }
@@ -387,7 +378,7 @@ class PreviewInTmux : public testing::Test {
     new_session("env -u ENV PS1='prompt$ ' sh -i", pane_columns, pane_rows);
     std::string text;
     ASSERT_TRUE(wait_until([&] {
-      text = tmux_.run({"capture-pane", "-p", "-t", "preview"}).out;
+      text = plain_capture();
       return text.find("prompt$") != std::string::npos;
     })) << text;
   }
@@ -517,7 +508,7 @@ class PreviewInTmux : public testing::Test {
   }
 
   pid_t travoy_pid() const {
-    const std::string text = read_file_quietly(dir_ / "travoy.pid");
+    const std::string text = read_file_if_any(dir_ / "travoy.pid").value_or("");
     return text.empty() ? 0 : static_cast<pid_t>(std::stoi(text));
   }
 

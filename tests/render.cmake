@@ -18,27 +18,30 @@ set(render_cases
     animation_closed_path
     animation_even_ahead
     animation_range)
+
+# travoy_render_test(CASE TIMEOUT): the case CASE of render_test.sh as the
+# test render.CASE, given TIMEOUT seconds; exit status 77 (a tool it needs
+# cannot run here) counts as skipped.
+function(travoy_render_test case timeout)
+  add_test(NAME render.${case}
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${case} $<TARGET_FILE:travoy>
+                   ${PROJECT_SOURCE_DIR})
+  set_tests_properties(render.${case} PROPERTIES LABELS "render" TIMEOUT ${timeout}
+                                                 SKIP_RETURN_CODE 77)
+endfunction()
+
 foreach(render_case ${render_cases})
-  add_test(NAME render.${render_case}
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${render_case}
-                   $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR})
-  set_tests_properties(render.${render_case} PROPERTIES LABELS "render" TIMEOUT 60)
+  travoy_render_test(${render_case} 60)
 endforeach()
 
 # Rendering that survives being killed, and the gap check before encoding.
 foreach(render_case batch_resume batch_resume_parallel gap_check)
-  add_test(NAME render.${render_case}
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${render_case}
-                   $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR})
-  set_tests_properties(render.${render_case} PROPERTIES LABELS "render" TIMEOUT 120)
+  travoy_render_test(${render_case} 120)
 endforeach()
 
 # The several-machines recipe against an sshd of the test's own, as two hosts;
 # skipped where sshd cannot start.
-add_test(NAME render.several_machines
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh several_machines
-                 $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR})
-set_tests_properties(render.several_machines PROPERTIES LABELS "render" TIMEOUT 240 SKIP_RETURN_CODE 77)
+travoy_render_test(several_machines 240)
 
 # What `cmake --install` puts in place, and the man page's coverage of the
 # help screen.
@@ -46,6 +49,6 @@ foreach(install_case installed_files man_page_switches man_page_format)
   add_test(NAME install.${install_case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${install_case}
                    $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-  set_tests_properties(install.${install_case} PROPERTIES LABELS "install" TIMEOUT 60)
+  set_tests_properties(install.${install_case} PROPERTIES LABELS "install" TIMEOUT 60
+                                                         SKIP_RETURN_CODE 77)
 endforeach()
-set_tests_properties(install.man_page_format PROPERTIES SKIP_RETURN_CODE 77)

@@ -29,6 +29,12 @@ fail() {
   exit 1
 }
 
+# skip WHY: ends the case as one that cannot run here (exit status 77).
+skip() {
+  echo "SKIP [$case_name]: $*"
+  exit 77
+}
+
 # --- setup ------------------------------------------------------------------
 
 [ -x "$travoy" ] || fail "travoy binary not found at $travoy (build it first)"
@@ -51,6 +57,12 @@ need_povray() {
   fail "POV-Ray's include files (colors.inc) not found: install Debian's povray-includes"
 }
 
+# need_parallel: fails unless GNU parallel is here.
+need_parallel() {
+  command -v parallel >/dev/null ||
+    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+}
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/travoy-render.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -66,17 +78,35 @@ run_travoy() {
 $(cat travoy.out)"
 }
 
+# run_logged LOG WHAT CMD...: runs CMD with its output and errors in LOG;
+# fails on a non-zero exit status, naming WHAT and showing the end of LOG.
+run_logged() {
+  local log=$1 what=$2 status=0
+  shift 2
+  "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$what exited with $status:
+$(tail -n 15 "$log")"
+}
+
+# povray_or_fail LOG ARGS...: runs POV-Ray on ARGS without display,
+# anti-aliasing or console chatter, with the standard include files and its
+# errors in LOG; fails on a non-zero exit status and shows the end of LOG.
+povray_or_fail() {
+  local log=$1 status=0
+  shift
+  povray -D -V -GD -GR -GS -A +L"$include_dir" "$@" 2>"$log" || status=$?
+  [ "$status" -eq 0 ] || fail "POV-Ray exited with $status on $*:
+$(grep -v -e '^povray: cannot open the user configuration file' "$log" | tail -n 15)"
+}
+
 # render SCENE PICTURE WIDTH HEIGHT: renders SCENE into the PPM file PICTURE
-# without display, anti-aliasing or console chatter. An old PICTURE is removed
-# first, because a failed render leaves it in place.
+# as povray_or_fail does. An old PICTURE is removed first, because a failed
+# render leaves it in place.
 render() {
-  local scene=$1 picture=$2 width=$3 height=$4 status=0
+  local scene=$1 picture=$2 width=$3 height=$4
   [ -f "$scene" ] || fail "no scene $scene to render"
   rm -f "$picture"
-  povray -D -V -GD -GR -GS -A +L"$include_dir" +I"$scene" +O"$picture" +FP \
-    +W"$width" +H"$height" 2>"$picture.log" || status=$?
-  [ "$status" -eq 0 ] || fail "POV-Ray exited with $status rendering $scene:
-$(grep -v -e '^povray: cannot open the user configuration file' "$picture.log" | tail -n 15)"
+  povray_or_fail "$picture.log" +I"$scene" +O"$picture" +FP +W"$width" +H"$height"
   [ -s "$picture" ] || fail "POV-Ray exited with 0 but wrote no picture for $scene"
   [ "$(head -c 2 "$picture")" = P6 ] || fail "$picture is not a binary PPM"
 }
@@ -297,22 +327,18 @@ case_test_scene() {
 # The batch file built from the bundled example batch file, run by sh as it
 # stands, renders every frame.
 case_batch_file() {
-  local names status=0
+  local names
   names=$(make_example_batch)
-  sh scene.BAT 2>render.log || status=$?
-  [ "$status" -eq 0 ] || fail "sh scene.BAT exited with $status:
-$(tail -n 15 render.log)"
+  run_logged render.log "sh scene.BAT" sh scene.BAT
   # shellcheck disable=SC2086  # one name per word
   expect_pictures $names
 }
 
 # The batch file's lines, run in parallel by xargs as the README shows.
 case_batch_xargs() {
-  local names status=0
+  local names
   names=$(make_example_batch)
-  xargs -d '\n' -n 1 -P "$(nproc)" sh -c <scene.BAT 2>render.log || status=$?
-  [ "$status" -eq 0 ] || fail "xargs over scene.BAT exited with $status:
-$(tail -n 15 render.log)"
+  run_logged render.log "xargs over scene.BAT" xargs -d '\n' -n 1 -P "$(nproc)" sh -c <scene.BAT
   # shellcheck disable=SC2086
   expect_pictures $names
 }
@@ -321,17 +347,14 @@ $(tail -n 15 render.log)"
 # ':'), with the options that send each frame script to a remote machine and
 # bring its picture back; for ':' parallel runs the lines here.
 case_batch_parallel() {
-  command -v parallel >/dev/null ||
-    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
-  local names status=0
+  need_parallel
+  local names
   names=$(make_example_batch)
   echo : >hosts
   # shellcheck disable=SC2016  # the {= =} texts are Perl for parallel, not shell
-  parallel --sshloginfile hosts \
+  run_logged render.log "parallel over scene.BAT" parallel --sshloginfile hosts \
     --transferfile '{= s/.*\+I(\S+).*/$1/ =}' --return '{= s/.*\+O(\S+).*/$1/ =}' --cleanup \
-    sh -c {} <scene.BAT 2>render.log || status=$?
-  [ "$status" -eq 0 ] || fail "parallel over scene.BAT exited with $status:
-$(tail -n 15 render.log)"
+    sh -c {} <scene.BAT
   # shellcheck disable=SC2086
   expect_pictures $names
   # parallel's --cleanup must not take the local frame scripts with it.
@@ -343,14 +366,11 @@ $(tail -n 15 render.log)"
 # --- animation cases --------------------------------------------------------
 
 # render_animation INI WIDTH HEIGHT [OPTION ...]: renders the animation of INI
-# into PPM pictures with the options of `render`, plus OPTIONs (a frame range).
+# into PPM pictures as `render` does, with OPTIONs (a frame range).
 render_animation() {
-  local ini=$1 width=$2 height=$3 status=0
+  local ini=$1 width=$2 height=$3
   shift 3
-  povray -D -V -GD -GR -GS -A +L"$include_dir" "$ini" +FP +W"$width" +H"$height" "$@" \
-    2>"$ini.log" || status=$?
-  [ "$status" -eq 0 ] || fail "POV-Ray exited with $status rendering $ini $*:
-$(grep -v -e '^povray: cannot open the user configuration file' "$ini.log" | tail -n 15)"
+  povray_or_fail "$ini.log" "$ini" +FP +W"$width" +H"$height" "$@"
 }
 
 # expect_same_pixels A B WIDTH HEIGHT: the two pictures agree in every pixel.
@@ -578,8 +598,7 @@ case_batch_resume() {
 # The README's GNU parallel recipe over the batch file, killed and started
 # again with its job log.
 case_batch_resume_parallel() {
-  command -v parallel >/dev/null ||
-    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+  need_parallel
   resume_case "parallel --bar -j 3 --joblog render.joblog --resume-failed 'sh -c {} 2>&1' < scene.BAT"
 }
 
@@ -620,9 +639,8 @@ $(cat check.out)"
 
 # render_png SCENE PICTURE: renders SCENE into the PNG file PICTURE, 32x24.
 render_png() {
-  local status=0
-  povray -D -V -GD -GR -GS -A +L"$include_dir" +I"$1" +O"$2" +FN +W32 +H24 2>"$2.log" || status=$?
-  [ "$status" -eq 0 ] && png_complete "$2" || fail "POV-Ray did not render $1 into $2 (exit $status)"
+  povray_or_fail "$2.log" +I"$1" +O"$2" +FN +W32 +H24
+  png_complete "$2" || fail "POV-Ray exited with 0 but did not render $1 into a complete $2"
 }
 
 # --- several machines -------------------------------------------------------
@@ -633,10 +651,6 @@ render_png() {
 # one "machine" leaves is not seen by the other. ssh.config names the two
 # logins render-a and render-b; sshd_pid is set while it runs.
 sshd_pid=
-skip() {
-  echo "SKIP [$case_name]: $*"
-  exit 77
-}
 
 stop_sshd() {
   if [ -n "$sshd_pid" ]; then
@@ -749,17 +763,14 @@ ssh_recipe() {
 # frames, at most two jobs at a time on each machine. Every picture comes
 # back complete, both machines rendered, and neither keeps a file.
 case_several_machines() {
-  command -v parallel >/dev/null ||
-    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+  need_parallel
   trap 'stop_sshd; rm -rf "$work"' EXIT
   start_sshd
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
   run_travoy flight.3d scene.pov -f12 --animation=flight
-  local status=0 leftovers
+  local leftovers
   printf '%s\n' 2/render-a 2/render-b >hosts.txt
-  ssh_recipe >render.log 2>&1 || status=$?
-  [ "$status" -eq 0 ] || fail "parallel over two ssh hosts exited with $status:
-$(tail -n 15 render.log)"
+  run_logged render.log "parallel over two ssh hosts" ssh_recipe
   sh check-frames.sh frames/flight%02d.png 12 >check.out 2>&1 || fail "pictures did not come back complete:
 $(cat check.out)"
   [ "$(find frames -type f | wc -l)" -eq 12 ] || fail "frames/ holds other files than the 12 pictures: $(ls -A frames)"
@@ -774,8 +785,7 @@ $(cat hosts.joblog)"
   [ -z "$leftovers" ] || fail "--cleanup left files on the machines: $leftovers"
 
   # Started again, the job log sends nothing.
-  ssh_recipe >again.log 2>&1 || fail "the recipe started again exited with $?:
-$(tail -n 15 again.log)"
+  run_logged again.log "the recipe started again" ssh_recipe
   [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "the recipe started again ran chunks again:
 $(cat hosts.joblog)"
   stop_sshd
@@ -789,9 +799,7 @@ $(cat hosts.joblog)"
 case_installed_files() {
   [ -n "$build_dir" ] || fail "no build directory given"
   local prefix=$work/prefix status=0 file
-  cmake --install "$build_dir" --prefix "$prefix" >install.log 2>&1 || status=$?
-  [ "$status" -eq 0 ] || fail "cmake --install exited with $status:
-$(cat install.log)"
+  run_logged install.log "cmake --install" cmake --install "$build_dir" --prefix "$prefix"
   [ -x "$prefix/bin/travoy" ] || fail "no executable bin/travoy under the prefix"
   "$prefix/bin/travoy" >help.out 2>&1 || status=$?
   if [ "$status" -ne 255 ] || ! grep -q '^Optional switches:' help.out; then
@@ -826,10 +834,7 @@ case_man_page_switches() {
 
 # The man page formats without a warning.
 case_man_page_format() {
-  if ! command -v groff >/dev/null; then
-    echo "SKIP [$case_name]: groff not found (Debian's groff-base)"
-    exit 77
-  fi
+  command -v groff >/dev/null || skip "groff not found (Debian's groff-base)"
   groff -man -Tutf8 -ww -P-cbou "$source_dir/docs/travoy.1" >page.txt 2>warnings.txt
   [ ! -s warnings.txt ] || fail "groff warns about docs/travoy.1:
 $(cat warnings.txt)"

@@ -31,22 +31,16 @@ const std::string scene_template =
 constexpr int frames = 32767;
 const std::vector<std::string> args{"path", "scene.pov", "-f32767"};
 
-std::string frame_file(int i) {
-  std::string digits = std::to_string(i);
-  return "sce" + std::string(5 - digits.size(), '0') + digits + ".POV";
-}
+std::string frame_file(int i) { return numbered_name("sce", 5, i) + ".POV"; }
 
 // The frame scripts of a whole run on `points`, by name.
 std::map<std::string, std::string> frames_of(const std::string& points) {
   scratch_dir dir;
-  write_file(dir / "path.3D", points);
-  write_file(dir / "scene.pov", scene_template);
+  write_inputs(dir.path, points, scene_template);
   run_result run = run_travoy(dir.path, args);
   EXPECT_EQ(run.exit_status, 0);
-  std::map<std::string, std::string> written;
-  for (const std::string& name : list_dir(dir.path)) {
-    if (name.ends_with(".POV")) written[name] = read_file(dir / name);
-  }
+  std::map<std::string, std::string> written = files_in(dir.path);
+  std::erase_if(written, [](const auto& file) { return !file.first.ends_with(".POV"); });
   EXPECT_EQ(written.size(), static_cast<std::size_t>(frames));
   return written;
 }
@@ -82,8 +76,7 @@ TEST(Signals, ASignalEndsTheRunByItselfLeavingFinishedFramesAndNoTemporaryFile) 
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
-    write_file(dir / "path.3D", path_points);
-    write_file(dir / "scene.pov", scene_template);
+    write_inputs(dir.path, path_points, scene_template);
     if (r.replaces_old_frames) {
       for (const auto& [name, content] : old) write_file(dir / name, content);
     }

@@ -46,12 +46,18 @@ void write_file(const fs::path& file, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::string read_file(const fs::path& file) {
+std::optional<std::string> read_file_if_any(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot read " << file;
+  if (!in.good()) return std::nullopt;
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+std::string read_file(const fs::path& file) {
+  std::optional<std::string> content = read_file_if_any(file);
+  EXPECT_TRUE(content.has_value()) << "cannot read " << file;
+  return content.value_or("");
 }
 
 std::vector<std::string> list_dir(const fs::path& dir) {
@@ -59,4 +65,12 @@ std::vector<std::string> list_dir(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : list_dir(dir)) {
+    if (fs::is_regular_file(dir / name)) files[name] = read_file(dir / name);
+  }
+  return files;
 }

@@ -4,6 +4,7 @@
 // whole files written and read, and the wait for a forked child.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -31,8 +32,14 @@ std::optional<int> wait_for_child(pid_t pid);
 // Writes `content` to `file` byte for byte, creating or truncating it.
 void write_file(const std::filesystem::path& file, const std::string& content);
 
+// The bytes of `file`, or nothing when it cannot be opened (no test fails).
+std::optional<std::string> read_file_if_any(const std::filesystem::path& file);
+
 // The bytes of `file`; fails the current test when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
 
 // The names of the entries of `dir`, sorted.
 std::vector<std::string> list_dir(const std::filesystem::path& dir);
+
+// The regular files of `dir` by name, with their contents.
+std::map<std::string, std::string> files_in(const std::filesystem::path& dir);
