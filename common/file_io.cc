@@ -1,5 +1,6 @@
 #include "common/file_io.h"
 
+#include "common/signals.h"
 #include "common/unique_fd.h"
 
 #include <algorithm>
@@ -271,17 +272,11 @@ bool write_file_through_named_temporary(const std::string& name,
 }
 
 void remove_temporaries_on_signals() {
-  for (int s : ending_signals) {
-    struct sigaction current {};
-    ::sigaction(s, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = remove_temporary_and_die;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int other : ending_signals) sigaddset(&action.sa_mask, other);
-    ::sigaction(s, &action, nullptr);
-  }
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int s : ending_signals) sigaddset(&mask, s);
+  for (int s : ending_signals)
+    catch_unless_ignored(s, remove_temporary_and_die, SA_RESETHAND, mask);
 }
 
 bool write_file_atomically(const std::string& name, std::string_view content) {

@@ -1,5 +1,7 @@
 #include "preview/terminal_screen.h"
 
+#include "common/signals.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -83,17 +85,13 @@ void set_screen_taken(bool taken) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-// Installs `handler` for `signal_number` unless the signal is ignored (as under
-// nohup); `saved` receives the previous action. Every signal is blocked while
-// the handler runs, so putting the terminal back is not interrupted.
+// Installs `handler` for `signal_number` unless the signal is ignored;
+// `saved` receives the previous action. Every signal is blocked while the
+// handler runs, so putting the terminal back is not interrupted.
 void catch_signal(int signal_number, void (*handler)(int), int flags, struct sigaction& saved) {
-  ::sigaction(signal_number, nullptr, &saved);
-  if (saved.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigfillset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
+  sigset_t every_signal;
+  sigfillset(&every_signal);
+  catch_unless_ignored(signal_number, handler, flags, every_signal, &saved);
 }
 
 bool terminal_type_usable() {
