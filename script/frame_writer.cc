@@ -179,28 +179,28 @@ std::size_t frames_of(const frame_job& job) {
 
 status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& cameras) {
   const std::size_t frames = frames_of(job);
-  path_index path = index_path(job.position.first(frames));
-  const point* loop_closing =
-      job.loop && job.position.size() > frames ? &job.position[frames] : nullptr;
+  const std::span<const point> used = job.position.first(frames);
   // Every vector is checked before the first file is written, so a run that
   // could not finish leaves no frames behind. The locations come first: the
   // search for a point far enough away to look at needs finite positions.
-  for (const point& location : path.used) {
+  for (const point& location : used) {
     if (!is_finite(location)) return number_out_of_range(job.point_file);
   }
-  bool look_ahead = job.static_look_at.empty();
   cameras.clear();
   cameras.reserve(frames);
-  for (std::size_t i = 1; i <= path.used.size(); ++i) {
-    const point& location = path.used[i - 1];
-    if (!look_ahead) {
-      cameras.push_back({location, location});
-      continue;
-    }
+  if (!job.static_look_at.empty()) {
+    // The fixed look_at text is written as typed; no point is computed.
+    for (const point& location : used) cameras.push_back({location, location});
+    return std::nullopt;
+  }
+  const path_index path = index_path(used);
+  const point* loop_closing =
+      job.loop && job.position.size() > frames ? &job.position[frames] : nullptr;
+  for (std::size_t i = 1; i <= frames; ++i) {
     std::optional<point> look_at = computed_look_at(path, job.control_points, loop_closing, i);
     if (!look_at) return failure{message_kind::camera_path_has_no_length};
     if (!is_finite(*look_at)) return number_out_of_range(job.point_file);
-    cameras.push_back({location, *look_at});
+    cameras.push_back({used[i - 1], *look_at});
   }
   return std::nullopt;
 }
