@@ -182,7 +182,9 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
 
 status scan_camera(std::string_view text, camera_section& section) {
   reader r{text};
-  if (!find_word(r, "camera")) return failure{message_kind::no_camera_section};
+  std::optional<std::size_t> camera = find_word(r, "camera");
+  if (!camera) return failure{message_kind::no_camera_section};
+  section.camera_offset = *camera;
 
   constexpr section_messages location_messages{message_kind::no_location_section,
                                                message_kind::no_location_vector,
@@ -200,6 +202,7 @@ status scan_camera(std::string_view text, camera_section& section) {
 template_pieces split_template(std::string_view text, const camera_section& section) {
   template_pieces pieces;
   pieces.before_location = text.substr(0, section.location.begin_offset);
+  pieces.camera_offset = section.camera_offset;
   std::size_t between_start = section.location.end_offset + 1;
   pieces.between = text.substr(between_start, section.look_at.begin_offset - between_start);
   pieces.after_look_at = text.substr(section.look_at.end_offset + 1);

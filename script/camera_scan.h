@@ -20,8 +20,9 @@ struct section_span {
   std::size_t end_offset = 0;    // that '>'
 };
 
-// The two sections of the camera block.
+// The camera block's keyword and its two sections.
 struct camera_section {
+  std::size_t camera_offset = 0;  // the first letter of the word "camera"
   section_span location;
   section_span look_at;
 };
@@ -44,6 +45,7 @@ struct template_pieces {
   std::string_view before_location;  // up to the location keyword
   std::string_view between;          // after the location's '>', up to the look_at keyword
   std::string_view after_look_at;    // after the look_at's '>', to the end
+  std::size_t camera_offset = 0;     // where the word "camera" starts in before_location
   // A template that goes on past the look_at's closing line is copied line by
   // line up to its end, and the copy of the last line (the empty one after a
   // final line break, or one without a break) gains a line break of its own.
