@@ -52,7 +52,7 @@ const std::string template_file = "SCENE.POV";
 const std::string point_file = "P.3D";
 
 struct frame_input {
-  bool closed = false;
+  frame_plan plan;
   std::string static_look_at;
   std::vector<point> position;
   std::vector<point> control_points{{0, 0, 0}, {1, 1, 1}};
@@ -70,18 +70,18 @@ frame_input decode(std::string_view bytes) {
   int frames = static_cast<std::uint8_t>(bytes[0]) % frame_choices + 1;
   auto flags = static_cast<std::uint8_t>(bytes[1]);
   bytes.remove_prefix(2);
-  in.closed = (flags & closed_flag) != 0;
+  const bool closed = (flags & closed_flag) != 0;
+  in.plan = plan_frames(frames, closed, template_file, "");
   if (flags & static_look_at_flag) {
     std::size_t end = bytes.find('\n');
     in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, 39));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   }
-  int num_positions = frames + (in.closed ? 1 : 0);
-  for (int i = 0; i < num_positions; ++i) {
+  for (int i = 0; i < in.plan.num_positions; ++i) {
     in.position.push_back(
         fuzzed_position(generated_position(i, flags), flags & raw_positions_flag, bytes));
   }
-  if (in.closed) in.position.back() = in.position.front();
+  if (closed) in.position.back() = in.position.front();
   in.template_text = bytes;
   return in;
 }
@@ -330,12 +330,11 @@ void check_run(const frame_input& in) {
   std::string text = drop_carriage_returns(in.template_text);
   frame_job job;
   job.template_text = in.template_text;
-  job.template_file = template_file;
+  job.plan = in.plan;
   job.static_look_at = in.static_look_at;
   job.point_file = point_file;
   job.position = in.position;
   job.control_points = in.control_points;
-  job.closed = in.closed;
   std::ostringstream printed;
   console out{printed};
   status result = make_frame_scripts(job, out);
@@ -352,8 +351,7 @@ void check_run(const frame_input& in) {
   }
   check_section(text, model, section);
 
-  int num_positions = static_cast<int>(in.position.size());
-  int frames = frame_count(num_positions, in.closed);
+  const int frames = in.plan.frames;
   std::span<const point> used =
       std::span<const point>(in.position).first(static_cast<std::size_t>(frames));
   // A location that is not finite refuses the path; else the first frame
@@ -383,11 +381,10 @@ void check_run(const frame_input& in) {
   }
   check(refusal.empty(), "a path the model refuses is never written");
 
-  frame_base base = frame_base_name(template_file, "", num_positions);
   std::vector<std::string> names;
   std::string progress = "Generating frame #";
   for (int i = 1; i <= frames; ++i) {
-    names.push_back(frame_name(base, i) + ".POV");
+    names.push_back(frame_name(in.plan.base, i) + ".POV");
     std::string digits = std::to_string(i);
     progress += digits + std::string(digits.size(), '\b');
   }

@@ -71,7 +71,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     scratch_dir dir;
     frame_job job;
     job.template_text = r.text;
-    job.template_file = (dir.path / "T.POV").string();
+    job.plan = plan_frames(3, false, (dir.path / "T.POV").string(), "");
     job.position = position;
     std::ostringstream ignored;
     console out{ignored};

@@ -172,13 +172,8 @@ status cut_template(std::string_view template_text, std::string& storage, templa
   return std::nullopt;
 }
 
-std::size_t frames_of(const frame_job& job) {
-  const int frames = frame_count(static_cast<int>(job.position.size()), job.closed);
-  return frames > 0 ? static_cast<std::size_t>(frames) : 0;
-}
-
 status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& cameras) {
-  const std::size_t frames = frames_of(job);
+  const auto frames = static_cast<std::size_t>(job.plan.frames);
   const std::span<const point> used = job.position.first(frames);
   // Every vector is checked before the first file is written, so a run that
   // could not finish leaves no frames behind. The locations come first: the
@@ -207,8 +202,7 @@ status compute_frame_cameras(const frame_job& job, std::vector<frame_camera>& ca
 
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
                            std::span<const frame_camera> cameras, console& out) {
-  int num_positions = static_cast<int>(job.position.size());
-  frame_base base = frame_base_name(job.template_file, job.base_name_override, num_positions);
+  const frame_base& base = job.plan.base;
   bool computed_look_at = job.static_look_at.empty();
   std::string location_text;
   std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";

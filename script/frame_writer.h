@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/point.h"
 #include "script/camera_scan.h"
+#include "script/frame_name.h"
 
 #include <span>
 #include <string>
@@ -15,12 +16,10 @@
 
 struct frame_job {
   std::string_view template_text;           // the scene template as read from template_file
-  std::string template_file;                // the template's name (frame names derive from it)
-  std::string base_name_override;           // base name given with -o, or empty
+  frame_plan plan;                          // the frames: their count, positions and names
   std::string static_look_at;               // text given with -l, or empty
   std::string point_file;                   // named in the out-of-range message
-  std::span<const point> position;          // the path positions
-  bool closed = false;                      // the last position only closes the loop
+  std::span<const point> position;          // the path positions, plan.num_positions of them
   std::span<const point> control_points{};  // the control points (a closed path's extra one
                                             // included): a single frame looks along the last two
   bool loop = false;  // closed as one seamless loop: the last frame looks at the closing position
@@ -37,10 +36,6 @@ struct frame_camera {
   point location;
   point look_at;
 };
-
-// The number of frames of `job`: its positions, but for a closed path's
-// closing one.
-std::size_t frames_of(const frame_job& job);
 
 // The cameras of the job's frames by the default rules: each frame at its path
 // position, looking at the next frame's position (the last one continuing the
@@ -67,7 +62,7 @@ class frame_progress {
 };
 
 // Writes one frame script per camera: the template pieces around its vectors,
-// named from the job's template (or -o) name and its position count; prints
+// named as the job's plan names the frames; prints
 // the progress line. A frame that cannot be written ends the job; frames
 // written before it stay.
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,

@@ -26,12 +26,13 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
                  std::string_view text = one_line_template) {
   frame_job job;
   job.template_text = text;
-  job.template_file = (dir.path / "T.POV").string();
+  // A closed path's last position only closes the loop.
+  const int frames = static_cast<int>(position.size()) - (closed ? 1 : 0);
+  job.plan = plan_frames(frames, closed, (dir.path / "T.POV").string(), "");
   job.static_look_at = std::move(static_look_at);
   job.point_file = "path.3d";
   job.position = position;
   job.control_points = control;
-  job.closed = closed;
   std::ostringstream captured;
   console out{captured};
   status result = make_frame_scripts(job, out);

@@ -1,7 +1,6 @@
 #include "script/run_cameras.h"
 
 #include "common/limits.h"
-#include "script/frame_name.h"
 
 #include <cmath>
 #include <cstddef>
@@ -14,7 +13,7 @@ namespace {
 template <typename look_point>
 status cameras_looking_at(const frame_job& job, const std::string& point_file, look_point look_at,
                           std::vector<frame_camera>& cameras) {
-  const std::size_t frames = frames_of(job);
+  const auto frames = static_cast<std::size_t>(job.plan.frames);
   cameras.clear();
   cameras.reserve(frames);
   for (std::size_t i = 0; i < frames; ++i) {

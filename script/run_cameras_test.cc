@@ -13,8 +13,9 @@ namespace {
 frame_job job_of(const camera_path& path) {
   frame_job job;
   job.point_file = "path.3d";
+  const int frames = static_cast<int>(path.position.size()) - (path.closed ? 1 : 0);
+  job.plan = plan_frames(frames, path.closed, "T.POV", "");
   job.position = path.position;
-  job.closed = path.closed;
   job.control_points = path.control_points;
   job.loop = path.loop;
   return job;
