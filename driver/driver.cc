@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include "batch/batch_file.h"
+#include "cameras/cameras.h"
 #include "common/file_io.h"
 #include "driver/camera_setup.h"
 #include "driver/command_line.h"
@@ -10,7 +11,6 @@
 #include "script/animation_writer.h"
 #include "script/frame_name.h"
 #include "script/frame_writer.h"
-#include "script/run_cameras.h"
 #include "testscene/test_scene.h"
 
 #include <algorithm>
@@ -103,20 +103,7 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out);
   }
-  frame_job job{template_text,         plan,       s.static_look_at, s.point_file, camera.position,
-                camera.control_points, camera.loop};
-  std::string storage;
-  template_pieces pieces;
-  if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
-  std::vector<frame_camera> cameras;
-  if (status bad = cameras_of_run(job, path, {s.camera.ahead, s.camera.target_file}, cameras)) {
-    return bad;
-  }
-  if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, job.static_look_at, job.point_file}, pieces, cameras,
-                           out);
-  }
-  return write_frame_scripts(job, pieces, cameras, out);
+  return write_frame_output(s, plan, path, template_text, out);
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -150,6 +137,22 @@ void print_failure(const failure& f, console& out) {
 }
 
 }  // namespace
+
+status write_frame_output(const run_settings& s, const frame_plan& plan, const run_path& path,
+                          std::string_view template_text, console& out) {
+  std::string storage;
+  template_pieces pieces;
+  if (status bad = cut_template(template_text, storage, pieces)) return bad;
+  std::vector<frame_camera> cameras;
+  const look_rule rule{!s.static_look_at.empty(), s.camera.ahead, s.camera.target_file,
+                       s.point_file};
+  if (status bad = cameras_of_run(path, plan.frames, rule, cameras)) return bad;
+  if (!s.animation_name.empty()) {
+    return write_animation({s.animation_name, s.static_look_at, s.point_file}, pieces, cameras,
+                           out);
+  }
+  return write_frame_scripts({plan, s.static_look_at}, pieces, cameras, out);
+}
 
 int run(int argc, const char* const argv[], console& out) {
   bool failed = true;

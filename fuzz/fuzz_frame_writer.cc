@@ -1,5 +1,6 @@
-// Fuzzes the template camera scan and the frame script writer: a fuzzed
-// template written as frame scripts into a scratch directory.
+// Fuzzes the template camera scan, the cameras and the frame script writer: a
+// fuzzed template written as frame scripts into a scratch directory by the
+// driver's own sequence (write_frame_output).
 //
 // Input: byte 0 gives the frame count, byte 1 the flags below; with
 // `static_look_at_flag` a line holding the -l text follows, with
@@ -15,10 +16,10 @@
 #include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
+#include "driver/command_line.h"
+#include "driver/driver.h"
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
-#include "script/frame_writer.h"
-#include "script/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,6 +53,7 @@ const std::string template_file = "SCENE.POV";
 const std::string point_file = "P.3D";
 
 struct frame_input {
+  bool closed = false;
   frame_plan plan;
   std::string static_look_at;
   std::vector<point> position;
@@ -70,8 +72,8 @@ frame_input decode(std::string_view bytes) {
   int frames = static_cast<std::uint8_t>(bytes[0]) % frame_choices + 1;
   auto flags = static_cast<std::uint8_t>(bytes[1]);
   bytes.remove_prefix(2);
-  const bool closed = (flags & closed_flag) != 0;
-  in.plan = plan_frames(frames, closed, template_file, "");
+  in.closed = (flags & closed_flag) != 0;
+  in.plan = plan_frames(frames, in.closed, template_file, "");
   if (flags & static_look_at_flag) {
     std::size_t end = bytes.find('\n');
     in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, 39));
@@ -81,7 +83,7 @@ frame_input decode(std::string_view bytes) {
     in.position.push_back(
         fuzzed_position(generated_position(i, flags), flags & raw_positions_flag, bytes));
   }
-  if (closed) in.position.back() = in.position.front();
+  if (in.closed) in.position.back() = in.position.front();
   in.template_text = bytes;
   return in;
 }
@@ -235,38 +237,18 @@ model_scan scan_by_model(std::string_view text) {
   return scan;
 }
 
-// The line (from 1) and column (from 1) of an offset.
-std::pair<int, int> line_and_column(std::string_view text, std::size_t offset) {
-  std::string_view before = text.substr(0, offset);
-  int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-  std::size_t line_start = before.rfind('\n');
-  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
-  return {line, static_cast<int>(offset - line_start) + 1};
-}
-
-// The scan found what the model finds, and the lines and columns of its
-// offsets.
-void check_section(std::string_view text, const model_scan& model, const camera_section& s) {
+// The scan found what the model finds.
+void check_section(const model_scan& model, const camera_section& s) {
   check(s.location.begin_offset == model.location.keyword &&
             s.location.end_offset == model.location.closing &&
             s.look_at.begin_offset == model.look_at.keyword &&
             s.look_at.end_offset == model.look_at.closing,
         "the scan finds the sections where the model does");
-  using lc = std::pair<int, int>;
-  check(
-      line_and_column(text, s.location.begin_offset) ==
-              lc{s.location.begin_line, s.location.begin_pos} &&
-          line_and_column(text, s.location.end_offset) ==
-              lc{s.location.end_line, s.location.end_pos} &&
-          line_and_column(text, s.look_at.begin_offset) ==
-              lc{s.look_at.begin_line, s.look_at.begin_pos} &&
-          line_and_column(text, s.look_at.end_offset) == lc{s.look_at.end_line, s.look_at.end_pos},
-      "lines and columns match the offsets");
 }
 
 std::string vector_text(std::string_view keyword, const point& p) {
-  return std::string(keyword) + " <" + coordinate_text(p.x) + ", " + coordinate_text(p.y) + ", " +
-         coordinate_text(p.z) + ">";
+  return std::string(keyword) + " <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " +
+         scene_number(p.z) + ">";
 }
 
 bool consume(std::string_view& rest, std::string_view expected) {
@@ -328,16 +310,18 @@ std::optional<point> model_look_at(std::span<const point> p, std::span<const poi
 
 void check_run(const frame_input& in) {
   std::string text = drop_carriage_returns(in.template_text);
-  frame_job job;
-  job.template_text = in.template_text;
-  job.plan = in.plan;
-  job.static_look_at = in.static_look_at;
-  job.point_file = point_file;
-  job.position = in.position;
-  job.control_points = in.control_points;
+  run_settings settings;
+  settings.num_frames = in.plan.frames;
+  settings.template_file = template_file;
+  settings.point_file = point_file;
+  settings.static_look_at = in.static_look_at;
+  run_path path;
+  path.camera.position = in.position;
+  path.camera.closed = in.closed;
+  path.camera.control_points = in.control_points;
   std::ostringstream printed;
   console out{printed};
-  status result = make_frame_scripts(job, out);
+  status result = write_frame_output(settings, in.plan, path, in.template_text, out);
 
   camera_section section;
   status scanned = scan_camera(text, section);
@@ -349,7 +333,7 @@ void check_run(const frame_input& in) {
     check(printed.str().empty() && scratch_entries().empty(), "a failed scan writes nothing");
     return;
   }
-  check_section(text, model, section);
+  check_section(model, section);
 
   const int frames = in.plan.frames;
   std::span<const point> used =

@@ -15,7 +15,6 @@
 #include "common/failure.h"
 #include "common/point.h"
 #include "script/frame_name.h"
-#include "script/text.h"
 #include "testscene/test_scene.h"
 
 #include <algorithm>
@@ -184,8 +183,8 @@ void check_radius(const std::vector<point>& position, double radius) {
 }
 
 std::string sphere_line(const point& p, double radius) {
-  return "sphere { <" + coordinate_text(p.x) + ", " + coordinate_text(p.y) + ", " +
-         coordinate_text(p.z) + ">, " + coordinate_text(radius) + "  pigment {color Red} }\n";
+  return "sphere { <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " + scene_number(p.z) +
+         ">, " + scene_number(radius) + "  pigment {color Red} }\n";
 }
 
 // Returns whether the test scene was written.
