@@ -116,6 +116,10 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
        "#declare Arr = array[2] {1,\n 2}; camera { location <0,0,0>_x look_at <1,1,1>.5 }", "",
        "#declare Arr = array[2] {1,\n 2};\n" + lines +
            " camera { location Travoy_Location _x look_at Travoy_Look_At .5 }"},
+      {"a declared camera, tab-indented",
+       "#declare Cam =\n\tcamera { location <0,0,0> look_at <1,1,1> }\ncamera { Cam }\n", "",
+       "#declare Cam =\n" + lines +
+           "\tcamera { location Travoy_Location look_at Travoy_Look_At }\ncamera { Cam }\n\n"},
       {"what does not join a word stays as it is", "camera{location<0,0,0>/* c */look_at<1,1,1>}",
        "", lines + "camera{location Travoy_Location/* c */look_at Travoy_Look_At}"},
       {"a fixed look_at ends in '>'", "camera{location<0,0,0>look_at<1,1,1>angle 60}", "4,5,6",
