@@ -37,13 +37,14 @@ std::string include_lines(std::string_view name, int frames) {
          ") + 1, -" + positive_digits(include_width(frames)) + ", 0), \".inc\")\n";
 }
 
-// Where the include lines go: in front of the camera keyword, which POV-Ray
-// reads outside every comment, string and directive, so that a directive
-// there is a statement of its own. They go in front of the blanks before the
-// keyword, and after other text on its line they start a line of their own.
-std::string with_include_lines(std::string_view before_location, std::size_t camera_offset,
+// Where the include lines go: at the template's statement offset, in front of
+// the camera keyword (or of the directive holding an array of cameras), which
+// the scan finds outside every comment and string, so that POV-Ray reads them
+// as statements of their own. They go in front of the blanks before it, and
+// after other text on its line they start a line of their own.
+std::string with_include_lines(std::string_view before_location, std::size_t statement_offset,
                                std::string_view lines) {
-  std::string_view head = before_location.substr(0, camera_offset);
+  std::string_view head = before_location.substr(0, statement_offset);
   std::size_t last_text = head.find_last_not_of(" \t");
   std::size_t at = last_text == std::string_view::npos ? 0 : last_text + 1;
   std::string text(before_location.substr(0, at));
@@ -147,8 +148,8 @@ bool renderable_animation_name(std::string_view name) {
 
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                                  std::string_view static_look_at) {
-  std::string text =
-      with_include_lines(pieces.before_location, pieces.camera_offset, include_lines(name, frames));
+  std::string text = with_include_lines(pieces.before_location, pieces.statement_offset,
+                                        include_lines(name, frames));
   text += "location Travoy_Location";
   separate_from(text, pieces.between.empty() ? "look_at" : pieces.between);
   text += pieces.between;

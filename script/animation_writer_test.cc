@@ -120,6 +120,18 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
        "#declare Cam =\n\tcamera { location <0,0,0> look_at <1,1,1> }\ncamera { Cam }\n", "",
        "#declare Cam =\n" + lines +
            "\tcamera { location Travoy_Location look_at Travoy_Look_At }\ncamera { Cam }\n\n"},
+      {"a camera in an array's initializers: in front of the directive holding them",
+       "#if (1) #end\n  #declare Cams = array[2] {\n camera { location <0,0,0> look_at <1,1,1> },\n"
+       " camera { Cams[0] } }",
+       "",
+       "#if (1) #end\n" + lines +
+           "  #declare Cams = array[2] {\n camera { location Travoy_Location look_at "
+           "Travoy_Look_At "
+           "},\n camera { Cams[0] } }\n"},
+      {"a camera in brackets with no directive before them",
+       "Show(camera { location <0,0,0> "
+       "look_at <1,1,1> })",
+       "", "Show(\n" + lines + "camera { location Travoy_Location look_at Travoy_Look_At })"},
       {"what does not join a word stays as it is", "camera{location<0,0,0>/* c */look_at<1,1,1>}",
        "", lines + "camera{location Travoy_Location/* c */look_at Travoy_Look_At}"},
       {"a fixed look_at ends in '>'", "camera{location<0,0,0>look_at<1,1,1>angle 60}", "4,5,6",

@@ -450,13 +450,13 @@ case_animation_range() {
 
 # Templates whose camera stands where a line-by-line insertion would fall
 # inside something else: after a block comment that ends on the camera's
-# line, and after a statement that goes on over lines up to it; the first
-# also writes its vectors against the words after them. Each animation
-# renders every frame as its frame script does.
+# line, after a statement that goes on over lines up to it, and among an
+# array's initializers; the first also writes its vectors against the words
+# after them. Each animation renders every frame as its frame script does.
 case_animation_template_layouts() {
   local template
   cp "$fixtures/line.3d" .
-  for template in target_comment_camera.pov target_statement_camera.pov; do
+  for template in target_comment_camera.pov target_statement_camera.pov target_array_camera.pov; do
     rm -f scene*.POV scene*.ppm fly*
     cp "$fixtures/$template" .
     run_travoy line.3d "$template" -p1 -f5 -oscene
