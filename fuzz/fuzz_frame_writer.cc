@@ -73,7 +73,7 @@ frame_input decode(std::string_view bytes) {
   in.closed = (flags & closed_flag) != 0;
   if (flags & static_look_at_flag) {
     std::size_t end = bytes.find('\n');
-    in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, 39));
+    in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, max_look_at_length));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   }
   int num_positions = frames + (in.closed ? 1 : 0);

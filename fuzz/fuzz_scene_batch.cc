@@ -13,6 +13,7 @@
 #include "batch/batch_file.h"
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/limits.h"
 #include "common/point.h"
 #include "script/frame_name.h"
 #include "script/text.h"
@@ -64,7 +65,7 @@ struct scene_input {
 
 std::string take_line(std::string_view& bytes) {
   std::size_t end = bytes.find('\n');
-  std::string line(bytes.substr(0, std::min<std::size_t>(end, 39)));
+  std::string line(bytes.substr(0, std::min<std::size_t>(end, max_name_length)));
   bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   return line;
 }

@@ -37,16 +37,19 @@ args a b -p0 -f0 | seed $h zero-counts
 args a b -q | seed $h unknown-switch
 args a b -t -t -t -t -t | seed $h five-switches
 args a | seed $h help
-args aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb -b | seed $h long-names
+# letters N: N letters a.
+letters() { head -c "$1" /dev/zero | tr '\0' a; }
+# Names that fill the path limit (4095 bytes) with their extensions; then a
+# default batch name and one given with -b that are a byte too long.
+args "$(letters 4092)" "$(letters 4091)" -b | seed $h long-names
 args a b -o | seed $h empty-override
 args a b -d | seed $h empty-example
 args a b -l0123456789012345678901234567890123456789 | seed $h long-look-at
-args a bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb -b | seed $h long-default-batch
-args a b -b12345678901234567890123456789012345 | seed $h batch-extension-too-long
+args a "$(letters 4092).p" -b | seed $h long-default-batch
+args a b "-b$(letters 4092)" | seed $h batch-extension-too-long
 args ../data/path v1.2/scene -b -o./out/fly.v2.pov -d../ex/anim | seed $h file-parts
-# 37 and 36 letters, then a character of three and of four bytes across the 39th byte.
-args "$(printf 'a%.0s' $(seq 37))$(printf '\xe2\x82\xac')zz" "$(printf 'b%.0s' $(seq 36))$(printf '\xf0\x9f\x98\x80')" |
-  seed $h utf8-cut
+# Characters of two, three and four bytes in names used whole.
+args "$(printf 'sc\xc3\xa9nes/\xe2\x82\xac')zz" "$(printf 'b\xf0\x9f\x98\x80')" | seed $h utf8-names
 
 # --- point file and spline: degree byte, frame byte (frames - 1), point file
 h=fuzz_point_spline

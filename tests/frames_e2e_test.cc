@@ -291,7 +291,10 @@ TEST(Frames, NamesCutOnlyTheFilePartAtItsFirstDot) {
     std::vector<std::string> switches;
     std::string directory;  // where the frames appear
     std::vector<std::string> frames;
+    std::string point_name = "p.3d";
   };
+  // Longer than the 39 bytes a name once was cut to.
+  const std::string long_directory = "animations/a_long_directory_name/scenes";
   const row rows[] = {
       {"template in ./", "./scene.pov", {}, ".", {"scene1.POV", "scene2.POV"}},
       {"dot in a directory", "v1.2/scene.pov", {}, "v1.2", {"scene1.POV", "scene2.POV"}},
@@ -303,15 +306,22 @@ TEST(Frames, NamesCutOnlyTheFilePartAtItsFirstDot) {
        {},
        ".",
        {e_acute + e_acute + e_acute + "1.POV", e_acute + e_acute + e_acute + "2.POV"}},
+      {"long names used whole",
+       long_directory + "/flight.pov",
+       {},
+       long_directory,
+       {"flight1.POV", "flight2.POV"},
+       long_directory + "/flight.3d"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
     std::filesystem::create_directory(dir / "out");
     std::filesystem::create_directory(dir / "v1.2");
-    write_file(dir / "p.3d", short_path);
+    std::filesystem::create_directories((dir / r.template_name).parent_path());
+    write_file(dir / r.point_name, short_path);
     write_file(dir / r.template_name, one_line_template);
-    std::vector<std::string> args{"p.3d", r.template_name, "-p1", "-f2"};
+    std::vector<std::string> args{r.point_name, r.template_name, "-p1", "-f2"};
     args.insert(args.end(), r.switches.begin(), r.switches.end());
     std::vector<std::string> expected = list_dir(dir / r.directory);
     expected.insert(expected.end(), r.frames.begin(), r.frames.end());
