@@ -327,7 +327,7 @@ std::optional<point> model_look_at(std::span<const point> p, std::span<const poi
 }
 
 void check_run(const frame_input& in) {
-  std::string text = drop_carriage_returns(in.template_text);
+  std::string text = line_feeds_only(in.template_text);
   frame_job job;
   job.template_text = in.template_text;
   job.template_file = template_file;

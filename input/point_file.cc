@@ -11,24 +11,24 @@
 
 namespace {
 
-// Splits text into lines at line feeds; a carriage return directly before a
-// line feed is not part of its line, and a last line without a line feed
-// counts like any other.
+// Splits text into lines at line ends: a line feed, a carriage return with a
+// line feed after it, or a lone carriage return. A last line without a line
+// end counts like any other.
 struct line_reader {
   std::string_view text;
   std::size_t pos = 0;
 
   bool next(std::string_view& line) {
     if (pos >= text.size()) return false;
-    const std::size_t end = text.find('\n', pos);
+    const std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) {
       line = text.substr(pos);
       pos = text.size();
       return true;
     }
     line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = end + 1;
+    const bool pair = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    pos = end + (pair ? 2 : 1);
     return true;
   }
 };

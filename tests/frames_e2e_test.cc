@@ -102,6 +102,9 @@ TEST(Frames, ReplaceExactlyTheTwoVectorsWhereverTheyStand) {
        "camera { @L\n@K"},
       {"DOS line breaks", "camera {\r\n  location <0, 2, -10>\r\n  look_at <0, 1, 0>\r\n}\r\n",
        "camera {\n  @L\n  @K\n}\n\n"},
+      {"old Mac line breaks after a line comment",
+       "// a Mac scene\rcamera {\r  location <0, 2, -10>\r  look_at <0, 1, 0>\r}\r",
+       "// a Mac scene\ncamera {\n  @L\n  @K\n}\n\n"},
       {"keywords in comments and strings before the camera",
        "// Camera: location and look_at are replaced per frame\n"
        "#declare Note = \"camera { location <9,9,9> look_at <8,8,8> }\";\n"
