@@ -95,7 +95,7 @@ bool takes_mode(int flags) { return (flags & O_CREAT) != 0 || is_unnamed_tempora
 
 using open_function = int (*)(const char*, int, ...);
 
-int open_through(const char* name, const char* path, int flags, mode_t mode) {
+int open_through(const char* path, int flags, mode_t mode) {
   int error = 0;
   if (is_unnamed_temporary(flags)) error = fault_of("tmpfile");
   if ((flags & O_CREAT) != 0) error = fault_of("create");
@@ -103,7 +103,7 @@ int open_through(const char* name, const char* path, int flags, mode_t mode) {
     errno = error;
     return -1;
   }
-  return next_function<open_function>(name)(path, flags, mode);
+  return next_function<open_function>("open")(path, flags, mode);
 }
 
 }  // namespace
@@ -127,19 +127,11 @@ int open(const char* path, int flags, ...) {
     mode = va_arg(args, mode_t);
     va_end(args);
   }
-  return open_through("open", path, flags, mode);
+  return open_through(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (takes_mode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  return open_through("open64", path, flags, mode);
-}
+// The same call under its large-file name (one call on a 64-bit system).
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int linkat(int old_dir, const char* old_path, int new_dir, const char* new_path, int flags) {
   using linkat_function = int (*)(int, const char*, int, const char*, int);
