@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,10 +18,14 @@ namespace {
 struct line_reader {
   std::string_view text;
   std::size_t pos = 0;
+  // The first carriage return at or after `pos`, looked for again only once
+  // passed, so that text without any is searched for one once.
+  std::size_t next_return = text.find('\r');
 
   bool next(std::string_view& line) {
     if (pos >= text.size()) return false;
-    const std::size_t end = text.find_first_of("\r\n", pos);
+    if (next_return < pos) next_return = text.find('\r', pos);
+    const std::size_t end = std::min(text.find('\n', pos), next_return);
     if (end == std::string_view::npos) {
       line = text.substr(pos);
       pos = text.size();
