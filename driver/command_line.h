@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/limits.h"
+#include "common/point.h"
 #include "preview/view_plane.h"
 
 #include <array>
@@ -27,6 +28,14 @@ struct camera_options {
   bool loop = false;        // --loop: a closed path as one periodic B-spline
 };
 
+// Which way is up in the pictures, set by long options; without them no sky
+// is written.
+struct orientation_options {
+  std::optional<point> up;    // --up=X,Y,Z, unit length: the sky of every frame
+  bool level = false;         // --level: a level horizon that never spins
+  double bank_degrees = 0.0;  // --bank=MAX: lean into turns by up to MAX; 0 when not given
+};
+
 // Everything the command line decides about a run.
 struct run_settings {
   int num_frames = -1;  // frames asked for; at least 1 once parsing succeeded
@@ -40,8 +49,10 @@ struct run_settings {
   std::string batch_file;          // batch file to write (-b)
   std::string base_name_override;  // base name of the output scripts (-o), or empty
   std::string example_batch_file = "3dsample.bat";
-  std::string static_look_at;  // fixed look_at vector text (-l), or empty
+  std::string static_look_at;                 // fixed look_at vector text (-l), or empty
+  std::optional<point> static_look_at_point;  // that text as three numbers, when it is
   camera_options camera;
+  orientation_options orientation;
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
 };
 
