@@ -325,7 +325,7 @@ std::string preview_switch(const run_settings& s) {
 // the preview, which write no camera, and a fixed look_at that is not three
 // numbers, whose view a level horizon needs.
 status check_orientation(const run_settings& s) {
-  const orientation_options& o = s.orientation;
+  const up_rule& o = s.orientation;
   std::string_view option = o.bank_degrees > 0.0 ? "--bank" : o.level ? "--level" : "--up";
   if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
   if (s.test_scene) return cannot_combine(option, "-t");

@@ -5,6 +5,7 @@
 // and long option is one row of the option table, which the parser, the help
 // screen and the man page's list of options (driver/man_options.cc) all read.
 
+#include "cameras/cameras.h"
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/limits.h"
@@ -28,14 +29,6 @@ struct camera_options {
   bool loop = false;        // --loop: a closed path as one periodic B-spline
 };
 
-// Which way is up in the pictures, set by long options; without them no sky
-// is written.
-struct orientation_options {
-  std::optional<point> up;    // --up=X,Y,Z, unit length: the sky of every frame
-  bool level = false;         // --level: a level horizon that never spins
-  double bank_degrees = 0.0;  // --bank=MAX: lean into turns by up to MAX; 0 when not given
-};
-
 // Everything the command line decides about a run.
 struct run_settings {
   int num_frames = -1;  // frames asked for; at least 1 once parsing succeeded
@@ -52,7 +45,7 @@ struct run_settings {
   std::string static_look_at;                 // fixed look_at vector text (-l), or empty
   std::optional<point> static_look_at_point;  // that text as three numbers, when it is
   camera_options camera;
-  orientation_options orientation;
+  up_rule orientation;         // --up, --level, --bank: the sky vectors
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
 };
 

@@ -327,7 +327,7 @@ TEST(CommandLine, OrientationOptionsTakeAUnitUpVectorAndABankBelowAQuarterTurn) 
     SCOPED_TRACE(c.args.back());
     parsed p = parse(c.args);
     ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
-    const orientation_options& o = p.settings.orientation;
+    const up_rule& o = p.settings.orientation;
     ASSERT_EQ(o.up.has_value(), c.up.has_value());
     if (c.up) {
       EXPECT_NEAR(o.up->x, c.up->x, 1e-15);

@@ -78,7 +78,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     std::ostringstream ignored;
     console out{ignored};
     ASSERT_EQ(write_frame_scripts(job, pieces, cameras, out), std::nullopt);
-    std::string scene = animation_scene_text("fly", pieces, 3, "");
+    std::string scene = animation_scene_text("fly", pieces, 3, "", false);
 
     std::string frame2 = replaced(scene, include_lines_of_three, "");
     frame2 = replaced(frame2, "Travoy_Location", "<3, 2.25, -8.5>");
@@ -91,7 +91,7 @@ TEST(AnimationScene, IncludesBeforeTheLocationLineAndKeepsAFixedLookAtAsTyped) {
   std::string storage;
   template_pieces pieces =
       pieces_of("#version 3.7;\ncamera { location <0,0,0>\n look_at <1,1,1> }\n", storage);
-  EXPECT_EQ(animation_scene_text("fly", pieces, 3, "100,50,25"),
+  EXPECT_EQ(animation_scene_text("fly", pieces, 3, "100,50,25", false),
             "#version 3.7;\n" + std::string(include_lines_of_three) +
                 "camera { location Travoy_Location\n look_at <100,50,25> }\n\n");
 }
@@ -99,7 +99,7 @@ TEST(AnimationScene, IncludesBeforeTheLocationLineAndKeepsAFixedLookAtAsTyped) {
 TEST(AnimationScene, QuotesTheNameForPovRayStrings) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
-  std::string scene = animation_scene_text("my \"best\\take", pieces, 251, "");
+  std::string scene = animation_scene_text("my \"best\\take", pieces, 251, "", false);
   EXPECT_EQ(scene,
             "#declare Travoy_Frame = frame_number;\n"
             "#if (Travoy_Frame < 1 | Travoy_Frame > 251) #error \"my \\\"best\\\\take.pov "
@@ -113,7 +113,7 @@ TEST(AnimationScene, QuotesTheNameForPovRayStrings) {
 TEST(AnimationScene, OneFrameIsFrameOneWhateverFrameNumberSays) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
-  std::string scene = animation_scene_text("one", pieces, 1, "");
+  std::string scene = animation_scene_text("one", pieces, 1, "", false);
   EXPECT_EQ(scene.rfind("#declare Travoy_Frame = 1;\n", 0), 0u) << scene;
 }
 
@@ -214,7 +214,8 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
                                                           "fly_2.inc", "fly_3.inc"}));
   EXPECT_EQ(read_file(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
   EXPECT_EQ(read_file(dir.path / "fly_3.inc"), animation_include_text(cameras, 501, 501, false));
-  EXPECT_EQ(read_file(dir.path / "fly.pov"), animation_scene_text(job.name, pieces, 501, ""));
+  EXPECT_EQ(read_file(dir.path / "fly.pov"),
+            animation_scene_text(job.name, pieces, 501, "", false));
   EXPECT_EQ(read_file(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
 }
 
