@@ -20,7 +20,9 @@ set(render_cases
     animation_even_ahead
     animation_range
     animation_template_layouts
-    animation_longest_name)
+    animation_longest_name
+    level_climb
+    animation_level_bank)
 
 # travoy_render_test(CASE TIMEOUT): the case CASE of render_test.sh as the
 # test render.CASE, given TIMEOUT seconds; exit status 77 (a tool it needs

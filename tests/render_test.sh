@@ -392,6 +392,92 @@ render_animation() {
   povray_or_fail "$ini.log" "$ini" +FP +W"$width" +H"$height" "$@"
 }
 
+# POV-Ray's warning for a sky it cannot use: parallel to the view.
+readonly sky_warning='sky direction should be different'
+
+# render_side_of_wall POINTS WALL UP ARGS...: the climb of POINTS (up a
+# vertical straight, over the top and along upside down) in a dark scene with
+# a bright wall WALL to one side of the path's plane, its frames rendered at
+# 32x24; prints, one line per frame, which half of the picture the wall fills
+# ("left" or "right"), and leaves POV-Ray's messages in wall*.ppm.log.
+render_side_of_wall() {
+  local points=$1 wall=$2 up=$3
+  shift 3
+  printf '%s' "$points" >climb.3d
+  cat >wall.pov <<SCENE
+camera {
+  location <0, 0, 0>
+  look_at <1, 0, 0>
+  angle 90
+}
+background { color rgb 0 }
+plane { $wall pigment { color rgb 1 } finish { ambient 1 diffuse 0 } }
+SCENE
+  rm -f wall*.POV wall*.ppm wall*.log
+  run_travoy climb.3d wall.pov -f24 -owall "--up=$up" "$@"
+  local pairs=() i
+  for i in $(seq -w 1 24); do pairs+=("wall$i.POV" "wall$i.ppm"); done
+  render_all 32 24 "${pairs[@]}"
+  for i in $(seq -w 1 24); do
+    local count x y
+    read -r count x y <<<"$(bright_spot "wall$i.ppm" 32 24)"
+    [ "$count" -gt 0 ] || fail "wall$i.ppm does not show the wall"
+    awk -v x="$x" 'BEGIN { print (x < 15.5 ? "left" : "right") }'
+  done
+}
+
+# A climb that looks straight up and goes over the top: without --level
+# POV-Ray warns and the wall beside the path jumps to the other side of the
+# picture where the view passes the vertical; with --level (and with
+# --bank, and in a scene whose up is z) it warns nowhere and the wall stays
+# on its side all through.
+case_level_climb() {
+  local y_climb='-20 0 0
+-10 0 0
+0 0 0
+10 0 0
+20 5 0
+25 10 0
+25 20 0
+25 30 0
+25 40 0
+20 50 0
+10 52 0
+0 52 0
+-10 52 0
+'
+  local sides
+  sides=$(render_side_of_wall "$y_climb" 'z, 5' 0,1,0)
+  [ "$(sort -u <<<"$sides" | wc -l)" -eq 2 ] ||
+    fail "without --level the wall stayed on one side: $(tr '\n' ' ' <<<"$sides")"
+  grep -q "$sky_warning" wall*.ppm.log || fail "without --level POV-Ray gave no warning about the sky"
+  local z_climb
+  z_climb=$(awk 'NF { print $1, -$3, $2 }' <<<"$y_climb")
+  local run
+  for run in "y_climb z,5 0,1,0 --level" "y_climb z,5 0,1,0 --bank=30" "z_climb y,-5 0,0,1 --level"; do
+    local name wall up option points
+    read -r name wall up option <<<"$run"
+    if [ "$name" = y_climb ]; then points=$y_climb; else points="$z_climb
+"; fi
+    sides=$(render_side_of_wall "$points" "${wall/,/, }" "$up" "$option")
+    [ "$(sort -u <<<"$sides" | wc -l)" -eq 1 ] ||
+      fail "with $option (up $up) the wall changed sides: $(tr '\n' ' ' <<<"$sides")"
+    if grep -l "$sky_warning" wall*.ppm.log; then
+      fail "with $option (up $up) POV-Ray warned about the sky"
+    fi
+  done
+}
+
+# The animation of a level, banked flight renders every frame as its frame
+# script does.
+case_animation_level_bank() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f6 --bank=40
+  run_travoy flight.3d scene.pov -f6 --bank=40 --animation=fly
+  grep -q 'sky Travoy_Sky look_at' fly.pov || fail "the animation's camera has no sky"
+  expect_animation_matches_frames fly 6
+}
+
 # expect_same_pixels A B WIDTH HEIGHT: the two pictures agree in every pixel.
 expect_same_pixels() {
   [ -s "$1" ] || fail "no picture $1"
