@@ -17,7 +17,10 @@ set(render_cases
     animation_open_path
     animation_closed_path
     animation_even_ahead
-    animation_range)
+    animation_range
+    render_frames_names
+    render_frames_missing_picture
+    batch_dash_name)
 
 # travoy_render_test(CASE TIMEOUT): the case CASE of render_test.sh as the
 # test render.CASE, given TIMEOUT seconds; exit status 77 (a tool it needs
@@ -35,7 +38,8 @@ foreach(render_case ${render_cases})
 endforeach()
 
 # Rendering that survives being killed, and the gap check before encoding.
-foreach(render_case batch_resume batch_resume_parallel gap_check)
+foreach(render_case batch_resume batch_resume_parallel gap_check render_frames_range
+                    render_frames_signal)
   travoy_render_test(${render_case} 120)
 endforeach()
 
