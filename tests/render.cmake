@@ -49,7 +49,7 @@ travoy_render_test(several_machines 240)
 
 # What `cmake --install` puts in place, and the man page's coverage of the
 # help screen.
-foreach(install_case installed_files man_page_switches man_page_format)
+foreach(install_case installed_files man_page_switches man_page_format man_page_examples)
   add_test(NAME install.${install_case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${install_case}
                    $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})

@@ -1050,6 +1050,25 @@ $(cat warnings.txt)"
   grep -q 'EXIT STATUS' page.txt || fail "the formatted man page has no EXIT STATUS section"
 }
 
+# The man page and the README show the bundled example batch file's line as
+# it is, and every POV-Ray command among the man page's examples renders
+# without a display (-D; without it POV-Ray draws into the terminal).
+case_man_page_examples() {
+  command -v groff >/dev/null || skip "groff not found (Debian's groff-base)"
+  local line commands
+  line=$(cat "$examples/3dsample.bat")
+  groff -man -Tutf8 -P-cbou "$source_dir/docs/travoy.1" >page.txt 2>/dev/null
+  grep -qF -- "$line" page.txt || fail "the man page does not show the line of examples/3dsample.bat:
+$line"
+  grep -qF -- "$line" "$source_dir/README.md" || fail "README.md does not show the line of examples/3dsample.bat:
+$line"
+  commands=$(awk '/^EXAMPLES/ { on = 1 } /^SEE ALSO/ { on = 0 } on' page.txt |
+    grep -E '(^|[ |])povray |render-frames\.sh' || true)
+  [ -n "$commands" ] || fail "the man page's EXAMPLES hold no povray command"
+  ! grep -v -- ' -D ' <<<"$commands" ||
+    fail "these examples of the man page run POV-Ray without -D"
+}
+
 if ! declare -F "case_$case_name" >/dev/null; then
   echo "unknown case: $case_name" >&2
   exit 2
