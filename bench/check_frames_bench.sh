@@ -5,7 +5,8 @@
 # and against the IEND-only check that passed a picture damaged in its middle
 # (one tail per picture). Also times a run in which one picture is damaged,
 # which checks every picture alone to name it. Prints the best time of each
-# over a few rounds.
+# over a few rounds; fails when the check passes the damaged picture or
+# refuses the sound ones.
 #
 # Usage: bench/check_frames_bench.sh [rounds]     (default 5)
 # BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
@@ -43,23 +44,18 @@ iend_only() {
   done
 }
 
-# best_of COMMAND...: the best wall time of the rounds; COMMAND's exit status
-# is not looked at (the damaged run exits with 1).
+# best_of COMMAND...: the best wall time of the rounds; fails when COMMAND does.
 best_of() {
-  local result best=
+  local best='' time
   for _ in $(seq "$rounds"); do
-    result=$(elapsed_any "$@")
-    best=$(best "$best" "$result")
+    time=$(elapsed "$@") || { echo "failed: $*" >&2; exit 1; }
+    best=$(best "$best" "$time")
   done
   echo "$best"
 }
-elapsed_any() {
-  local start end
-  start=$(now)
-  "$@" >/dev/null 2>&1 || true
-  end=$(now)
-  awk -v start="$start" -v end="$end" 'BEGIN { printf "%.3f", end - start }'
-}
+# finds_damage COMMAND...: COMMAND fails (a check finds the damaged picture),
+# its messages thrown away.
+finds_damage() { ! "$@" 2>/dev/null; }
 
 check=$root/examples/check-frames.sh
 sh "$check" frames/f%04d.png "$pictures" || { echo "check-frames.sh refused sound pictures" >&2; exit 1; }
@@ -69,8 +65,7 @@ iend=$(best_of iend_only)
 # One picture damaged in its middle.
 size=$(wc -c <frames/f0500.png)
 printf 'XXXX' | dd of=frames/f0500.png bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
-! sh "$check" frames/f%04d.png "$pictures" >/dev/null 2>&1 || { echo "check-frames.sh passed a damaged picture" >&2; exit 1; }
-damaged=$(best_of sh "$check" frames/f%04d.png "$pictures")
+damaged=$(best_of finds_damage sh "$check" frames/f%04d.png "$pictures")
 
 echo "check-frames.sh, $pictures sound pictures:      ${sound} s"
 echo "pngcheck alone on them (floor):            ${floor} s ($(awk -v a="$sound" -v b="$floor" 'BEGIN { printf "%.2f", a / b }') x)"
