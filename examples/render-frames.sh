@@ -42,11 +42,16 @@ is_number() {
   esac
 }
 
-# decimal DIGITS: DIGITS without leading zeros ("0" for zeros alone), which
-# shell arithmetic reads as decimal (dash, Debian's sh, has no 10#).
+# The script runs a few processes per frame at most (a tail, a mv), and
+# none to read its settings: a chunk of a few light frames costs little more
+# than its POV-Ray.
+
+# decimal DIGITS: sets `number` to DIGITS without leading zeros ("0" for
+# zeros alone), which shell arithmetic reads as decimal (dash, Debian's sh,
+# has no 10#).
 decimal() {
-  set -- "${1#"${1%%[!0]*}"}"
-  echo "${1:-0}"
+  number=${1#"${1%%[!0]*}"}
+  number=${number:-0}
 }
 
 # at_most A B: A <= B for decimal numbers of any length.
@@ -60,22 +65,48 @@ first=$2
 last=$3
 shift 3
 if ! is_number "$first" || ! is_number "$last"; then usage "FIRST and LAST are frame numbers"; fi
-first=$(decimal "$first")
-last=$(decimal "$last")
+decimal "$first"
+first=$number
+decimal "$last"
+last=$number
 [ -f "$ini" ] || { echo "render-frames.sh: no ini file $ini" >&2; exit 2; }
 
-# ini_value KEY: the last value the ini file gives KEY, without quotes.
-ini_value() {
-  sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*//p" "$ini" | tail -n 1 |
-    sed -e 's/[[:space:]]*$//' -e 's/^"\(.*\)"$/\1/'
+# trimmed TEXT: sets `text` to TEXT without the blanks around it.
+trimmed() {
+  text=${1#"${1%%[![:space:]]*}"}
+  text=${text%"${text##*[![:space:]]}"}
 }
 
-final=$(ini_value Final_Frame)
+# The ini file's settings, the last value of each, without quotes.
+final=
+initial=
+ini_output=
+input=
+while IFS= read -r line || [ -n "$line" ]; do
+  case $line in
+    *=*) ;;
+    *) continue ;;
+  esac
+  trimmed "${line%%=*}"
+  key=$text
+  trimmed "${line#*=}"
+  case $text in
+    \"*\") text=${text#\"} text=${text%\"} ;;
+  esac
+  case $key in
+    Final_Frame) final=$text ;;
+    Initial_Frame) initial=$text ;;
+    Output_File_Name) ini_output=$text ;;
+    Input_File_Name) input=$text ;;
+  esac
+done <"$ini"
+
 is_number "$final" || { echo "render-frames.sh: $ini has no Final_Frame" >&2; exit 2; }
-final=$(decimal "$final")
-initial=$(ini_value Initial_Frame)
+decimal "$final"
+final=$number
 is_number "$initial" || initial=1
-initial=$(decimal "$initial")
+decimal "$initial"
+initial=$number
 at_most "$first" "$last" || usage "FIRST $first is after LAST $last"
 if ! at_most "$initial" "$first" || ! at_most "$first" "$final"; then
   usage "FIRST $first is not a frame of $ini (frames $initial to $final)"
@@ -84,34 +115,32 @@ at_most "$last" "$final" || last=$final
 
 # An output name among the options (+Oframes/flight) replaces the ini file's,
 # as it would for POV-Ray; the others go to POV-Ray as they are.
-output=
-given=
+output=$ini_output
 for option; do
   shift
   case $option in
-    [+-][oO]*) output=${option#??} given=1 ;;
+    [+-][oO]*) output=${option#??} ;;
     *) set -- "$@" "$option" ;;
   esac
 done
-[ -n "$given" ] || output=$(ini_value Output_File_Name)
-input=$(ini_value Input_File_Name)
 
-# directory_of NAME: the directory part of NAME ("." when it has none).
+# directory_of NAME: sets `dir` to the directory part of NAME ("." when it
+# has none).
 directory_of() {
   case $1 in
-    /*/* | [!/]*/*) echo "${1%/*}" ;;
-    /*) echo / ;;
-    *) echo . ;;
+    /*/* | [!/]*/*) dir=${1%/*} ;;
+    /*) dir=/ ;;
+    *) dir=. ;;
   esac
 }
 
 # POV-Ray takes names in the ini file relative to the current directory. The
 # pictures go where the output name points, or beside the scene without one.
 if [ -n "$output" ]; then
-  dir=$(directory_of "$output")
+  directory_of "$output"
   output_file=${output##*/}
 else
-  dir=$(directory_of "$input")
+  directory_of "$input"
   output_file=
 fi
 file=$output_file
@@ -133,24 +162,36 @@ work=$dir/.$file-$first-$last.part
 # The last 8 bytes of every PNG: the IEND chunk's type and checksum.
 png_end=$(printf 'IEND\256B`\202')
 is_complete() {
-  [ "$(tail -c 8 -- "$1" 2>/dev/null)" = "$png_end" ]
+  [ -f "$1" ] && [ "$(tail -c 8 -- "$1" 2>/dev/null)" = "$png_end" ]
 }
-# picture DIR FRAME: the name POV-Ray gives the picture of FRAME in DIR.
+# picture DIR FRAME: sets `picture` to the name POV-Ray gives the picture of
+# FRAME in DIR.
 picture() {
   if [ -n "$still" ]; then
-    printf '%s/%s.png' "$1" "$file"
+    picture=$1/$file.png
   else
-    printf "%s/%s%0${width}d.png" "$1" "$file" "$2"
+    digits=$2
+    while [ "${#digits}" -lt "$width" ]; do digits=0$digits; done
+    picture=$1/$file$digits.png
   fi
 }
 
-# Moves the complete pictures of frames $1 to $2 out of the work directory
-# (there from this render or from one that was killed).
+# keep_complete FIRST LAST: moves the complete pictures of frames FIRST to
+# LAST out of the work directory (there from this render or from one that
+# was killed); sets `missing` to the first of those frames that has no
+# complete picture in place after it, or to nothing.
 keep_complete() {
   frame=$1
+  missing=
   while [ "$frame" -le "$2" ]; do
-    done_picture=$(picture "$work" "$frame")
-    if is_complete "$done_picture"; then mv -f -- "$done_picture" "$(picture "$dir" "$frame")"; fi
+    picture "$work" "$frame"
+    done_picture=$picture
+    picture "$dir" "$frame"
+    if is_complete "$done_picture"; then
+      mv -f -- "$done_picture" "$picture"
+    elif [ -z "$missing" ] && ! is_complete "$picture"; then
+      missing=$frame
+    fi
     frame=$((frame + 1))
   done
 }
@@ -162,9 +203,9 @@ keep_complete() {
 remove_work() {
   frame=$first
   while [ "$frame" -le "$last" ]; do
-    left=$(picture "$work" "$frame")
-    if [ -e "$left" ] && ! is_complete "$left"; then rm -f -- "$left"; fi
-    rm -f -- "${left%.png}.pov-state"
+    picture "$work" "$frame"
+    if [ -e "$picture" ] && ! is_complete "$picture"; then rm -f -- "$picture"; fi
+    if [ -e "${picture%.png}.pov-state" ]; then rm -f -- "${picture%.png}.pov-state"; fi
     frame=$((frame + 1))
   done
   rmdir -- "$work" 2>/dev/null || {
@@ -198,7 +239,12 @@ run_start=
 frame=$first
 # One frame past the end closes the last run of missing frames.
 while [ "$frame" -le $((last + 1)) ]; do
-  if [ "$frame" -le "$last" ] && ! is_complete "$(picture "$dir" "$frame")"; then
+  needed=
+  if [ "$frame" -le "$last" ]; then
+    picture "$dir" "$frame"
+    is_complete "$picture" || needed=1
+  fi
+  if [ -n "$needed" ]; then
     [ -n "$run_start" ] || run_start=$frame
   elif [ -n "$run_start" ]; then
     run_end=$((frame - 1))
@@ -207,15 +253,10 @@ while [ "$frame" -le $((last + 1)) ]; do
     wait "$povray_pid" || status=$?
     povray_pid=
     keep_complete "$run_start" "$run_end"
-    if [ "$status" -eq 0 ]; then
-      missing=$run_start
-      while [ "$missing" -le "$run_end" ] && is_complete "$(picture "$dir" "$missing")"; do
-        missing=$((missing + 1))
-      done
-      if [ "$missing" -le "$run_end" ]; then
-        echo "render-frames.sh: POV-Ray ended without error but wrote no complete $(picture "$work" "$missing") for frame $missing; kept $work with what it wrote" >&2
-        exit 1
-      fi
+    if [ "$status" -eq 0 ] && [ -n "$missing" ]; then
+      picture "$work" "$missing"
+      echo "render-frames.sh: POV-Ray ended without error but wrote no complete $picture for frame $missing; kept $work with what it wrote" >&2
+      exit 1
     fi
     run_start=
     [ "$status" -eq 0 ] || break
