@@ -139,7 +139,11 @@ std::vector<std::string> animation_file_names(std::string_view name, int frames)
 
 bool renderable_animation_name(std::string_view name) {
   if (name.empty() || name.size() > max_animation_name_bytes) return false;
-  if (name.front() == '-' || name.front() == '+' || name.back() == '.') return false;
+  if (name.front() == '-' || name.front() == '+') return false;
+  const std::string_view file_part = name.substr(file_part_start(name));
+  if (!file_part.empty() && file_part.find_first_not_of('.') == std::string_view::npos) {
+    return false;
+  }
   constexpr std::string_view refused = " \"#',;=[\\]";
   return std::none_of(name.begin(), name.end(), [refused](char c) {
     auto byte = static_cast<unsigned char>(c);

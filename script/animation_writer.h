@@ -41,8 +41,8 @@ inline constexpr std::size_t max_pov_string_bytes = 255;
 // character, no blank, no byte 0x80 or above (POV-Ray refuses them in a
 // command-line argument) and none of " # ' ; = [ ] (refused there too), ','
 // (it splits a name in the ini file) or '\' (an escape in POV-Ray's
-// strings); and its file part does not end in '.', a dot POV-Ray leaves out of
-// the pictures' names.
+// strings); and its file part is not only dots (a directory's name, or none
+// left once POV-Ray drops a final dot from the pictures' names).
 bool renderable_animation_name(std::string_view name);
 
 struct animation_job {

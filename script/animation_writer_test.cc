@@ -148,8 +148,16 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
 TEST(AnimationName, RefusesWhatPovRayCannotTakeOnItsCommandLineOrInItsFiles) {
   const std::string longest(max_animation_name_bytes, 'n');
   const std::string accepted[] = {
-      "fly",        "shots/fly", "/tmp/out/fly-2.take",        "a!$%&()*+-.:<>?@^_`{|}~z", "./-fly",
-      "shots/+fly", longest,     "shots/" + longest.substr(6),
+      "fly",
+      "shots/fly",
+      "/tmp/out/fly-2.take",
+      "a!$%&()*+-.:<>?@^_`{|}~z",
+      "./-fly",
+      "shots/+fly",
+      longest,
+      "shots/" + longest.substr(6),
+      "fly.",
+      "shots/fly.png",
   };
   for (const std::string& name : accepted) {
     SCOPED_TRACE(name);
@@ -159,8 +167,9 @@ TEST(AnimationName, RefusesWhatPovRayCannotTakeOnItsCommandLineOrInItsFiles) {
       longest + "n",
       "-fly",
       "+fly",
-      "fly.",
+      ".",
       "shots/.",
+      "shots/..",
       "a b",
       "a\tb",
       "a\nb",
