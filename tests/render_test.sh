@@ -841,6 +841,9 @@ $(cat warnings.txt)"
   grep -q 'EXIT STATUS' page.txt || fail "the formatted man page has no EXIT STATUS section"
 }
 
+# shellcheck source=tests/render_slurm.sh
+. "$source_dir/tests/render_slurm.sh"
+
 if ! declare -F "case_$case_name" >/dev/null; then
   echo "unknown case: $case_name" >&2
   exit 2
