@@ -746,48 +746,69 @@ $(cat "$dir/ssh.err") $(tail -n 5 "$dir/sshd.log")"
 }
 
 # ssh_recipe: the README's recipe, with the test's ssh configuration and tiny
-# pictures.
+# pictures. The local jobs (the login ':') run with a home directory of their
+# own, local-home/, where parallel makes their working directories.
 ssh_recipe() {
   local includes
   includes=$(printf -- '--transferfile=%s ' flight_*.inc)
   # shellcheck disable=SC2016,SC2086  # {= =} is Perl for parallel; one option per word
-  seq 1 2 12 | parallel --ssh "ssh -F $work/ssh/ssh.config" --sshloginfile hosts.txt --workdir ... \
+  seq 1 2 12 | HOME=$work/local-home here=$PWD parallel --ssh "ssh -F $work/ssh/ssh.config" \
+    --sshloginfile hosts.txt --workdir ... \
     --transferfile flight.pov --transferfile flight.ini $includes \
     --transferfile render-frames.sh --return frames --cleanup \
     --joblog hosts.joblog --resume-failed \
-    'sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
+    'if [ "$PARALLEL_SSHLOGIN" = : ]; then cd "$here" || exit; fi;
+     sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
 }
 
-# The README's several-machines recipe, run against the test's sshd as two
-# machines: 12 frames of the bundled example's animation in six jobs of two
-# frames, at most two jobs at a time on each machine. Every picture comes
-# back complete, both machines rendered, and neither keeps a file.
-case_several_machines() {
-  need_parallel
-  trap 'stop_sshd; rm -rf "$work"' EXIT
-  start_sshd
-  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
-  run_travoy flight.3d scene.pov -f12 --animation=flight
-  local leftovers
-  printf '%s\n' 2/render-a 2/render-b >hosts.txt
-  run_logged render.log "parallel over two ssh hosts" ssh_recipe
-  sh check-frames.sh frames/flight%02d.png 12 >check.out 2>&1 || fail "pictures did not come back complete:
+# recipe_on_hosts LOG LOGIN...: the recipe from the start (no pictures, no job
+# log) over the LOGINs: every picture comes back complete, frames/ holds
+# nothing else, the job log shows six chunks and each LOGIN among them, and
+# no machine (host-a/, host-b/, the local jobs' home) keeps a file of a job
+# (parallel's cache of what it learnt about the logins, .parallel/tmp/sshlogin
+# here, is no job's).
+recipe_on_hosts() {
+  local log=$1 login host leftovers
+  shift
+  rm -rf frames hosts.joblog
+  printf '%s\n' "$@" >hosts.txt
+  run_logged "$log" "parallel over the logins $*" ssh_recipe
+  sh check-frames.sh frames/flight%02d.png 12 >check.out 2>&1 || fail "pictures did not come back complete from $*:
 $(cat check.out)"
-  [ "$(find frames -type f | wc -l)" -eq 12 ] || fail "frames/ holds other files than the 12 pictures: $(ls -A frames)"
-  for host in render-a render-b; do
+  [ "$(find frames -type f | wc -l)" -eq 12 ] || fail "frames/ holds other files than the 12 pictures: $(find frames)"
+  for login; do
+    host=${login#*/}
     [ "$(awk -v host="$host" '$2 == host && $7 == 0' hosts.joblog | wc -l)" -ge 1 ] ||
       fail "$host rendered no chunk:
 $(cat hosts.joblog)"
   done
   [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "expected 6 jobs in the job log:
 $(cat hosts.joblog)"
-  leftovers=$(cd "$work" && find host-a host-b -type f)
-  [ -z "$leftovers" ] || fail "--cleanup left files on the machines: $leftovers"
+  leftovers=$(cd "$work" && find host-a host-b -type f &&
+    find local-home -path local-home/.parallel/tmp/sshlogin -prune -o -type f -print)
+  [ -z "$leftovers" ] || fail "the jobs left files on the machines: $leftovers"
+}
 
+# The README's several-machines recipe, run against the test's sshd as two
+# machines and with this machine (':') among them and alone: 12 frames of the
+# bundled example's animation in six jobs of two frames, at most two jobs at a
+# time on each machine.
+case_several_machines() {
+  need_parallel
+  trap 'stop_sshd; rm -rf "$work"' EXIT
+  start_sshd
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
+  run_travoy flight.3d scene.pov -f12 --animation=flight
+  mkdir local-home
+  recipe_on_hosts two.log 2/render-a 2/render-b
   # Started again, the job log sends nothing.
   run_logged again.log "the recipe started again" ssh_recipe
   [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "the recipe started again ran chunks again:
 $(cat hosts.joblog)"
+
+  recipe_on_hosts mixed.log 2/: 2/render-b
+  recipe_on_hosts local.log :
+  [ -z "$(find . -maxdepth 1 -name '.*.part')" ] || fail "the local jobs left work directories: $(find . -maxdepth 1 -name '.*.part')"
   stop_sshd
 }
 
