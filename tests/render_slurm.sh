@@ -65,17 +65,24 @@ case_slurm_array() {
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" \
     "$examples/check-frames.sh" "$examples/slurm-render.sh" .
   run_travoy flight.3d scene.pov -f24 --animation=flight
-  local array again frame state picture
+  local array again frame state picture status
   # The pictures of one POV-Ray process, to compare with.
   mkdir one
   povray_or_fail one.log flight.ini +Oone/flight +FN +W32 +H24
   install_povray_range_logger
 
-  array=$(POVRAY_HANG_ON=9 slurm_render submit.log --chunk=4)
+  array=$(POVRAY_HANG_ON=9 slurm_render submit.log --chunk=4 --max-running=4)
   [ -n "$array" ] || fail "slurm-render.sh printed no job array: $(cat submit.log)"
-  grep -q '6 tasks of 4 frames (chunks 1-6 ' submit.log || fail "the first run did not submit chunks 1 to 6: $(cat submit.log)"
+  grep -q '6 tasks of 4 frames (chunks 1-6 of frames 1 to 24), at most 4 at a time' submit.log ||
+    fail "the first run did not submit chunks 1 to 6: $(cat submit.log)"
   slurm_wait_for 60 grep -qx '9 12' povray.calls || fail "task 3 never started POV-Ray on frames 9 to 12:
 $(squeue 2>&1) $(cat povray.calls 2>/dev/null)"
+  # While the array runs, a second submission would render its chunks twice.
+  status=0
+  bash slurm-render.sh flight.ini --chunk=4 >twice.log 2>&1 || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q "jobs of flight.ini are still queued or running ($array" twice.log; then
+    fail "slurm-render.sh submitted again while the array ran (exit $status): $(cat twice.log)"
+  fi
   scancel "${array}_3"
   slurm_wait_queue_empty 120 || fail "the array did not end: $(squeue 2>&1)"
   state=$(scontrol show job "${array}_3" | sed -n 's/.*JobState=\([A-Z]*\).*/\1/p')
