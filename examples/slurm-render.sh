@@ -69,11 +69,11 @@ case ${1:-} in
     # --task CHUNK FIRST RENDER_FRAMES NAME.ini [POV-Ray options]: chunk
     # SLURM_ARRAY_TASK_ID of CHUNK frames, counted from frame FIRST.
     [ $# -ge 5 ] || usage
-    chunk=$2 start=$3 render_frames=$4
-    shift 4
+    chunk=$2 start=$3 render_frames=$4 ini=$5
+    shift 5
     is_number "${SLURM_ARRAY_TASK_ID:-}" || fail "--task runs only as a task of a job array"
     first=$((start + (10#$SLURM_ARRAY_TASK_ID - 1) * chunk))
-    exec sh "$render_frames" "$1" "$first" "$((first + chunk - 1))" "$@"
+    exec sh "$render_frames" "$ini" "$first" "$((first + chunk - 1))" "$@"
     ;;
   --check)
     # --check CHECK_FRAMES PATTERN FIRST LAST VERDICT
@@ -187,7 +187,8 @@ tasks=$(printf '%s\n' "$chunks" | tr ',' '\n' | awk -F- '{ n += (NF == 2 ? $2 - 
 # Every job: this script again, with the animation's name, in this directory.
 sbatch=(sbatch --parsable --job-name="$name" --chdir="$PWD" ${sbatch_options[@]+"${sbatch_options[@]}"})
 array=$("${sbatch[@]}" --array="$chunks${max_running:+%$max_running}" --output="$jobs_dir/task-%A_%a.log" \
-  "$self" --task "$chunk" "$initial" "$render_frames" "$ini" "$@") || fail "sbatch refused the job array"
+  "$self" --task "$chunk" "$initial" "$render_frames" "$ini" "$@") ||
+  fail "sbatch refused the job array (task numbers above the cluster's MaxArraySize need a larger --chunk)"
 array=${array%%;*}
 check=$("${sbatch[@]}" --dependency=afterany:"$array" --output="$jobs_dir/check-%j.log" \
   "$self" --check "$check_frames" "$pattern" "$initial" "$final" "$verdict") ||
