@@ -7,35 +7,6 @@
 # shellcheck source=tests/one_node_slurm.sh
 . "$source_dir/tests/one_node_slurm.sh"
 
-# A povray in front of PATH that logs the frame range of every call ("FIRST
-# LAST", to $work/povray.calls) and runs the real one; for the range that
-# starts at $POVRAY_HANG_ON it writes the start of its first picture (a
-# two-digit frame number) and hangs, like a POV-Ray stopped in the middle.
-install_povray_range_logger() {
-  local real
-  real=$(command -v povray)
-  mkdir -p "$work/bin"
-  cat >"$work/bin/povray" <<SHIM
-#!/bin/sh
-first= last= output=
-for arg; do
-  case \$arg in
-    +SF*) first=\${arg#+SF} ;;
-    +EF*) last=\${arg#+EF} ;;
-    +O*) output=\${arg#+O} ;;
-  esac
-done
-echo "\$first \$last" >>"$work/povray.calls"
-if [ -n "\${POVRAY_HANG_ON:-}" ] && [ "\$first" = "\$POVRAY_HANG_ON" ]; then
-  printf '\211PNG\r\n\032\n\0\0\0\rIHDR' >"\$(printf '%s%02d.png' "\$output" "\$first")"
-  exec sleep 600
-fi
-exec "$real" "\$@"
-SHIM
-  chmod +x "$work/bin/povray"
-  PATH=$work/bin:$PATH
-}
-
 # slurm_render LOG ARGS...: slurm-render.sh on the test's animation with ARGS
 # and the test's tiny pictures; prints the job array's id (none when nothing
 # was submitted).
@@ -69,7 +40,7 @@ case_slurm_array() {
   # The pictures of one POV-Ray process, to compare with.
   mkdir one
   povray_or_fail one.log flight.ini +Oone/flight +FN +W32 +H24
-  install_povray_range_logger
+  install_povray_logger
 
   array=$(POVRAY_HANG_ON=9 slurm_render submit.log --chunk=4 --max-running=4)
   [ -n "$array" ] || fail "slurm-render.sh printed no job array: $(cat submit.log)"

@@ -473,25 +473,31 @@ no_truncated_pictures() {
   done
 }
 
-# A povray in front of PATH that logs each scene it is given (to
-# $work/povray.calls) and runs the real one; for the scene named in
-# $POVRAY_HANG_ON it writes the start of a PNG to its output (+O) and hangs,
-# like a POV-Ray killed while it writes the picture.
+# A povray in front of PATH that logs each scene it is given, or for an
+# animation the frame range ("FIRST LAST"), to $work/povray.calls, and runs
+# the real one; for the scene or the range's first frame named in
+# $POVRAY_HANG_ON it writes the start of a PNG to its output (+O; for a range,
+# its first picture, numbered with two digits) and hangs, like a POV-Ray
+# killed while it writes the picture.
 install_povray_logger() {
   local real
   real=$(command -v povray)
   mkdir -p "$work/bin"
   cat >"$work/bin/povray" <<SHIM
 #!/bin/sh
-scene= output=
+scene= output= first= last=
 for arg; do
   case \$arg in
     +I*) scene=\${arg#+I} ;;
     +O*) output=\${arg#+O} ;;
+    +SF*) first=\${arg#+SF} ;;
+    +EF*) last=\${arg#+EF} ;;
   esac
 done
-echo "\$scene" >>"$work/povray.calls"
-if [ -n "\${POVRAY_HANG_ON:-}" ] && [ "\$scene" = "\$POVRAY_HANG_ON" ]; then
+if [ -n "\$scene" ]; then call=\$scene; else call="\$first \$last"; fi
+echo "\$call" >>"$work/povray.calls"
+if [ -n "\${POVRAY_HANG_ON:-}" ] && [ "\${scene:-\$first}" = "\$POVRAY_HANG_ON" ]; then
+  [ -n "\$scene" ] || output=\$(printf '%s%02d.png' "\$output" "\$first")
   printf '\211PNG\r\n\032\n\0\0\0\rIHDR' >"\$output"
   exec sleep 600
 fi
