@@ -36,7 +36,7 @@ case_slurm_array() {
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" \
     "$examples/check-frames.sh" "$examples/slurm-render.sh" .
   run_travoy flight.3d scene.pov -f24 --animation=flight
-  local array again frame state picture status
+  local array again frame state picture status option
   # The pictures of one POV-Ray process, to compare with.
   mkdir one
   povray_or_fail one.log flight.ini +Oone/flight +FN +W32 +H24
@@ -77,9 +77,13 @@ check-frames.sh: 4 of 24 pictures missing or truncated; render them before encod
     fail "the gap check's verdict after the cancelled task: $(cat flight.slurm/check.txt)"
 
   rm povray.calls
-  array=$(slurm_render again.log --chunk=4)
+  array=$(slurm_render again.log --chunk=4 --partition=render --time=5 --sbatch=--comment=second)
   grep -q '1 tasks of 4 frames (chunks 3 ' again.log || fail "the second run did not submit chunk 3 alone: $(cat again.log)"
   slurm_wait_queue_empty 120 || fail "the second array did not end: $(squeue 2>&1)"
+  for option in Partition=render TimeLimit=00:05:00 Comment=second; do
+    scontrol show job "$array" | grep -qw "$option" || fail "the second array's task lacks $option:
+$(scontrol show job "$array")"
+  done
   calls_equal '9 12' || fail "the second run rendered the ranges $(cat povray.calls) instead of 9 12"
   [ "$(head -n 1 flight.slurm/check.txt)" = 'complete: frames 1 to 24 (flight%02d.png)' ] ||
     fail "the gap check's verdict after the second run: $(cat flight.slurm/check.txt)"
