@@ -147,11 +147,13 @@ base=${base%.[pP][oO][vV]}
 pattern=$base%0${width}d.png
 
 name=${ini##*/}
+name=${name%.[iI][nN][iI]}
 jobs_dir=${ini%.[iI][nN][iI]}.slurm
 verdict=$jobs_dir/check.txt
 mkdir -p "$jobs_dir" || exit 1
 
-# Jobs of this animation (its ini file's name, submitted from this directory)
+# Jobs of this animation (its ini file's name without extension, submitted
+# from this directory)
 # still in the queue would render the same chunks twice.
 queued=$(squeue --noheader --user="$(id -un)" --name="$name" --format='%i %Z') || fail "squeue failed"
 queued=$(printf '%s\n' "$queued" | awk -v dir="$PWD" '$2 == dir { print $1 }' | tr '\n' ' ')
