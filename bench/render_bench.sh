@@ -194,7 +194,9 @@ slurm_empty_jobs() {
 case_slurm() {
   echo "== slurm: 240 frames at 160x120 through slurm-render.sh on a one-node Slurm against the recipe (chunks of 4, -j 400%), on $cores cores"
   load
-  trap 'slurm_stop; rm -rf "$work"' EXIT
+  # The daemons stop, and their directory goes, with the script; a work
+  # directory given in WORK_DIR stays, as bench_enter_work_dir leaves it.
+  trap 'slurm_stop; rm -rf "$work/slurm"; [ -n "${WORK_DIR:-}" ] || rm -rf "$work"' EXIT
   if ! slurm_start "$work/slurm"; then
     echo "skipped: $slurm_reason"
     return
