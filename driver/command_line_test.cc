@@ -406,3 +406,53 @@ TEST(CommandLine, RefusesBadOrientationOptionsAndWhatTheyCannotGoWith) {
   // Only the sky of a level horizon needs the look_at point's value.
   EXPECT_FALSE(parse({"p", "s", "--up=0,0,1", "-lCenter"}).refusal);
 }
+
+// Every long option's number is read by the decimal grammar of the point
+// file, the whole value and nothing else; a count must then be a whole number
+// from 1 to 32767, a distance positive, a bank below 90 degrees. The rows
+// marked "changed" were read otherwise by the command line's own readers
+// before it shared the point file's grammar.
+TEST(CommandLine, LongOptionNumbersFollowThePointFileGrammar) {
+  struct number_case {
+    const char* arg;
+    bool accepted;
+  };
+  const number_case cases[] = {
+      {"--ease=3", true},       {"--ease=+3", true},  // changed: refused before
+      {"--ease=3.0", true},                           // changed: refused before
+      {"--ease=3e0", true},                           // changed: refused before
+      {"--ease=000003", true},  // changed: refused before (more than five digits)
+      {"--ease=32767", true},   {"--ease=32768", false},
+      {"--ease=0", false},      {"--ease=2.5", false},
+      {"--ease=3x", false},     {"--ease=0x3", false},
+      {"--ease= 3", false},     {"--ahead=2.5", true},
+      {"--ahead=.5", true},     {"--ahead=5.", true},
+      {"--ahead=+1e-3", true},  {"--ahead=4e-320", true},  // changed: refused before (a subnormal)
+      {"--ahead=0x10", false},                             // changed: accepted as 16 before
+      {"--ahead=0x1p3", false},                            // changed: accepted as 8 before
+      {"--ahead=\n2", false},                              // changed: accepted as 2 before
+      {"--ahead=inf", false},   {"--ahead=nan", false},
+      {"--ahead=1e999", false}, {"--ahead=1e-400", false},
+      {"--ahead=1e", false},    {"--ahead=2 ", false},
+      {"--ahead=0", false},     {"--bank=30", true},
+      {"--bank=89.999", true},  {"--bank=3e1", true},
+      {"--bank=0x10", false},  // changed: accepted as 16 before
+      {"--bank=90", false},     {"--bank=0", false},
+      {"--bank=-5", false},     {"--bank=infinity", false},
+      {"--up=0,0,1", true},     {"--up= 0 , 0 , 1 ", true},
+      {"--up=0,0,1e0", true},   {"--up=0,0,0x1", false},
+      {"--up=0,0,inf", false},  {"--up=0,0,0", false},
+  };
+  for (const number_case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    parsed p = parse({"p", "s", c.arg});
+    EXPECT_EQ(!p.refusal, c.accepted);
+    if (p.refusal) {
+      EXPECT_EQ(failure_text(*p.refusal),
+                "\nERROR: Invalid number: " + std::string(c.arg) + "\n\n" + help_text());
+    }
+  }
+  EXPECT_EQ(parse({"p", "s", "--ease=3.0"}).settings.camera.ease_frames, 3);
+  EXPECT_EQ(parse({"p", "s", "--ahead=+1e-3"}).settings.camera.ahead, 1e-3);
+  EXPECT_EQ(parse({"p", "s", "--bank=3e1"}).settings.orientation.bank_degrees, 30.0);
+}
