@@ -260,10 +260,12 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
 
 }  // namespace
 
-status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
-                      std::vector<frame_camera>& cameras) {
-  if (status bad = looking_cameras(path, frames, rule, cameras)) return bad;
-  return orient_cameras(path.camera, rule, cameras);
+result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,
+                                                 const look_rule& rule) {
+  std::vector<frame_camera> cameras;
+  if (status bad = looking_cameras(path, frames, rule, cameras)) return *bad;
+  if (status bad = orient_cameras(path.camera, rule, cameras)) return *bad;
+  return cameras;
 }
 
 std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,

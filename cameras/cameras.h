@@ -66,8 +66,8 @@ struct look_rule {
 // path's turns with bank_degrees (needing path.camera's parameters); else
 // with an up direction, that direction; else none. With level, a camera
 // whose fixed look_at point is within 1e-5 of it is refused, naming the frame.
-status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
-                      std::vector<frame_camera>& cameras);
+result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,
+                                                 const look_rule& rule);
 
 // The warning for cameras left with POV-Ray's default sky (no level) of which
 // one looks within near_vertical_degrees of the up axis, naming the first

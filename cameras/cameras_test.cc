@@ -41,8 +41,10 @@ cameras_run default_cameras_of(const std::vector<point>& position, bool closed,
   path.camera.closed = closed;
   path.camera.control_points = control;
   cameras_run done;
-  done.result = cameras_of_run(path, frames_of(path.camera), {fixed_look_at, 0.0, "", "path.3d"},
-                               done.cameras);
+  result<std::vector<frame_camera>> made =
+      cameras_of_run(path, frames_of(path.camera), {fixed_look_at, 0.0, "", "path.3d"});
+  if (made) done.cameras = *made;
+  if (!made) done.result = made.error();
   return done;
 }
 
@@ -267,9 +269,10 @@ TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
     path.camera = make_camera_path(line, false, {3, frames, {.even = even}, false});
     path.target = make_camera_path(std::vector<point>{{0, 0, 0}, {20, 0, -10}}, false,
                                    {1, frames, {.even = even}, false});
-    std::vector<frame_camera> cameras;
-    ASSERT_FALSE(
-        cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"}, cameras));
+    const result<std::vector<frame_camera>> made =
+        cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"});
+    ASSERT_TRUE(made);
+    const std::vector<frame_camera>& cameras = *made;
     ASSERT_EQ(cameras.size(), static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
       const double f = i / 10.0;
@@ -283,8 +286,10 @@ TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
 TEST(RunCameras, LookAheadOnAStraightPathIsExactlyTheDistanceAway) {
   run_path path;
   path.camera = make_camera_path(line, false, {3, 50, {}, true});
-  std::vector<frame_camera> cameras;
-  ASSERT_FALSE(cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"}, cameras));
+  const result<std::vector<frame_camera>> made =
+      cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"});
+  ASSERT_TRUE(made);
+  const std::vector<frame_camera>& cameras = *made;
   ASSERT_EQ(cameras.size(), 50u);
   for (const frame_camera& c : cameras) {
     EXPECT_NEAR(distance(c.location, c.look_at), 2.5, 1e-9 * 10.0);
@@ -296,8 +301,9 @@ TEST(RunCameras, LoopsLastFrameLooksAtTheFirstFramesPosition) {
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
   run_path path;
   path.camera = make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, false});
-  std::vector<frame_camera> cameras;
-  ASSERT_FALSE(cameras_of_run(path, frames_of(path.camera), {}, cameras));
+  const result<std::vector<frame_camera>> made = cameras_of_run(path, frames_of(path.camera), {});
+  ASSERT_TRUE(made);
+  const std::vector<frame_camera>& cameras = *made;
   ASSERT_EQ(cameras.size(), 8u);
   EXPECT_EQ(cameras.back().look_at, path.camera.position.front());
   EXPECT_EQ(cameras[3].look_at, path.camera.position[4]);
@@ -309,18 +315,19 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   path.camera = make_camera_path(line, false, {1, 5, {.even = true}, false});
   path.target = make_camera_path(std::vector<point>{{5, 0, 0}, {5, 10, 0}}, false,
                                  {1, 5, {.even = true}, false});
-  std::vector<frame_camera> cameras;
-  status refused =
-      cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"}, cameras);
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
+  result<std::vector<frame_camera>> refused =
+      cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(message_text(refused.error()),
+            "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
 
   // A look point a whole lap ahead on a closed path is the camera itself.
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
   run_path loop;
   loop.camera = make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true});
   const double lap = total_length(loop.camera.curve);
-  refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"}, cameras);
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
+  refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(message_text(refused.error()),
+            "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
 }

@@ -24,10 +24,10 @@ status check_camera_options(const run_settings& s, const control_point_list& con
 }
 
 // The target path's control points, read and checked like the point file's.
-status read_target_points(const std::string& file, control_point_list& target) {
+result<control_point_list> read_target_points(const std::string& file) {
   point_count_refusals refusals{1, failure{message_kind::too_many_target_points, file},
                                 failure{message_kind::no_target_points, file}};
-  return read_point_file(file, refusals, target);
+  return read_point_file(file, refusals);
 }
 
 bool all_finite(const std::vector<point>& points) {
@@ -36,10 +36,10 @@ bool all_finite(const std::vector<point>& points) {
 
 }  // namespace
 
-status make_run_path(const run_settings& s, const control_point_list& control,
-                     const frame_plan& plan, run_path& path, const spline_progress& progress) {
+result<run_path> make_run_path(const run_settings& s, const control_point_list& control,
+                               const frame_plan& plan, const spline_progress& progress) {
   const int num_positions = plan.num_positions;
-  if (status refused = check_camera_options(s, control, num_positions)) return refused;
+  if (status refused = check_camera_options(s, control, num_positions)) return *refused;
   const camera_options& c = s.camera;
   path_request request;
   request.degree = s.degree;
@@ -47,19 +47,19 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
   request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
-  path.camera = make_camera_path(control.points, control.closed, request, progress);
+  run_path path{make_camera_path(control.points, control.closed, request, progress), {}};
   if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
-  if (c.target_file.empty()) return std::nullopt;
+  if (c.target_file.empty()) return path;
 
-  control_point_list target;
-  if (status bad = read_target_points(c.target_file, target)) return bad;
+  result<control_point_list> target = read_target_points(c.target_file);
+  if (!target) return target.error();
   path_request target_request = request;
   // The run's degree, lowered to what the target's points allow.
-  target_request.degree = std::min(s.degree, static_cast<int>(target.points.size()) - 1);
+  target_request.degree = std::min(s.degree, static_cast<int>(target->points.size()) - 1);
   target_request.sampling.loop = false;
   target_request.measure = false;
   target_request.parameters = false;
-  path.target = make_camera_path(target.points, target.closed, target_request);
+  path.target = make_camera_path(target->points, target->closed, target_request);
   if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
-  return std::nullopt;
+  return path;
 }

@@ -16,5 +16,5 @@
 // distinct points than the degree, and a target file the point reader cannot
 // use; nothing is written before. `progress` is told how far the computation
 // of the camera's positions by parameter has come.
-status make_run_path(const run_settings& settings, const control_point_list& control,
-                     const frame_plan& plan, run_path& path, const spline_progress& progress);
+result<run_path> make_run_path(const run_settings& settings, const control_point_list& control,
+                               const frame_plan& plan, const spline_progress& progress);

@@ -400,26 +400,26 @@ std::string banner_text() {
          "Camera path generator for POV-Ray, by the Travoy developers\n\n";
 }
 
-status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
+result<run_settings> read_command_line(int argc, const char* const argv[], console& out) {
   if (argc <= 2) return failure{message_kind::help_screen};
-  settings.num_frames = -1;
-  if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return refused;
-  if (status refused = positional_name(argv[2], ".POV", settings.template_file)) return refused;
+  run_settings settings;
+  if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return *refused;
+  if (status refused = positional_name(argv[2], ".POV", settings.template_file)) return *refused;
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];
     if (is_long_option(arg)) {
-      if (status refused = apply_long_option(arg, argv[2], settings)) return refused;
+      if (status refused = apply_long_option(arg, argv[2], settings)) return *refused;
       continue;
     }
     if (++switches > max_switches) return invalid_option(arg);
-    if (status refused = apply_switch(arg, argv[2], settings)) return refused;
+    if (status refused = apply_switch(arg, argv[2], settings)) return *refused;
   }
-  if (status refused = check_combinations(settings)) return refused;
+  if (status refused = check_combinations(settings)) return *refused;
   out.out << banner_text();
   if (settings.num_frames < 0) {
     out.out << "No frame number specified, defaulting to 100.\n";
     settings.num_frames = 100;
   }
-  return std::nullopt;
+  return settings;
 }

@@ -90,11 +90,11 @@ std::span<const option_row> option_table();
 // The spellings of a row ("xy", "xz", "yz"; "f").
 std::span<const std::string_view> names_of(const option_row& row);
 
-// Fills `settings` from the arguments (argv[0] is the program). On success
-// prints the title banner and, without a positive -f, the default-frames
-// message; on refusal prints nothing and returns the failure, which
-// failure_text shows with the help screen after it.
-status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out);
+// The settings of the arguments (argv[0] is the program). On success prints
+// the title banner and, without a positive -f, the default-frames message; on
+// refusal prints nothing and returns the failure, which failure_text shows
+// with the help screen after it.
+result<run_settings> read_command_line(int argc, const char* const argv[], console& out);
 
 // The help screen: the classic lines, one line per long option, and where
 // the manual is.

@@ -19,11 +19,13 @@ parsed parse(std::vector<std::string> args) {
   for (const std::string& a : args) argv.push_back(a.c_str());
   std::ostringstream printed;
   console out{printed};
-  parsed result;
-  result.refusal =
-      read_command_line(static_cast<int>(argv.size()), argv.data(), result.settings, out);
-  result.printed = printed.str();
-  return result;
+  parsed p;
+  const result<run_settings> read =
+      read_command_line(static_cast<int>(argv.size()), argv.data(), out);
+  if (read) p.settings = *read;
+  if (!read) p.refusal = read.error();
+  p.printed = printed.str();
+  return p;
 }
 
 // A command line and the message it is refused with.

@@ -23,13 +23,15 @@
 namespace {
 
 // The control points of the run, read from the point file.
-status read_control_points(const run_settings& s, control_point_list& control, console& out) {
+result<control_point_list> read_control_points(const run_settings& s, console& out) {
   // The spline needs more control points than its degree.
   point_count_refusals refusals{s.degree + 1, failure{message_kind::too_many_control_points},
                                 failure{message_kind::not_enough_control_points}};
-  if (status bad = read_point_file(s.point_file, refusals, control)) return bad;
-  if (control.closed) out.out << "Closed path detected, inserting control point to smooth.\n";
-  return std::nullopt;
+  result<control_point_list> control = read_point_file(s.point_file, refusals);
+  if (control && control->closed) {
+    out.out << "Closed path detected, inserting control point to smooth.\n";
+  }
+  return control;
 }
 
 // The "Computing frame #" line: shown only when the path takes longer than
@@ -63,12 +65,11 @@ void show_computing(computing_line& line, int frame, double fraction) {
 }
 
 // The run's path, with the computing line while it takes long.
-status compute_path(const run_settings& s, const control_point_list& control,
-                    const frame_plan& plan, run_path& path, console& out) {
+result<run_path> compute_path(const run_settings& s, const control_point_list& control,
+                              const frame_plan& plan, console& out) {
   computing_line line{out};
-  status made = make_run_path(s, control, plan, path, [&line](int i, double fraction) {
-    show_computing(line, i + 1, fraction);
-  });
+  result<run_path> made = make_run_path(
+      s, control, plan, [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
   if (line.shown) {
     rewrite_progress(out, line.text, computing_text(s.num_frames, 100));
     out.out << "\n";
@@ -111,22 +112,23 @@ status run_stages(int argc, const char* const argv[], console& out) {
     out.out << *text;
     return std::nullopt;
   }
-  run_settings settings;
-  if (status refused = read_command_line(argc, argv, settings, out)) return refused;
+  const result<run_settings> read = read_command_line(argc, argv, out);
+  if (!read) return read.error();
+  const run_settings& settings = *read;
   if (!flush_console(out)) return standard_output_failed();
 
-  control_point_list control;
-  if (status bad = read_control_points(settings, control, out)) return bad;
+  const result<control_point_list> control = read_control_points(settings, out);
+  if (!control) return control.error();
   if (!flush_console(out)) return standard_output_failed();
 
-  const frame_plan plan = plan_frames(settings.num_frames, control.closed, settings.template_file,
+  const frame_plan plan = plan_frames(settings.num_frames, control->closed, settings.template_file,
                                       settings.base_name_override);
-  run_path path;
-  if (status bad = compute_path(settings, control, plan, path, out)) return bad;
+  const result<run_path> path = compute_path(settings, *control, plan, out);
+  if (!path) return path.error();
   if (!flush_console(out)) return standard_output_failed();
 
   if (status clash = check_outputs(settings, plan)) return clash;
-  if (status bad = run_output_mode(settings, plan, path, out)) return bad;
+  if (status bad = run_output_mode(settings, plan, *path, out)) return bad;
   if (!settings.batch) return std::nullopt;
   return write_batch_file({settings.batch_file, settings.example_batch_file, plan}, out);
 }
@@ -147,11 +149,12 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
   std::string storage;
   template_pieces pieces;
   if (status bad = cut_template(template_text, storage, pieces)) return bad;
-  std::vector<frame_camera> cameras;
   const look_rule rule{!s.static_look_at.empty(), s.camera.ahead,
                        s.camera.target_file,      s.point_file,
                        s.static_look_at_point,    s.orientation};
-  if (status bad = cameras_of_run(path, plan.frames, rule, cameras)) return bad;
+  const result<std::vector<frame_camera>> computed = cameras_of_run(path, plan.frames, rule);
+  if (!computed) return computed.error();
+  const std::vector<frame_camera>& cameras = *computed;
   if (std::optional<std::string> warning = near_vertical_warning(cameras, rule)) {
     warn(out, *warning);
   }

@@ -107,8 +107,8 @@ std::optional<control_point_list> read_points(std::string_view text, int count) 
   return result;
 }
 
-status read_point_file(const std::string& file, const point_count_refusals& refusals,
-                       control_point_list& control) {
+result<control_point_list> read_point_file(const std::string& file,
+                                           const point_count_refusals& refusals) {
   std::optional<std::string> text = read_whole_file(file);
   if (!text) return file_failure(message_kind::cannot_open_point_file, file);
   const int count = count_control_points(*text);
@@ -116,6 +116,5 @@ status read_point_file(const std::string& file, const point_count_refusals& refu
   if (count < refusals.minimum) return refusals.too_few;
   std::optional<control_point_list> points = read_points(*text, count);
   if (!points) return number_out_of_range(file);
-  control = std::move(*points);
-  return std::nullopt;
+  return std::move(*points);
 }

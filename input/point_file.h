@@ -42,9 +42,9 @@ struct point_count_refusals {
   failure too_few;
 };
 
-// Reads the named point file whole and its control points (read_points of all
+// The control points of the named point file, read whole (read_points of all
 // its data lines). Fails when the file cannot be opened, when its count of
 // data lines is out of bounds (too many checked first), and when a number does
 // not fit (number_out_of_range, naming the file).
-status read_point_file(const std::string& file, const point_count_refusals& refusals,
-                       control_point_list& control);
+result<control_point_list> read_point_file(const std::string& file,
+                                           const point_count_refusals& refusals);

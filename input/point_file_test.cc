@@ -269,18 +269,17 @@ TEST(ReadPointFile, RefusesByTheCountsBoundsAndTheFile) {
     SCOPED_TRACE(r.name);
     const std::string file = dir / r.name;
     if (r.content) write_file(file, *r.content);
-    control_point_list control;
-    status result = read_point_file(file, refusals, control);
+    const result<control_point_list> read = read_point_file(file, refusals);
     if (r.expected.empty()) {
-      ASSERT_FALSE(result.has_value()) << message_text(*result);
-      expect_points(control.points, {{1, 2, 3}, {4, 5, 6}});
+      ASSERT_TRUE(read) << message_text(read.error());
+      expect_points(read->points, {{1, 2, 3}, {4, 5, 6}});
       continue;
     }
-    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(read);
     std::string expected = r.expected;
     if (std::size_t at = expected.find("FILE"); at != std::string::npos) {
       expected.replace(at, 4, file);
     }
-    EXPECT_EQ(message_text(*result), expected);
+    EXPECT_EQ(message_text(read.error()), expected);
   }
 }
