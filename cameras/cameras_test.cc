@@ -33,7 +33,8 @@ struct cameras_run {
 };
 
 // The cameras, by the default rules (or with a fixed look_at), of a path at
-// `position` made from `control`.
+// `position` made from `control`, and the refusal of the cameras or of the
+// check of their vectors that follows them in a run.
 cameras_run default_cameras_of(const std::vector<point>& position, bool closed,
                                const std::vector<point>& control, bool fixed_look_at = false) {
   run_path path;
@@ -41,10 +42,14 @@ cameras_run default_cameras_of(const std::vector<point>& position, bool closed,
   path.camera.closed = closed;
   path.camera.control_points = control;
   cameras_run done;
-  result<std::vector<frame_camera>> made =
-      cameras_of_run(path, frames_of(path.camera), {fixed_look_at, 0.0, "", "path.3d"});
-  if (made) done.cameras = *made;
-  if (!made) done.result = made.error();
+  const look_rule rule{fixed_look_at, 0.0, "", "path.3d"};
+  result<std::vector<frame_camera>> made = cameras_of_run(path, frames_of(path.camera), rule);
+  if (!made) {
+    done.result = made.error();
+    return done;
+  }
+  done.cameras = *made;
+  done.result = check_finite_cameras(done.cameras, rule);
   return done;
 }
 
@@ -330,4 +335,62 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(message_text(refused.error()),
             "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
+}
+
+TEST(CheckFiniteCameras, RefusesTheFirstVectorThatIsNotFiniteNamingItsPointFile) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::nan("");
+  const std::string in_path = "\nERROR: Number out of range in point file: path.3d\n";
+  const std::string in_target = "\nERROR: Number out of range in point file: aim.3d\n";
+  struct row {
+    const char* name;
+    std::size_t frame;
+    frame_camera camera;
+    look_rule rule;
+    std::string message;  // empty: accepted
+  };
+  const row rows[] = {
+      {"location of the last frame",
+       600,
+       {{0, inf, 0}, {0, 0, 0}},
+       {false, 0.0, "", "path.3d"},
+       in_path},
+      {"look_at of the last frame",
+       600,
+       {{0, 0, 0}, {0, 0, -inf}},
+       {false, 0.0, "", "path.3d"},
+       in_path},
+      {"a look_at a fixed text replaces",
+       600,
+       {{0, 0, 0}, {0, 0, -inf}},
+       {true, 0.0, "", "path.3d"},
+       ""},
+      {"a look point on the target path",
+       3,
+       {{0, 0, 0}, {nan, 0, 0}},
+       {false, 0.0, "aim.3d", "path.3d"},
+       in_target},
+      {"a location on a run with a target",
+       3,
+       {{nan, 0, 0}, {1, 0, 0}},
+       {false, 0.0, "aim.3d", "path.3d"},
+       in_path},
+      {"a sky", 1, {{0, 0, 0}, {1, 0, 0}, point{0, nan, 0}}, {false, 0.0, "", "path.3d"}, in_path},
+      {"all finite", 1, {{0, 0, 0}, {1, 0, 0}, point{0, 1, 0}}, {false, 0.0, "", "path.3d"}, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<frame_camera> cameras(600, frame_camera{{0, 0, 0}, {1, 0, 0}});
+    cameras[r.frame - 1] = r.camera;
+    const status refused = check_finite_cameras(cameras, r.rule);
+    EXPECT_EQ(refused ? message_text(*refused) : "", r.message);
+  }
+  // Every location is checked before any look point.
+  std::vector<frame_camera> cameras(4, frame_camera{{0, 0, 0}, {1, 0, 0}});
+  cameras[0].look_at = {inf, 0, 0};
+  cameras[3].location = {inf, 0, 0};
+  const look_rule rule{false, 0.0, "aim.3d", "path.3d"};
+  const status refused = check_finite_cameras(cameras, rule);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(message_text(*refused), in_path);
 }

@@ -155,12 +155,12 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
   const result<std::vector<frame_camera>> computed = cameras_of_run(path, plan.frames, rule);
   if (!computed) return computed.error();
   const std::vector<frame_camera>& cameras = *computed;
+  if (status bad = check_finite_cameras(cameras, rule)) return bad;
   if (std::optional<std::string> warning = near_vertical_warning(cameras, rule)) {
     warn(out, *warning);
   }
   if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, s.static_look_at, s.point_file}, pieces, cameras,
-                           out);
+    return write_animation({s.animation_name, s.static_look_at}, pieces, cameras, out);
   }
   return write_frame_scripts({plan, s.static_look_at}, pieces, cameras, out);
 }
