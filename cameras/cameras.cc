@@ -289,7 +289,5 @@ std::optional<std::string> near_vertical_warning(std::span<const frame_camera> c
   const std::optional<std::size_t> frame =
       first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
   if (!frame) return std::nullopt;
-  return "\nWARNING: Frame " + std::to_string(*frame + 1) +
-         " looks within 1 degree of straight up or down, where the picture's orientation is "
-         "left to chance: --level keeps it level.\n";
+  return row_text(message_kind::near_vertical_view, std::to_string(*frame + 1));
 }

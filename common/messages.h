@@ -1,8 +1,9 @@
 #pragma once
 
-// Every message a run can end with, defined once in one table
-// (common/messages.cc): each kind of failure names its row, and the row holds
-// the exact text printed on standard output, with "{}" where the failure's
+// Every message a run prints, defined once in one table (common/messages.cc):
+// the errors a run can end with (each kind of failure names its row), the
+// warnings printed on standard error and the status lines that tell how the
+// run goes. A row holds the exact text printed, with "{}" where the
 // arguments go.
 
 #include <string_view>
@@ -48,13 +49,27 @@ enum class message_kind {
   // The run as a whole.
   standard_output_failed,  // printed on standard error
   out_of_memory,
+  // Warnings, on standard error; the run goes on.
+  example_runs_on,     // {} the example batch file
+  near_vertical_view,  // {} the frame number
+  // Status lines, on standard output.
+  banner,  // {} the version
+  default_frames,
+  closed_path,
+  computing_frames,     // followed by the progress text
+  generating_frames,    // followed by the progress text
+  creating_test_scene,  // {} the test scene
 };
+
+// What a row is: an error a run ends with, a warning, or a status line.
+enum class message_role { error, warning, status };
 
 // One row of the message table.
 struct message_row {
   message_kind kind;
   std::string_view text;  // as printed, "{}" standing for each argument in turn
   bool followed_by_help;  // a refusal of the command line: the help screen comes after it
+  message_role role = message_role::error;
 };
 
 // The row of `kind`.
@@ -63,3 +78,7 @@ const message_row& message_of(message_kind kind);
 // The text of a message that takes no argument, as printed: a view of the
 // table itself, so printing it needs no memory.
 std::string_view fixed_message(message_kind kind);
+
+// The text of `kind` as printed, its "{}" marks filled with `first` and
+// `second` in turn (the marks in an argument are printed as they are).
+std::string row_text(message_kind kind, std::string_view first = {}, std::string_view second = {});

@@ -13,6 +13,9 @@ namespace {
 // The classic single-letter switches a command line may carry.
 constexpr int max_switches = 4;
 
+// The frames of a run whose -f gives no positive count.
+constexpr int default_frames = 100;
+
 // The version the help screen, the banner and --version show.
 constexpr std::string_view version = "v1.00";
 
@@ -394,13 +397,15 @@ std::string failure_text(const failure& f) {
   return text;
 }
 
-std::string banner_text() {
-  return "\n/// Travoy " + std::string(version) +
-         " /// \n"
-         "Camera path generator for POV-Ray, by the Travoy developers\n\n";
+std::string banner_text() { return row_text(message_kind::banner, version); }
+
+std::string opening_text(const run_settings& settings) {
+  std::string text = banner_text();
+  if (settings.frames_defaulted) text += fixed_message(message_kind::default_frames);
+  return text;
 }
 
-result<run_settings> read_command_line(int argc, const char* const argv[], console& out) {
+result<run_settings> read_command_line(int argc, const char* const argv[]) {
   if (argc <= 2) return failure{message_kind::help_screen};
   run_settings settings;
   if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return *refused;
@@ -416,10 +421,9 @@ result<run_settings> read_command_line(int argc, const char* const argv[], conso
     if (status refused = apply_switch(arg, argv[2], settings)) return *refused;
   }
   if (status refused = check_combinations(settings)) return *refused;
-  out.out << banner_text();
   if (settings.num_frames < 0) {
-    out.out << "No frame number specified, defaulting to 100.\n";
-    settings.num_frames = 100;
+    settings.frames_defaulted = true;
+    settings.num_frames = default_frames;
   }
   return settings;
 }

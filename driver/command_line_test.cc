@@ -17,14 +17,12 @@ parsed parse(std::vector<std::string> args) {
   args.insert(args.begin(), "travoy");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream printed;
-  console out{printed};
   parsed p;
-  const result<run_settings> read =
-      read_command_line(static_cast<int>(argv.size()), argv.data(), out);
+  const result<run_settings> read = read_command_line(static_cast<int>(argv.size()), argv.data());
   if (read) p.settings = *read;
   if (!read) p.refusal = read.error();
-  p.printed = printed.str();
+  // What the driver prints once the command line is read.
+  if (read) p.printed = opening_text(*read);
   return p;
 }
 

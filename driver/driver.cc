@@ -29,7 +29,7 @@ result<control_point_list> read_control_points(const run_settings& s, console& o
                                 failure{message_kind::not_enough_control_points}};
   result<control_point_list> control = read_point_file(s.point_file, refusals);
   if (control && control->closed) {
-    out.out << "Closed path detected, inserting control point to smooth.\n";
+    out.out << fixed_message(message_kind::closed_path);
   }
   return control;
 }
@@ -54,7 +54,7 @@ std::string computing_text(int frame, int percent) {
 void show_computing(computing_line& line, int frame, double fraction) {
   if (!line.shown) {
     if (std::chrono::steady_clock::now() - line.start < computing_line::quiet_computation) return;
-    line.out.out << "Computing frame #";
+    line.out.out << fixed_message(message_kind::computing_frames);
     line.shown = true;
   } else if (!progress_due(line.out)) {
     return;
@@ -112,9 +112,10 @@ status run_stages(int argc, const char* const argv[], console& out) {
     out.out << *text;
     return std::nullopt;
   }
-  const result<run_settings> read = read_command_line(argc, argv, out);
+  const result<run_settings> read = read_command_line(argc, argv);
   if (!read) return read.error();
   const run_settings& settings = *read;
+  out.out << opening_text(settings);
   if (!flush_console(out)) return standard_output_failed();
 
   const result<control_point_list> control = read_control_points(settings, out);

@@ -110,9 +110,7 @@ void check_run(const run_input& in) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(in.args.size());
 
-  std::ostringstream ignored;
-  console quiet{ignored};
-  const result<run_settings> read = read_command_line(argc, argv.data(), quiet);
+  const result<run_settings> read = read_command_line(argc, argv.data());
   const bool accepted = static_cast<bool>(read);
   const run_settings settings = accepted ? *read : run_settings{};
   if (accepted && (settings.num_frames > max_frames || settings.degree > max_degree ||
