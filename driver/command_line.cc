@@ -11,9 +11,6 @@
 
 namespace {
 
-// The classic single-letter switches a command line may carry.
-constexpr int max_switches = 4;
-
 failure invalid_option(std::string_view arg) {
   return {message_kind::invalid_option, std::string(arg)};
 }
@@ -35,10 +32,11 @@ status positional_name(std::string_view arg, std::string_view extension, std::st
   return std::nullopt;
 }
 
-// A name given with -b or -d: ".BAT" appended when its file part has no '.'.
+// A name given with -b or -d: the batch file extension appended when its file
+// part has no '.'.
 std::string batch_name(std::string_view text) {
   std::string name(text);
-  if (!file_part_has_dot(name)) name += ".BAT";
+  if (!file_part_has_dot(name)) name += batch_file_extension;
   return name;
 }
 
@@ -97,7 +95,7 @@ status parse_batch(const option_text& t, run_settings& s) {
     if (s.batch_file.size() > max_name_length) return name_too_long(t.arg);
     return std::nullopt;
   }
-  s.batch_file = std::string(name_before_dot(t.template_arg)) + ".BAT";
+  s.batch_file = std::string(name_before_dot(t.template_arg)) + std::string(batch_file_extension);
   if (s.batch_file.size() > max_name_length) return name_too_long(t.template_arg);
   return std::nullopt;
 }
@@ -244,7 +242,9 @@ const option_row* long_option_row(std::string_view name) {
 // Handles one switch (positions 3 to 6); `template_arg` is the second argument
 // as typed.
 status apply_switch(std::string_view arg, std::string_view template_arg, run_settings& s) {
-  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return invalid_option(arg);
+  if (arg.size() < 2 || switch_prefixes.find(arg[0]) == std::string_view::npos) {
+    return invalid_option(arg);
+  }
   const option_row* row = switch_row(arg[1]);
   if (row == nullptr) return invalid_option(arg);
   return row->parse({arg, arg.substr(2), template_arg}, s);
@@ -354,8 +354,10 @@ std::string banner_text() {
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
   if (argc <= 2) return failure{message_kind::help_screen};
   settings.num_frames = -1;
-  if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return refused;
-  if (status refused = positional_name(argv[2], ".POV", settings.template_file)) return refused;
+  if (status refused = positional_name(argv[1], point_file_extension, settings.point_file))
+    return refused;
+  if (status refused = positional_name(argv[2], script_extension, settings.template_file))
+    return refused;
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];

@@ -39,7 +39,7 @@ struct run_settings {
   std::string template_file;
   std::string batch_file;          // batch file to write (-b)
   std::string base_name_override;  // base name of the output scripts (-o), or empty
-  std::string example_batch_file = "3dsample.bat";
+  std::string example_batch_file{default_example_batch_file};
   std::string static_look_at;  // fixed look_at vector text (-l), or empty
   camera_options camera;
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty

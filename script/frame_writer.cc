@@ -1,6 +1,7 @@
 #include "script/frame_writer.h"
 
 #include "common/file_io.h"
+#include "common/limits.h"
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
 #include "script/text.h"
@@ -29,7 +30,7 @@ bool write_frame(const std::string& name, const template_pieces& pieces,
 frame_progress::frame_progress(console& out) : out_(out) { out_.out << "Generating frame #"; }
 
 bool frame_progress::show(int frame) {
-  out_.out << std::string(shown_, '\b');
+  out_.out << std::string(shown_, progress_back_step);
   std::string digits = positive_digits(frame);
   out_.out << digits;
   shown_ = digits.size();
@@ -37,7 +38,7 @@ bool frame_progress::show(int frame) {
 }
 
 void frame_progress::finish() {
-  out_.out << std::string(shown_, '\b') << "\n";
+  out_.out << std::string(shown_, progress_back_step) << "\n";
   shown_ = 0;
 }
 
@@ -70,7 +71,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
       look_at_text.clear();
       append_vector(look_at_text, "look_at", camera.look_at);
     }
-    std::string name = frame_name(base, i) + ".POV";
+    std::string name = frame_name(base, i) + std::string(script_extension);
     if (!write_frame(name, pieces, location_text, look_at_text)) return cannot_write_file(name);
   }
   progress.finish();
