@@ -39,9 +39,10 @@ struct look_rule {
 //   closer than 1e-5 to the camera giving way to the next one far enough away,
 //   else to the continuation of the last move that was.
 // Fails with the out-of-range message when a vector would not be finite; by
-// the default rules, when a camera has no position far enough to look at
-// (the path has no length); with a target or a look point ahead, naming the
-// frame, when a look point comes within 1e-5 of its camera (POV-Ray refuses
-// such a camera).
+// the default rules, when a camera has no position far enough to look at,
+// and with a look point ahead, when its control points all lie within 1e-5
+// of a camera its look point meets (the path has no length); with a target
+// or a look point ahead, naming the frame, when a look point comes within
+// 1e-5 of its camera (POV-Ray refuses such a camera).
 status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
                       std::vector<frame_camera>& cameras);

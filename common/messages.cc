@@ -48,6 +48,7 @@ constexpr message_row message_table[] = {
     {unsafe_batch_name, "\nERROR: Name not safe in a batch file: {}\n", false},
     {cannot_open_example_file, "\nERROR: Cannot open example file: {}\n", false},
     {cannot_write_file, "\nERROR: Cannot write file: {}\n", false},
+    {unsafe_animation_name, "\nERROR: Name not safe for POV-Ray: {}\n", false},
 
     {standard_output_failed, "\nERROR: Cannot write to standard output.\n\n", false},
     {out_of_memory, "\nERROR: Out of memory.\n\n", false},

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The version the help screen, the banner and --version show.
+constexpr std::string_view version = "v1.00";
+
 failure invalid_option(std::string_view arg) {
   return {message_kind::invalid_option, std::string(arg)};
 }
@@ -112,6 +115,7 @@ status parse_override(const option_text& t, run_settings& s) {
   std::string_view base = name_before_dot(t.value);
   if (base.size() > max_name_length) return name_too_long(t.arg);
   s.base_name_override = base;
+  s.override_given = true;
   return std::nullopt;
 }
 
@@ -283,6 +287,7 @@ status check_combinations(const run_settings& s) {
       return cannot_combine("--animation", "-" + std::string(plane));
     }
     if (s.batch) return cannot_combine("--animation", "-b");
+    if (s.override_given) return cannot_combine("--animation", "-o");
   }
   return std::nullopt;
 }
@@ -331,13 +336,23 @@ std::span<const std::string_view> names_of(const option_row& row) {
 }
 
 std::string help_text() {
-  return "Travoy v1.00 - smooth B-spline camera paths for POV-Ray animations,\n"
+  return "Travoy " + std::string(version) +
+         " - smooth B-spline camera paths for POV-Ray animations,\n"
          "by the Travoy developers (see README.md)\n"
          "=================================================================\n"
          "Command line:\n"
          "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
          "Optional switches:\n" +
-         help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name);
+         help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name) +
+         "\nMore in the manual page: man travoy\n";
+}
+
+std::optional<std::string> requested_text(int argc, const char* const argv[]) {
+  if (argc != 2) return std::nullopt;
+  std::string_view only = argv[1];
+  if (only == "--help") return help_text();
+  if (only == "--version") return "Travoy " + std::string(version) + "\n";
+  return std::nullopt;
 }
 
 std::string failure_text(const failure& f) {
@@ -347,7 +362,8 @@ std::string failure_text(const failure& f) {
 }
 
 std::string banner_text() {
-  return "\n/// Travoy v1.00 /// \n"
+  return "\n/// Travoy " + std::string(version) +
+         " /// \n"
          "Camera path generator for POV-Ray, by the Travoy developers\n\n";
 }
 

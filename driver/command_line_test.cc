@@ -283,31 +283,63 @@ TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
        "\nERROR: Options cannot be combined: --animation and -yz\n\n"},
       {{"p", "s", "--animation=a", "-b"},
        "\nERROR: Options cannot be combined: --animation and -b\n\n"},
+      {{"p", "s", "-oout", "--animation=a"},
+       "\nERROR: Options cannot be combined: --animation and -o\n\n"},
+      {{"p", "s", "--animation=a", "-o.pov"},
+       "\nERROR: Options cannot be combined: --animation and -o\n\n"},
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-q"}, "\nERROR: Invalid option.\n\n-q"},
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-t"}, "\nERROR: Invalid option.\n\n-t"},
   };
   for (const refusal& r : rows) expect_refused(r);
 }
 
-TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOption) {
+TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOptionThenTheManual) {
   const std::string help = help_text();
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(help.substr(start, end - start));
   }
-  ASSERT_GT(lines.size(), 15u);
+  ASSERT_GT(lines.size(), 17u);
   EXPECT_EQ(lines[4], "  Travoy  pointfile[.3d]  scriptfile[.pov]");
   EXPECT_EQ(lines[5], "");  // the command line's blank line is the fifth line's own
   EXPECT_EQ(lines[14], "  -t           create test script with path as spheres");
+  const std::size_t long_end = lines.size() - 2;
   for (std::string_view name :
        {"--even", "--ease=N", "--ahead=D", "--target=FILE", "--loop", "--animation=NAME"}) {
     SCOPED_TRACE(name);
     bool listed = false;
-    for (std::size_t i = 15; i < lines.size(); ++i) {
+    for (std::size_t i = 15; i < long_end; ++i) {
       EXPECT_EQ(lines[i].rfind("  --", 0), 0u) << lines[i];
       if (lines[i].rfind("  " + std::string(name) + " ", 0) == 0) listed = true;
     }
     EXPECT_TRUE(listed);
+  }
+  EXPECT_EQ(lines[long_end], "");
+  EXPECT_EQ(lines[long_end + 1], "More in the manual page: man travoy");
+  EXPECT_EQ(start, help.size());  // the last line ends in a line break
+}
+
+TEST(CommandLine, HelpAndVersionAreAskedForOnlyAsTheOnlyArgument) {
+  struct row {
+    std::vector<std::string> args;
+    std::optional<std::string> text;
+  };
+  const row rows[] = {
+      {{"--help"}, help_text()},
+      {{"--version"}, "Travoy v1.00\n"},
+      {{}, std::nullopt},
+      {{"--help", "scene"}, std::nullopt},
+      {{"p", "--version"}, std::nullopt},
+      {{"--Help"}, std::nullopt},
+      {{"--versions"}, std::nullopt},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args = r.args;
+    args.insert(args.begin(), "travoy");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    SCOPED_TRACE(args.size() > 1 ? args[1] : "no argument");
+    EXPECT_EQ(requested_text(static_cast<int>(argv.size()), argv.data()), r.text);
   }
 }

@@ -107,6 +107,10 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
+  if (std::optional<std::string> text = requested_text(argc, argv)) {
+    out.out << *text;
+    return std::nullopt;
+  }
   run_settings settings;
   if (status refused = read_command_line(argc, argv, settings, out)) return refused;
   if (!flush_console(out)) return standard_output_failed();

@@ -26,6 +26,13 @@ status check_batch_names(const run_settings& s, const frame_plan& plan) {
   return std::nullopt;
 }
 
+// With --animation, POV-Ray reads the name in NAME.ini, in NAME.pov's strings
+// and as the argument NAME.ini, so a name it cannot take there is refused.
+status check_animation_name(const run_settings& s) {
+  if (s.animation_name.empty() || renderable_animation_name(s.animation_name)) return std::nullopt;
+  return failure{message_kind::unsafe_animation_name, s.animation_name};
+}
+
 // The outputs of the mode that runs, in the order they are written; calls
 // `visit` with each name until it returns a failure.
 template <typename Visit>
@@ -49,6 +56,7 @@ status for_each_mode_output(const run_settings& s, const frame_plan& plan, Visit
 
 status check_outputs(const run_settings& s, const frame_plan& plan) {
   if (status unsafe = check_batch_names(s, plan)) return unsafe;
+  if (status unsafe = check_animation_name(s)) return unsafe;
   // Only inputs that exist can be lost; a missing one is reported by its reader.
   std::vector<file_location> inputs;
   std::vector<std::string> input_names{s.point_file, s.template_file};

@@ -29,7 +29,9 @@ const std::string expected_help =
     "  --ahead=D        look at the point D units further along the path\n"
     "  --target=FILE    look at the matching position of the path in FILE\n"
     "  --loop           make a closed path one seamless periodic loop\n"
-    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
+    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
+    "\n"
+    "More in the manual page: man travoy\n";
 
 }  // namespace
 
@@ -63,6 +65,23 @@ TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_EQ(run.out, r.output);
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.POV"}));
+  }
+}
+
+TEST(Driver, HelpOrVersionAsTheOnlyArgumentIsPrintedWithStatusZero) {
+  struct row {
+    std::string arg;
+    std::string output;
+  };
+  const row rows[] = {{"--help", expected_help}, {"--version", "Travoy v1.00\n"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arg);
+    scratch_dir dir;
+    run_result run = run_travoy(dir.path, {r.arg});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, r.output);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(list_dir(dir.path).empty());
   }
 }
 

@@ -467,6 +467,41 @@ case_animation_range() {
   expect_different scene250.ppm scene251.ppm 32 24
 }
 
+# Templates whose camera stands where a line-by-line insertion would fall
+# inside something else: after a block comment that ends on the camera's
+# line, after a statement that goes on over lines up to it, and among an
+# array's initializers; the first also writes its vectors against the words
+# after them. Each animation renders every frame as its frame script does.
+case_animation_template_layouts() {
+  local template
+  cp "$fixtures/line.3d" .
+  for template in target_comment_camera.pov target_statement_camera.pov target_array_camera.pov; do
+    rm -f scene*.POV scene*.ppm fly*
+    cp "$fixtures/$template" .
+    run_travoy line.3d "$template" -p1 -f5 -oscene
+    run_travoy line.3d "$template" -p1 -f5 --animation=fly
+    expect_animation_matches_frames fly 5
+  done
+}
+
+# The longest name travoy takes, made of every character it lets through
+# besides letters and '/', renders through `povray NAME.ini`, every frame as
+# its frame script does, and through render-frames.sh, every picture complete
+# under its name.
+case_animation_longest_name() {
+  local name=''
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" .
+  while [ ${#name} -lt 192 ]; do name+='a!$%&()*+-.:<>?@^_`{|}~z'; done
+  name+=abcdefg
+  [ ${#name} -eq 199 ] || fail "the name has ${#name} bytes, not the 199 travoy takes at most"
+  run_travoy flight.3d scene.pov -f3
+  run_travoy flight.3d scene.pov -f3 "--animation=$name"
+  expect_animation_matches_frames "$name" 3
+  run_logged frames.log "render-frames.sh" \
+    sh render-frames.sh "$name.ini" 1 3 -D -V -GD -GR -GS -A +L"$include_dir" +W32 +H24
+  expect_complete "${name}1" "${name}2" "${name}3"
+}
+
 # --- resumable rendering cases ----------------------------------------------
 
 # png_complete FILE: FILE ends with a PNG's IEND chunk (type and checksum).
