@@ -1,6 +1,6 @@
 #include "driver/command_line.h"
 
-#include "script/text.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <cerrno>

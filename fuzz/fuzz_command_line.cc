@@ -32,7 +32,7 @@ std::vector<std::string> split_arguments(std::string_view bytes) {
 
 bool fits(const std::string& name) { return name.size() <= max_name_length; }
 
-// The file part's rules written out here, not taken from script/text.h, so
+// The file part's rules written out here, not taken from common/text.h, so
 // that the check does not rest on the code the parser uses.
 std::size_t file_start(std::string_view name) {
   std::size_t separator = name.find_last_of("/\\");

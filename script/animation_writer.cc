@@ -2,8 +2,8 @@
 
 #include "common/file_io.h"
 #include "common/point.h"
+#include "common/text.h"
 #include "script/frame_writer.h"
-#include "script/text.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,9 +2,9 @@
 
 #include "common/file_io.h"
 #include "common/limits.h"
+#include "common/text.h"
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
-#include "script/text.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/limits.h"
-#include "script/text.h"
+#include "common/text.h"
 
 #include <cmath>
 

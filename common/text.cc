@@ -1,4 +1,4 @@
-#include "script/text.h"
+#include "common/text.h"
 
 #include "common/limits.h"
 #include "common/point.h"
