@@ -1,6 +1,9 @@
 #include "cameras/cameras.h"
 
+#include "orientation/camera_up.h"
+
 #include "common/limits.h"
+#include "spline/curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,10 +194,9 @@ status cameras_looking_at(const camera_path& path, std::size_t frames,
   return std::nullopt;
 }
 
-}  // namespace
-
-status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
-                      std::vector<frame_camera>& cameras) {
+// The cameras' locations and look points by the look rule.
+status looking_cameras(const run_path& path, int frames, const look_rule& rule,
+                       std::vector<frame_camera>& cameras) {
   const auto count = static_cast<std::size_t>(std::max(frames, 0));
   const camera_path& camera = path.camera;
   if (!rule.fixed_look_at && path.target) {
@@ -209,4 +211,75 @@ status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
         cameras);
   }
   return default_cameras(camera, count, rule, cameras);
+}
+
+// The point camera i looks at, as POV-Ray will see it.
+point seen_look_at(const frame_camera& camera, const look_rule& rule) {
+  return rule.fixed_look_at ? *rule.fixed_look_at_point : camera.look_at;
+}
+
+// How sharply the path turns, seen from above, at each camera's position:
+// from the curve's first two derivatives at the position's parameter.
+std::vector<double> turns_of(const camera_path& path, std::size_t frames, const point& up) {
+  const bspline_curve velocity = derivative_curve(path.curve.curve);
+  const bspline_curve acceleration = derivative_curve(velocity);
+  std::vector<double> turns;
+  turns.reserve(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double u = path.parameter[i];
+    turns.push_back(turn_sharpness(curve_point(velocity, u), curve_point(acceleration, u), up));
+  }
+  return turns;
+}
+
+// The sky vectors of the cameras by rule.orientation.
+status orient_cameras(const camera_path& path, const look_rule& rule,
+                      std::vector<frame_camera>& cameras) {
+  const up_rule& orientation = rule.orientation;
+  const point up = orientation.up.value_or(pov_ray_up);
+  if (!orientation.level || (rule.fixed_look_at && !rule.fixed_look_at_point)) {
+    if (orientation.up || orientation.level) {
+      for (frame_camera& camera : cameras) camera.sky = up;
+    }
+    return std::nullopt;
+  }
+  std::vector<point> views;
+  views.reserve(cameras.size());
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const point look = seen_look_at(cameras[i], rule);
+    if (too_close(cameras[i].location, look)) return camera_meets_look_at(static_cast<int>(i) + 1);
+    views.push_back(look - cameras[i].location);
+  }
+  std::vector<frame_up> ups = level_up_vectors(views, up);
+  if (orientation.bank_degrees > 0.0) {
+    bank_up_vectors(views, turns_of(path, cameras.size(), up), orientation.bank_degrees, ups);
+  }
+  for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i].sky = ups[i].sky;
+  return std::nullopt;
+}
+
+}  // namespace
+
+status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
+                      std::vector<frame_camera>& cameras) {
+  if (status bad = looking_cameras(path, frames, rule, cameras)) return bad;
+  return orient_cameras(path.camera, rule, cameras);
+}
+
+std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,
+                                                 const look_rule& rule) {
+  if (rule.orientation.level || (rule.fixed_look_at && !rule.fixed_look_at_point)) {
+    return std::nullopt;
+  }
+  std::vector<point> views;
+  views.reserve(cameras.size());
+  for (const frame_camera& camera : cameras) {
+    views.push_back(seen_look_at(camera, rule) - camera.location);
+  }
+  const std::optional<std::size_t> frame =
+      first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
+  if (!frame) return std::nullopt;
+  return "\nWARNING: Frame " + std::to_string(*frame + 1) +
+         " looks within 1 degree of straight up or down, where the picture's orientation is "
+         "left to chance: --level keeps it level.\n";
 }

@@ -1,6 +1,7 @@
 #include "driver/command_line.h"
 
 #include "common/text.h"
+#include "input/point_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -141,7 +142,10 @@ status parse_plane(const option_text& t, run_settings& s) {
 
 status parse_look_at(const option_text& t, run_settings& s) {
   if (t.value.size() > max_look_at_length) return name_too_long(t.arg);
-  if (!t.value.empty()) s.static_look_at = t.value;
+  if (!t.value.empty()) {
+    s.static_look_at = t.value;
+    s.static_look_at_point = read_vector(t.value);
+  }
   return std::nullopt;
 }
 
@@ -178,6 +182,39 @@ status parse_target(const option_text& t, run_settings& s) {
 
 status parse_loop(const option_text&, run_settings& s) {
   s.camera.loop = true;
+  return std::nullopt;
+}
+
+// The unit vector along a finite nonzero one; scaled by its largest
+// coordinate first, so that no square overflows or underflows.
+std::optional<point> direction_of(const point& v) {
+  const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+  if (largest == 0.0) return std::nullopt;
+  const point scaled = (1.0 / largest) * v;
+  return (1.0 / length(scaled)) * scaled;
+}
+
+status parse_up(const option_text& t, run_settings& s) {
+  std::optional<point> typed = read_vector(t.value);
+  std::optional<point> up = typed ? direction_of(*typed) : std::nullopt;
+  if (!up) return invalid_number(t.arg);
+  s.orientation.up = up;
+  return std::nullopt;
+}
+
+status parse_level(const option_text&, run_settings& s) {
+  s.orientation.level = true;
+  return std::nullopt;
+}
+
+// The most a turn may lean: a quarter turn would put the horizon upright.
+constexpr double max_bank_degrees = 90.0;
+
+status parse_bank(const option_text& t, run_settings& s) {
+  std::optional<double> degrees = read_distance(t.value);
+  if (!degrees || *degrees >= max_bank_degrees) return invalid_number(t.arg);
+  s.orientation.bank_degrees = *degrees;
+  s.orientation.level = true;
   return std::nullopt;
 }
 
@@ -220,6 +257,12 @@ constexpr option_row option_rows[] = {
      "look at the matching position of the path in FILE", parse_target},
     {long_name, {"loop"}, none, "", "",
      "make a closed path one seamless periodic loop", parse_loop},
+    {long_name, {"up"}, required, "X,Y,Z", "",
+     "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
+    {long_name, {"level"}, none, "", "",
+     "keep the horizon level, and the picture steady looking straight up", parse_level},
+    {long_name, {"bank"}, required, "MAX", "",
+     "lean into turns, the sharpest by MAX degrees (implies --level)", parse_bank},
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
 };
@@ -273,6 +316,26 @@ failure cannot_combine(std::string_view first, std::string_view second) {
   return {message_kind::options_cannot_be_combined, std::string(first), std::string(second)};
 }
 
+// The preview switch of a run that has one, as a message names it ("-xz").
+std::string preview_switch(const run_settings& s) {
+  return "-" + std::string(plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1]);
+}
+
+// The orientation options with what they cannot go with: the test scene and
+// the preview, which write no camera, and a fixed look_at that is not three
+// numbers, whose view a level horizon needs.
+status check_orientation(const run_settings& s) {
+  const up_rule& o = s.orientation;
+  std::string_view option = o.bank_degrees > 0.0 ? "--bank" : o.level ? "--level" : "--up";
+  if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
+  if (s.test_scene) return cannot_combine(option, "-t");
+  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
+  if (option != "--up" && !s.static_look_at.empty() && !s.static_look_at_point) {
+    return cannot_combine(option, "-l");
+  }
+  return std::nullopt;
+}
+
 // Refuses options that contradict each other, naming both.
 status check_combinations(const run_settings& s) {
   const camera_options& c = s.camera;
@@ -282,14 +345,11 @@ status check_combinations(const run_settings& s) {
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
   if (!s.animation_name.empty()) {
     if (s.test_scene) return cannot_combine("--animation", "-t");
-    if (s.preview_plane) {
-      std::string_view plane = plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1];
-      return cannot_combine("--animation", "-" + std::string(plane));
-    }
+    if (s.preview_plane) return cannot_combine("--animation", preview_switch(s));
     if (s.batch) return cannot_combine("--animation", "-b");
     if (s.override_given) return cannot_combine("--animation", "-o");
   }
-  return std::nullopt;
+  return check_orientation(s);
 }
 
 // How a row stands before its description in the help screen: "-f(# frames)",

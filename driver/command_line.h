@@ -5,9 +5,11 @@
 // and long option is one row of the option table, which the parser, the help
 // screen and the man page's list of options (driver/man_options.cc) all read.
 
+#include "cameras/cameras.h"
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/limits.h"
+#include "common/point.h"
 #include "preview/view_plane.h"
 
 #include <array>
@@ -41,8 +43,10 @@ struct run_settings {
   std::string base_name_override;  // base name of the output scripts (-o), or empty
   bool override_given = false;     // -o was given, even with a name that is all extension
   std::string example_batch_file{default_example_batch_file};
-  std::string static_look_at;  // fixed look_at vector text (-l), or empty
+  std::string static_look_at;                 // fixed look_at vector text (-l), or empty
+  std::optional<point> static_look_at_point;  // that text as three numbers, when it is
   camera_options camera;
+  up_rule orientation;         // --up, --level, --bank: the sky vectors
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
 };
 

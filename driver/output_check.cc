@@ -17,13 +17,11 @@ failure would_overwrite(const std::string& name) {
 }
 
 // With -b, the frame names stand in the batch file as typed, so one that a
-// shell would read as syntax is refused. The names differ only in their
-// digits, so the first frame's name speaks for all.
+// shell would read as syntax, or that POV-Ray cannot take, is refused. The
+// names differ only in their digits, so the first frame's name speaks for all.
 status check_batch_names(const run_settings& s, const frame_plan& plan) {
   if (!s.batch) return std::nullopt;
-  std::string first = frame_name(plan.base, 1);
-  if (!safe_in_batch_file(first)) return failure{message_kind::unsafe_batch_name, first};
-  return std::nullopt;
+  return batch_name_refusal(frame_name(plan.base, 1));
 }
 
 // With --animation, POV-Ray reads the name in NAME.ini, in NAME.pov's strings

@@ -115,7 +115,8 @@ void append_lookup(std::string& out, std::string_view identifier, std::string_vi
 
 bool all_vectors_finite(std::span<const frame_camera> cameras, bool fixed_look_at) {
   return std::all_of(cameras.begin(), cameras.end(), [fixed_look_at](const frame_camera& c) {
-    return is_finite(c.location) && (fixed_look_at || is_finite(c.look_at));
+    return is_finite(c.location) && (fixed_look_at || is_finite(c.look_at)) &&
+           (!c.sky || is_finite(*c.sky));
   });
 }
 
@@ -138,7 +139,11 @@ std::vector<std::string> animation_file_names(std::string_view name, int frames)
 
 bool renderable_animation_name(std::string_view name) {
   if (name.empty() || name.size() > max_animation_name_bytes) return false;
-  if (name.front() == '-' || name.front() == '+' || name.back() == '.') return false;
+  if (name.front() == '-' || name.front() == '+') return false;
+  const std::string_view file_part = name.substr(file_part_start(name));
+  if (!file_part.empty() && file_part.find_first_not_of('.') == std::string_view::npos) {
+    return false;
+  }
   constexpr std::string_view refused = " \"#',;=[\\]";
   return std::none_of(name.begin(), name.end(), [refused](char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -147,12 +152,13 @@ bool renderable_animation_name(std::string_view name) {
 }
 
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view static_look_at) {
+                                 std::string_view static_look_at, bool sky) {
   std::string text = with_include_lines(pieces.before_location, pieces.statement_offset,
                                         include_lines(name, frames));
   text += "location Travoy_Location";
   separate_from(text, pieces.between.empty() ? "look_at" : pieces.between);
   text += pieces.between;
+  if (sky) text += "sky Travoy_Sky ";
   if (static_look_at.empty()) {
     text += "look_at Travoy_Look_At";
     separate_from(text, pieces.after_look_at);
@@ -193,6 +199,10 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
     append_lookup(text, "Travoy_Location", "Travoy_Locations", first, 0);
     append_lookup(text, "Travoy_Look_At", "Travoy_Look_Ats", first, 0);
   }
+  if (chunk.front().sky) {
+    append_array(text, "Travoy_Skies", count, [chunk](std::size_t i) { return *chunk[i].sky; });
+    append_lookup(text, "Travoy_Sky", "Travoy_Skies", first, 0);
+  }
   return text;
 }
 
@@ -223,7 +233,8 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
 
   std::string scene = job.name + ".pov";
   if (!write_file_atomically(scene,
-                             animation_scene_text(job.name, pieces, frames, job.static_look_at)))
+                             animation_scene_text(job.name, pieces, frames, job.static_look_at,
+                                                  cameras.front().sky.has_value())))
     return cannot_write_file(scene);
   std::string ini = job.name + ".ini";
   if (!write_file_atomically(ini, animation_ini_text(job.name, frames)))

@@ -41,8 +41,8 @@ inline constexpr std::size_t max_pov_string_bytes = 255;
 // character, no blank, no byte 0x80 or above (POV-Ray refuses them in a
 // command-line argument) and none of " # ' ; = [ ] (refused there too), ','
 // (it splits a name in the ini file) or '\' (an escape in POV-Ray's
-// strings); and its file part does not end in '.', a dot POV-Ray leaves out of
-// the pictures' names.
+// strings); and its file part is not only dots (a directory's name, or none
+// left once POV-Ray drops a final dot from the pictures' names).
 bool renderable_animation_name(std::string_view name);
 
 struct animation_job {
@@ -62,14 +62,16 @@ std::string animation_include_name(std::string_view name, int frames, int frame)
 // The text of NAME.pov: the template pieces with an include of the current
 // frame's file in front of the camera keyword, where POV-Ray reads it as a
 // statement, and the two vectors replaced by the values it declares (a fixed
-// look_at text written as given), each kept apart from a word that follows.
+// look_at text written as given), each kept apart from a word that follows;
+// with `sky`, the frame's sky vector directly in front of the look_at.
 // `name` is one that renderable_animation_name accepts.
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view static_look_at);
+                                 std::string_view static_look_at, bool sky);
 
 // The text of the include file for frames `first` to `last` (from 1) of
 // `cameras`: their vectors in arrays and the current frame's two looked up
-// (only the location with a fixed look_at text).
+// (only the location with a fixed look_at text), and a third, the sky, when
+// the cameras have one.
 std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
                                    bool fixed_look_at);
 

@@ -79,7 +79,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     std::ostringstream ignored;
     console out{ignored};
     ASSERT_EQ(write_frame_scripts(job, pieces, cameras, out), std::nullopt);
-    std::string scene = animation_scene_text("fly", pieces, 3, "");
+    std::string scene = animation_scene_text("fly", pieces, 3, "", false);
 
     std::string frame2 = replaced(scene, include_lines_of_three, "");
     frame2 = replaced(frame2, "Travoy_Location", "<3, 2.25, -8.5>");
@@ -141,15 +141,23 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
     SCOPED_TRACE(r.name);
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
-    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.static_look_at), r.scene);
+    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.static_look_at, false), r.scene);
   }
 }
 
 TEST(AnimationName, RefusesWhatPovRayCannotTakeOnItsCommandLineOrInItsFiles) {
   const std::string longest(max_animation_name_bytes, 'n');
   const std::string accepted[] = {
-      "fly",        "shots/fly", "/tmp/out/fly-2.take",        "a!$%&()*+-.:<>?@^_`{|}~z", "./-fly",
-      "shots/+fly", longest,     "shots/" + longest.substr(6),
+      "fly",
+      "shots/fly",
+      "/tmp/out/fly-2.take",
+      "a!$%&()*+-.:<>?@^_`{|}~z",
+      "./-fly",
+      "shots/+fly",
+      longest,
+      "shots/" + longest.substr(6),
+      "fly.",
+      "shots/fly.png",
   };
   for (const std::string& name : accepted) {
     SCOPED_TRACE(name);
@@ -159,8 +167,9 @@ TEST(AnimationName, RefusesWhatPovRayCannotTakeOnItsCommandLineOrInItsFiles) {
       longest + "n",
       "-fly",
       "+fly",
-      "fly.",
+      ".",
       "shots/.",
+      "shots/..",
       "a b",
       "a\tb",
       "a\nb",
@@ -193,7 +202,7 @@ TEST(AnimationName, TheLongestNameKeepsEveryStringWithinPovRaysLimit) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
   const std::string longest(max_animation_name_bytes, 'n');
-  std::string scene = animation_scene_text(longest, pieces, max_count, "");
+  std::string scene = animation_scene_text(longest, pieces, max_count, "", false);
   int named = 0;
   for (std::size_t open = scene.find('"'); open != std::string::npos;
        open = scene.find('"', open + 1)) {
@@ -211,7 +220,7 @@ TEST(AnimationName, TheLongestNameKeepsEveryStringWithinPovRaysLimit) {
 TEST(AnimationScene, OneFrameIsFrameOneWhateverFrameNumberSays) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
-  std::string scene = animation_scene_text("one", pieces, 1, "");
+  std::string scene = animation_scene_text("one", pieces, 1, "", false);
   EXPECT_EQ(scene.rfind("#declare Travoy_Frame = 1;\n", 0), 0u) << scene;
 }
 
@@ -312,7 +321,8 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
                                                           "fly_2.inc", "fly_3.inc"}));
   EXPECT_EQ(read_file(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
   EXPECT_EQ(read_file(dir.path / "fly_3.inc"), animation_include_text(cameras, 501, 501, false));
-  EXPECT_EQ(read_file(dir.path / "fly.pov"), animation_scene_text(job.name, pieces, 501, ""));
+  EXPECT_EQ(read_file(dir.path / "fly.pov"),
+            animation_scene_text(job.name, pieces, 501, "", false));
   EXPECT_EQ(read_file(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
 }
 

@@ -80,7 +80,7 @@ TEST(Animation, OutputsNeverReplaceTheRunsInputs) {
 
 TEST(Animation, ANamePovRayCannotTakeIsRefusedBeforeAnythingIsWritten) {
   const std::string refused[] = {
-      "-fly", "fly.", "shots/my take", "a;b", "fl\xc3\xa9", "a\\b", std::string(200, 'n'),
+      "-fly", "shots/..", "shots/my take", "a;b", "fl\xc3\xa9", "a\\b", std::string(200, 'n'),
   };
   for (const std::string& name : refused) {
     SCOPED_TRACE(name);
