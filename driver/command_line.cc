@@ -143,8 +143,8 @@ status parse_plane(const option_text& t, run_settings& s) {
 status parse_look_at(const option_text& t, run_settings& s) {
   if (t.value.size() > max_look_at_length) return name_too_long(t.arg);
   if (!t.value.empty()) {
-    s.static_look_at = t.value;
-    s.static_look_at_point = read_vector(t.value);
+    s.fixed_look_at_text = t.value;
+    s.fixed_look_at_point = read_vector(t.value);
   }
   return std::nullopt;
 }
@@ -330,7 +330,7 @@ status check_orientation(const run_settings& s) {
   if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
   if (s.test_scene) return cannot_combine(option, "-t");
   if (s.preview_plane) return cannot_combine(option, preview_switch(s));
-  if (option != "--up" && !s.static_look_at.empty() && !s.static_look_at_point) {
+  if (option != "--up" && !s.fixed_look_at_text.empty() && !s.fixed_look_at_point) {
     return cannot_combine(option, "-l");
   }
   return std::nullopt;
@@ -339,7 +339,7 @@ status check_orientation(const run_settings& s) {
 // Refuses options that contradict each other, naming both.
 status check_combinations(const run_settings& s) {
   const camera_options& c = s.camera;
-  bool fixed_look_at = !s.static_look_at.empty();
+  bool fixed_look_at = !s.fixed_look_at_text.empty();
   if (c.ahead > 0.0 && fixed_look_at) return cannot_combine("--ahead", "-l");
   if (!c.target_file.empty() && fixed_look_at) return cannot_combine("--target", "-l");
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");

@@ -64,10 +64,10 @@ status cut_template(std::string_view template_text, std::string& storage, templa
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
                            std::span<const frame_camera> cameras, console& out) {
   const frame_base& base = job.plan.base;
-  bool computed_look_at = job.static_look_at.empty();
+  const bool fixed_look_at = !job.fixed_look_at_text.empty();
   std::string location_text;
   std::string sky_text;
-  std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";
+  std::string look_at_text = fixed_look_at ? "look_at <" + job.fixed_look_at_text + ">" : "";
   frame_progress progress(out);
   int frames = static_cast<int>(cameras.size());
   for (int i = 1; i <= frames; ++i) {
@@ -80,7 +80,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
       append_vector(sky_text, "sky", *camera.sky);
       sky_text += ' ';
     }
-    if (computed_look_at) {
+    if (!fixed_look_at) {
       look_at_text.clear();
       append_vector(look_at_text, "look_at", camera.look_at);
     }
