@@ -96,7 +96,7 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
   struct row {
     const char* name;
     std::string_view text;
-    std::string_view static_look_at;
+    std::string_view fixed_look_at_text;
     std::string scene;
   };
   const row rows[] = {
@@ -141,7 +141,7 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
     SCOPED_TRACE(r.name);
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
-    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.static_look_at, false), r.scene);
+    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.fixed_look_at_text, false), r.scene);
   }
 }
 
