@@ -36,6 +36,19 @@ struct decimal_token {
   bool exp_negative = false;
 };
 
+// Scans an exponent at `i` ('e' or 'E', an optional sign, digits) into `tok`
+// when at least one digit follows the 'e'; where the number ends.
+std::size_t scan_exponent(std::string_view s, std::size_t i, decimal_token& tok) {
+  if (i >= s.size() || (s[i] != 'e' && s[i] != 'E')) return i;
+  std::size_t j = i + 1;
+  const bool negative = j < s.size() && s[j] == '-';
+  if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+  if (j >= s.size() || !is_digit(s[j])) return i;
+  tok.exp_digits = j;
+  tok.exp_negative = negative;
+  return skip_digits(s, j);
+}
+
 // Scans digits with an optional '.', then an exponent only when at least one
 // digit follows the 'e' (so "1e" is the number 1). False when no digit.
 bool scan_decimal(std::string_view s, std::size_t i, decimal_token& tok) {
@@ -48,17 +61,7 @@ bool scan_decimal(std::string_view s, std::size_t i, decimal_token& tok) {
     if (tok.frac_end > tok.frac_begin || tok.int_end > tok.int_begin) i = tok.frac_end;
   }
   if (tok.int_end == tok.int_begin && tok.frac_end == tok.frac_begin) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    const bool negative = j < s.size() && s[j] == '-';
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && is_digit(s[j])) {
-      tok.exp_digits = j;
-      tok.exp_negative = negative;
-      i = skip_digits(s, j);
-    }
-  }
-  tok.end = i;
+  tok.end = scan_exponent(s, i, tok);
   return true;
 }
 
