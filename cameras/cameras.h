@@ -8,14 +8,17 @@
 #include "common/point.h"
 #include "spline/camera_path.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 // The camera of one frame: where it stands and the point it looks at (the
-// look_at is not written when the run has a fixed look_at text).
+// look_at is not written when the run has a fixed look_at text), and the sky
+// vector written with it, when the run sets one.
 struct frame_camera {
   point location;
   point look_at;
+  std::optional<point> sky{};  // none: POV-Ray's default sky, <0, 1, 0>
 };
 
 // Where the cameras look, beyond the path itself.
@@ -24,12 +27,15 @@ struct look_rule {
   double ahead = 0.0;          // look this far along the path by arc length; 0: not
   std::string target_file;     // the target path's point file, named in messages; empty: none
   std::string point_file;      // the point file, named when a vector would not be finite
+  std::optional<point>
+      fixed_point{};  // -l as three numbers: every camera's look_at, for the report
 };
 
 // One camera for each of the first `frames` positions of `path.camera` (the
 // frames of the run; a closed path's last position only closes the loop), at
 // its path position, looking
-// - with a fixed look_at (-l): nowhere computed;
+// - with a fixed look_at (-l): at rule.fixed_point when the text is three
+//   numbers, else nowhere computed (the look_at holds the location);
 // - with a target path: at the target's position of the same index;
 // - with rule.ahead > 0: at the point that far further along the path
 //   (wrapping on a closed path, straight on past an open path's end);

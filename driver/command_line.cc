@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "input/point_file.h"
 #include "script/text.h"
 
 #include <algorithm>
@@ -144,7 +145,10 @@ status parse_plane(const option_text& t, run_settings& s) {
 
 status parse_look_at(const option_text& t, run_settings& s) {
   if (t.value.size() > max_name_length) return name_too_long(t.arg);
-  if (!t.value.empty()) s.static_look_at = t.value;
+  if (!t.value.empty()) {
+    s.static_look_at = t.value;
+    s.static_look_at_point = read_vector(t.value);
+  }
   return std::nullopt;
 }
 
@@ -188,6 +192,18 @@ status parse_animation(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_report(const option_text& t, run_settings& s) {
+  s.report.name = t.value;
+  return std::nullopt;
+}
+
+status parse_fps(const option_text& t, run_settings& s) {
+  std::optional<int> fps = read_count(t.value);
+  if (!fps) return invalid_number(t.arg);
+  s.report.fps = *fps;
+  return std::nullopt;
+}
+
 using enum option_kind;
 using enum option_value;
 
@@ -224,6 +240,10 @@ constexpr option_row option_rows[] = {
      "make a closed path one seamless periodic loop", parse_loop},
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
+    {long_name, {"report"}, required, "NAME", "",
+     "also write NAME.csv, the cameras frame by frame, and sum up the move", parse_report},
+    {long_name, {"fps"}, required, "N", "",
+     "the frame rate the report judges pans at (default 25)", parse_fps},
 };
 // clang-format on
 
@@ -288,6 +308,13 @@ status check_combinations(const run_settings& s) {
     }
     if (s.batch) return cannot_combine("--animation", "-b");
   }
+  return std::nullopt;
+}
+
+// The report measures every view, so a fixed look_at must be a point.
+status check_report(const run_settings& s) {
+  if (s.report.name.empty()) return std::nullopt;
+  if (!s.static_look_at.empty() && !s.static_look_at_point) return cannot_combine("--report", "-l");
   return std::nullopt;
 }
 
@@ -371,6 +398,7 @@ status read_command_line(int argc, const char* const argv[], run_settings& setti
     if (status refused = apply_switch(arg, argv[2], settings)) return refused;
   }
   if (status refused = check_combinations(settings)) return refused;
+  if (status refused = check_report(settings)) return refused;
   out.out << banner_text();
   if (settings.num_frames < 0) {
     out.out << "No frame number specified, defaulting to 100.\n";

@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/limits.h"
+#include "common/point.h"
 #include "preview/view_plane.h"
 
 #include <array>
@@ -15,6 +16,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+// The motion report, set by long options: none without --report.
+struct report_options {
+  std::string name;  // --report=NAME: write NAME.csv and print a summary; empty: no report
+  int fps = 25;      // --fps=N: the frame rate the report judges pans at
+};
 
 // How the camera moves and where it looks, set by long options; all off by
 // default, which samples the path at evenly spaced parameter values and looks
@@ -40,9 +47,11 @@ struct run_settings {
   std::string batch_file;          // batch file to write (-b)
   std::string base_name_override;  // base name of the output scripts (-o), or empty
   std::string example_batch_file = "3dsample.bat";
-  std::string static_look_at;  // fixed look_at vector text (-l), or empty
+  std::string static_look_at;                 // fixed look_at vector text (-l), or empty
+  std::optional<point> static_look_at_point;  // that text as three numbers, when it is
   camera_options camera;
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
+  report_options report;
 };
 
 // A switch ("-f250", "/f250": a letter, its value right after it) or a long
