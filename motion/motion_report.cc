@@ -4,6 +4,7 @@
 #include "script/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -79,19 +80,27 @@ std::string figure(double value) {
   return text;
 }
 
-std::string frames_text(int count) {
-  return std::to_string(count) + (count == 1 ? " frame" : " frames");
+// "1 frame pans", "3 frames pan": the count with its verb.
+std::string frames_doing(int count, std::string_view verb) {
+  const bool one = count == 1;
+  return std::to_string(count) + (one ? " frame " : " frames ") + std::string(verb) +
+         (one ? "s" : "");
 }
 
+// A figure of the report file: the shortest text that reads back as the
+// same double.
 void append_field(std::string& line, double value) {
+  char text[32];
   line += ',';
-  append_coordinate_text(line, value);
+  line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// A vector of the report file as the frame scripts write it.
 void append_point_fields(std::string& line, const point& p) {
-  append_field(line, p.x);
-  append_field(line, p.y);
-  append_field(line, p.z);
+  for (double coordinate : {p.x, p.y, p.z}) {
+    line += ',';
+    append_coordinate_text(line, coordinate);
+  }
 }
 
 }  // namespace
@@ -192,14 +201,14 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
             figure(100.0 * spread) + "% of the mean step)\n";
     text += "  largest pan " + figure(s.largest_pan) + " degrees, at frame " +
             std::to_string(s.largest_pan_frame) + "\n";
-    text += "  " + frames_text(s.fast_pans) + " pan faster than a seven-second pan (" +
+    text += "  " + frames_doing(s.fast_pans, "pan") + " faster than a seven-second pan (" +
             figure(pan_limit(rule)) + " degrees a frame: angle " + figure(rule.camera_angle) +
             " at " + std::to_string(rule.fps) + " fps)\n";
     text += "  largest roll " + figure(s.largest_roll) + " degrees";
     if (s.largest_roll > 0.0) text += ", at frame " + std::to_string(s.largest_roll_frame);
     text += "\n";
   }
-  text += "  " + frames_text(s.vertical_views) + " look within " +
+  text += "  " + frames_doing(s.vertical_views, "look") + " within " +
           figure(vertical_view_margin_degrees) + " degrees of straight up or down\n";
   return text;
 }
