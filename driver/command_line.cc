@@ -241,7 +241,7 @@ constexpr option_row option_rows[] = {
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
     {long_name, {"report"}, required, "NAME", "",
-     "also write NAME.csv, the cameras frame by frame, and sum up the move", parse_report},
+     "write NAME.csv, the cameras' motion, and print a summary", parse_report},
     {long_name, {"fps"}, required, "N", "",
      "the frame rate the report judges pans at (default 25)", parse_fps},
 };

@@ -28,7 +28,9 @@ const std::string expected_help =
     "  --ahead=D        look at the point D units further along the path\n"
     "  --target=FILE    look at the matching position of the path in FILE\n"
     "  --loop           make a closed path one seamless periodic loop\n"
-    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
+    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
+    "  --report=NAME    write NAME.csv, the cameras' motion, and print a summary\n"
+    "  --fps=N          the frame rate the report judges pans at (default 25)\n";
 
 }  // namespace
 
