@@ -17,7 +17,8 @@ set(render_cases
     animation_open_path
     animation_closed_path
     animation_even_ahead
-    animation_range)
+    animation_range
+    report_plot)
 
 # travoy_render_test(CASE TIMEOUT): the case CASE of render_test.sh as the
 # test render.CASE, given TIMEOUT seconds; exit status 77 (a tool it needs
