@@ -197,8 +197,8 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
   } else {
     const double spread =
         s.mean_step > 0.0 ? (s.largest_step - s.smallest_step) / s.mean_step : 0.0;
-    text += "  step " + figure(s.smallest_step) + " to " + figure(s.largest_step) + " (spread " +
-            figure(100.0 * spread) + "% of the mean step)\n";
+    text += "  step " + figure(s.smallest_step) + " to " + figure(s.largest_step) +
+            " units (spread " + figure(100.0 * spread) + "% of the mean step)\n";
     text += "  largest pan " + figure(s.largest_pan) + " degrees, at frame " +
             std::to_string(s.largest_pan_frame) + "\n";
     text += "  " + frames_doing(s.fast_pans, "pan") + " faster than a seven-second pan (" +

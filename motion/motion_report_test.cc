@@ -304,7 +304,7 @@ TEST(MotionSummaryText, SumsUpTheMoveInAFewLines) {
   EXPECT_EQ(
       motion_summary_text(summarize_motion(motion, pan_limit(rule)), "fly.csv", rule),
       "Motion report written to fly.csv:\n"
-      "  step 1 to 3 (spread 100% of the mean step)\n"
+      "  step 1 to 3 units (spread 100% of the mean step)\n"
       "  largest pan 0.6 degrees, at frame 3\n"
       "  1 frame pans faster than a seven-second pan (0.4 degrees a frame: angle 70 at 25 fps)\n"
       "  largest roll 0 degrees\n"

@@ -13,7 +13,7 @@ test_packages=("${build_packages[@]}" clang libclang-rt-14-dev tmux povray povra
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  docs) wanted=(povray povray-includes ffmpeg) ;;
+  docs) wanted=(povray povray-includes ffmpeg gnuplot-nox) ;;
   *) echo "usage: $0 build|test|docs" >&2; exit 2 ;;
 esac
 

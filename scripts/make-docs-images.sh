@@ -4,13 +4,17 @@
 #   docs/test-scene.png    the test scene (-t), through the template's camera
 #   docs/even-spacing.png  the test scene by default (left) and with --even (right)
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
+#   docs/motion-default.png, docs/motion-even-target.png
+#                          the motion report's plot (examples/plot-motion.gp) of
+#                          the bundled example by default and of the flight
+#                          above
 #
 #   scripts/make-docs-images.sh [TRAVOY]
 #
 # TRAVOY is the travoy binary to use; without it the script builds
 # build/default/driver/travoy. Run as root, it installs the Debian packages it needs (povray,
-# povray-includes, ffmpeg) with apt-get; otherwise it names the missing ones
-# and stops.
+# povray-includes, ffmpeg, gnuplot-nox) with apt-get; otherwise it names the
+# missing ones and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -72,5 +76,15 @@ ffmpeg -v error -y -framerate 20 -i scene%03d.png \
   -vf 'fps=10,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none' \
   "$repo/docs/flight.gif"
 
+# The motion report of the bundled example by default and of the flight
+# above, each drawn by the example gnuplot script.
+echo "Plotting the motion reports ..."
+"$travoy" flight.3d scene.pov -omotion --report=motion-default >/dev/null
+"$travoy" flight.3d scene.pov -omotion --even --target=sphere.3d --report=motion-even-target >/dev/null
+for report in motion-default motion-even-target; do
+  gnuplot -c "$repo/examples/plot-motion.gp" "$report.csv" "$repo/docs/$report.png"
+done
+
 cd "$repo"
-ls -l docs/test-scene.png docs/even-spacing.png docs/flight.gif
+ls -l docs/test-scene.png docs/even-spacing.png docs/flight.gif docs/motion-default.png \
+  docs/motion-even-target.png
