@@ -46,13 +46,7 @@ std::string vector_after(const std::string& script, const std::string& keyword) 
 // Three fields of a report row as a frame script writes a vector ("x, y, z"),
 // the fields being the frame scripts' coordinate texts.
 std::string vector_fields(const std::string& csv_line, std::size_t first) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = csv_line.find(',', start)) != std::string::npos;
-       start = comma + 1) {
-    fields.push_back(csv_line.substr(start, comma - start));
-  }
-  fields.push_back(csv_line.substr(start));
+  const std::vector<std::string> fields = csv_fields(csv_line);
   return fields.at(first) + ", " + fields.at(first + 1) + ", " + fields.at(first + 2);
 }
 

@@ -80,18 +80,6 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
 
 namespace {
 
-// The fields of one CSV line without quoting: the text between commas.
-std::vector<std::string> csv_fields(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string_view::npos;
-       start = comma + 1) {
-    fields.emplace_back(line.substr(start, comma - start));
-  }
-  fields.emplace_back(line.substr(start));
-  return fields;
-}
-
 // A whole field as a number, or nothing: from_chars takes no blanks, quotes
 // or leading '+', and must use every character.
 std::optional<double> csv_number(const std::string& field) {
@@ -103,6 +91,17 @@ std::optional<double> csv_number(const std::string& field) {
 }
 
 }  // namespace
+
+std::vector<std::string> csv_fields(std::string_view line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string_view::npos;
+       start = comma + 1) {
+    fields.emplace_back(line.substr(start, comma - start));
+  }
+  fields.emplace_back(line.substr(start));
+  return fields;
+}
 
 std::optional<numeric_table> read_numeric_csv(const std::string& text) {
   numeric_table table;
