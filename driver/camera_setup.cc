@@ -46,6 +46,7 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   request.num_positions = num_positions;
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
+  request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
   path.camera = make_camera_path(control.points, control.closed, request, progress);
   if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
   if (c.target_file.empty()) return std::nullopt;
@@ -57,6 +58,7 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   target_request.degree = std::min(s.degree, static_cast<int>(target.points.size()) - 1);
   target_request.sampling.loop = false;
   target_request.measure = false;
+  target_request.parameters = false;
   path.target = make_camera_path(target.points, target.closed, target_request);
   if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
   return std::nullopt;

@@ -94,12 +94,16 @@ struct report_input {
   double camera_angle = default_camera_angle;
 };
 
-// The cameras of the run's frames under its look_at options.
+// Where the run's cameras look and which way is up in their pictures.
+look_rule run_look_rule(const run_settings& s) {
+  return {!s.static_look_at.empty(), s.camera.ahead, s.camera.target_file, s.point_file,
+          s.static_look_at_point,    s.orientation};
+}
+
+// The cameras of the run's frames under its look_at and orientation options.
 status run_cameras(const run_settings& s, const frame_plan& plan, const run_path& path,
                    std::vector<frame_camera>& cameras) {
-  const look_rule rule{!s.static_look_at.empty(), s.camera.ahead, s.camera.target_file,
-                       s.point_file, s.static_look_at_point};
-  return cameras_of_run(path, plan.frames, rule, cameras);
+  return cameras_of_run(path, plan.frames, run_look_rule(s), cameras);
 }
 
 // Exactly one output mode: the test scene, else the preview, else the frame
@@ -135,6 +139,10 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
+  if (std::optional<std::string> text = requested_text(argc, argv)) {
+    out.out << *text;
+    return std::nullopt;
+  }
   run_settings settings;
   if (status refused = read_command_line(argc, argv, settings, out)) return refused;
   if (!flush_console(out)) return standard_output_failed();
@@ -182,6 +190,9 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
   template_pieces pieces;
   if (status bad = cut_template(template_text, storage, pieces)) return bad;
   if (status bad = run_cameras(s, plan, path, cameras)) return bad;
+  if (std::optional<std::string> warning = near_vertical_warning(cameras, run_look_rule(s))) {
+    warn(out, *warning);
+  }
   if (!s.animation_name.empty()) {
     return write_animation({s.animation_name, s.static_look_at, s.point_file}, pieces, cameras,
                            out);

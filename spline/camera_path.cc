@@ -83,7 +83,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   } else {
     path.control_points.assign(control.begin(), control.end());
   }
-  if (!path.loop && !r.sampling.even && !r.measure) {
+  if (!path.loop && !r.sampling.even && !r.measure && !r.parameters) {
     path.position = positions_by_parameter(control, r, progress);
     return path;
   }
@@ -110,6 +110,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
       path.distance.back() = whole;
     }
   }
+  if (r.parameters) path.parameter = parameters;
   if (path.loop) {
     path.position = points_at(c, parameters);
     path.position.back() = path.position.front();
