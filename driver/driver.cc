@@ -167,8 +167,9 @@ status run_stages(int argc, const char* const argv[], console& out) {
     }
   }
   if (settings.report.name.empty()) return std::nullopt;
-  const report_job job{
-      settings.report.name, {0.0, 1.0, 0.0}, {report.camera_angle, settings.report.fps}};
+  const report_job job{settings.report.name,
+                       settings.orientation.up.value_or(pov_ray_up),
+                       {report.camera_angle, settings.report.fps}};
   return write_motion_report(job, report.cameras, out);
 }
 

@@ -14,9 +14,6 @@ namespace {
 
 constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
 
-// POV-Ray's sky when a camera sets none.
-constexpr point default_sky{0.0, 1.0, 0.0};
-
 // The angle in degrees between two nonzero vectors, from 0 to 180: atan2 of
 // the cross and dot products, which stays accurate for small angles where
 // acos of the cosine loses half its digits.
@@ -54,23 +51,43 @@ std::optional<point> carried(const point& u, const point& from, const point& to)
   return c * u + cross(v, u) + (dot(v, u) / (1.0 + c)) * v;
 }
 
-// The roll from the previous frame's picture to this one's, in degrees: 0
-// unless both frames have a sky and both pictures an up vector.
-double roll_between(const frame_camera& before, const point& before_view, const frame_camera& now,
-                    const point& now_view) {
-  if (!before.sky || !now.sky) return 0.0;
-  std::optional<point> up_before = picture_up(before_view, *before.sky);
-  std::optional<point> up_now = picture_up(now_view, *now.sky);
-  if (!up_before || !up_now) return 0.0;
-  std::optional<point> moved = carried(*up_before, before_view, now_view);
-  return moved ? degrees_between(*moved, *up_now) : 0.0;
-}
-
 // Degrees of `view` (unit length) above the plane perpendicular to the unit
 // vector `up`.
 double elevation_of(const point& view, const point& up) {
   const double along = dot(view, up);
   return std::atan2(along, length(view - along * up)) * degrees_per_radian;
+}
+
+// The picture's lean, in degrees from -180 to 180: the signed angle about the
+// unit vector `view` from the level up vector (`up` across the view) to the
+// picture's up vector `picture`.
+double lean_of(const point& view, const point& picture, const point& up) {
+  const point level = *picture_up(view, up);
+  return std::atan2(dot(cross(level, picture), view), dot(level, picture)) * degrees_per_radian;
+}
+
+// The roll from the previous frame's picture to this one's, in degrees: 0
+// unless both frames have a sky and both pictures an up vector. Where both
+// views stand clear of the vertical, it is the change of the picture's lean
+// against the level horizon, so that a level picture never rolls however the
+// view turns; nearer the vertical, where the horizon means nothing and
+// turning the view spins the picture, it is the angle between the picture's
+// up vector and the previous one carried along by the smallest rotation
+// between the two views.
+double roll_between(const frame_camera& before, const point& before_view, const frame_camera& now,
+                    const point& now_view, const point& up) {
+  if (!before.sky || !now.sky) return 0.0;
+  std::optional<point> up_before = picture_up(before_view, *before.sky);
+  std::optional<point> up_now = picture_up(now_view, *now.sky);
+  if (!up_before || !up_now) return 0.0;
+  const double clear = 90.0 - vertical_view_margin_degrees;
+  if (std::abs(elevation_of(before_view, up)) < clear &&
+      std::abs(elevation_of(now_view, up)) < clear) {
+    const double turn = lean_of(now_view, *up_now, up) - lean_of(before_view, *up_before, up);
+    return std::abs(std::remainder(turn, 360.0));
+  }
+  std::optional<point> moved = carried(*up_before, before_view, now_view);
+  return moved ? degrees_between(*moved, *up_now) : 0.0;
 }
 
 // A figure of the summary: three significant digits ("0.213", "23.1", "412").
@@ -121,7 +138,7 @@ std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, co
     total_step += row.step;
     if (views[i] && views[i - 1]) {
       row.pan = degrees_between(*views[i - 1], *views[i]);
-      row.roll = roll_between(cameras[i - 1], *views[i - 1], camera, *views[i]);
+      row.roll = roll_between(cameras[i - 1], *views[i - 1], camera, *views[i], up);
     }
   }
   if (cameras.size() < 3) return rows;
@@ -179,7 +196,7 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
     text += std::to_string(i + 1);
     append_point_fields(text, camera.location);
     append_point_fields(text, camera.look_at);
-    if (skies) append_point_fields(text, camera.sky.value_or(default_sky));
+    if (skies) append_point_fields(text, camera.sky.value_or(pov_ray_up));
     for (double value :
          {row.step, row.speed_change, row.pan, row.roll, row.elevation, row.distance, limit}) {
       append_field(text, value);

@@ -39,10 +39,13 @@ struct motion_row {
 // The motion of `cameras` frame by frame, in a scene whose up direction is
 // the unit vector `up`. The speed change needs two steps, so it is 0 in the
 // first two frames; a frame whose view has no length pans by 0 and looks
-// level. The roll is the angle between the picture's up vector (the sky
-// projected across the view, as POV-Ray takes it) and the previous frame's
-// carried along by the smallest rotation between the two views; it is 0
-// unless both frames have a sky.
+// level. The roll is 0 unless both frames have a sky; then it compares the
+// pictures' up vectors (each sky projected across its view, as POV-Ray takes
+// it): where both views are more than vertical_view_margin_degrees from the
+// vertical, by the change of the picture's lean against the level horizon
+// (`up` across the view), nearer the vertical by the angle between this up
+// vector and the previous one carried along by the smallest rotation between
+// the two views.
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up);
 
 // What pans are judged against: the template camera's horizontal field of
@@ -92,8 +95,8 @@ std::string motion_summary_text(const motion_summary& summary, std::string_view 
 std::string motion_report_file(std::string_view name);
 
 struct report_job {
-  std::string name;         // NAME as given with --report
-  point up{0.0, 1.0, 0.0};  // the scene's up direction
+  std::string name;       // NAME as given with --report
+  point up = pov_ray_up;  // the scene's up direction
   pan_rule rule;
 };
 

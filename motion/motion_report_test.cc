@@ -174,7 +174,11 @@ TEST(MeasureMotion, RollIsTheTurnOfThePictureAboutItsView) {
   std::vector<frame_camera> spinning;  // looking along +z, the sky turned 3 degrees a frame
   std::vector<frame_camera> level;     // round a circle, sky straight up
   std::vector<frame_camera> banked;    // round a circle, sky leant 20 degrees into the turn
+  std::vector<frame_camera> panning;   // turning in place looking 45 degrees down, sky straight up
+  std::vector<frame_camera> down;      // looking straight down, the sky turned 3 degrees a frame
   for (int i = 0; i < 12; ++i) {
+    panning.push_back({{0, 5, 0}, point{0, 5, 0} + direction(15.0 * i, -45), y_up});
+    down.push_back({{0, 5, 0}, {0, 0, 0}, direction(3.0 * i, 0)});
     const double turn = radians(3.0 * i);
     spinning.push_back({{0, 1, 0}, {0, 1, 5}, point{-std::sin(turn), std::cos(turn), 0}});
     const double heading = 10.0 * i;
@@ -185,8 +189,11 @@ TEST(MeasureMotion, RollIsTheTurnOfThePictureAboutItsView) {
     banked.push_back({location, location + ahead,
                       std::cos(radians(20)) * y_up + std::sin(radians(20)) * inward});
   }
-  const std::vector<row> rows{
-      {"spinning", spinning, 3.0}, {"level", level, 0.0}, {"banked", banked, 0.0}};
+  const std::vector<row> rows{{"spinning", spinning, 3.0},
+                              {"level", level, 0.0},
+                              {"banked", banked, 0.0},
+                              {"panning while looking down, level", panning, 0.0},
+                              {"spinning while looking straight down", down, 3.0}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     const std::vector<motion_row> motion = measure_motion(r.cameras, y_up);

@@ -4,8 +4,10 @@
 #include "tests/e2e_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -190,5 +192,52 @@ TEST(Report, RefusalsAndClashesWriteNothing) {
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_EQ(error_part(run.out), r.message);
     EXPECT_EQ(files_in(dir.path), before);
+  }
+}
+
+TEST(Report, TheSkiesOfTheOrientationOptionsGiveTheUpColumnsAndTheRoll) {
+  std::vector<std::string> header = report_header;
+  header.insert(header.begin() + 7, {"up_x", "up_y", "up_z"});
+
+  // A U-turn seen from above, banked: the sky the frame scripts write and a
+  // picture that rolls into the turn and out of it.
+  scratch_dir dir;
+  write_inputs(dir.path, "0 1 0\n10 1 0\n10 1 10\n0 1 10\n", camera_template);
+  run_result run =
+      run_travoy(dir.path, {"path", "scene.pov", "-f24", "--bank=30", "--report=bank"});
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  const std::string text = read_file(dir / "bank.csv");
+  std::optional<numeric_table> table = read_numeric_csv(text);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->header, header);
+  const std::vector<std::string> rows = data_lines(text);
+  ASSERT_EQ(rows.size(), 24u);
+  double largest_roll = 0.0;
+  for (int i = 1; i <= 24; ++i) {
+    SCOPED_TRACE(i);
+    const std::string script = read_file(dir / (numbered_name("scene", 2, i) + ".POV"));
+    EXPECT_EQ(vector_fields(rows[i - 1], 7), vector_after(script, "sky"));
+    largest_roll = std::max(largest_roll, table->rows[i - 1][13]);
+  }
+  EXPECT_GT(largest_roll, 1.0);
+  EXPECT_NE(run.out.find("  largest roll "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("  largest roll 0 degrees"), std::string::npos) << run.out;
+
+  // A climb in a scene whose up is z: the elevation is the view's angle above
+  // the xy plane, and a sky of the up direction never rolls the picture.
+  write_inputs(dir.path, "0 0 1\n10 0 3\n10 10 5\n0 10 7\n", camera_template);
+  run = run_travoy(dir.path, {"path", "scene.pov", "-f20", "--up=0,0,1", "--report=z"});
+  ASSERT_EQ(run.exit_status, 0) << run.out;
+  table = read_numeric_csv(read_file(dir / "z.csv"));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->rows.size(), 20u);
+  for (const std::vector<double>& r : table->rows) {
+    SCOPED_TRACE(r[0]);
+    const double x = r[4] - r[1], y = r[5] - r[2], z = r[6] - r[3];
+    EXPECT_EQ((std::vector<double>{r[7], r[8], r[9]}), (std::vector<double>{0, 0, 1}));
+    // The vectors stand in the file with 15 digits, the figures were
+    // computed from the exact ones: within a few units of the 15th digit.
+    EXPECT_NEAR(r[14], std::atan2(z, std::hypot(x, y)) * 180.0 / std::numbers::pi, 1e-9);
+    EXPECT_NEAR(r[13], 0.0, 1e-9);
   }
 }
