@@ -90,10 +90,11 @@ double roll_between(const frame_camera& before, const point& before_view, const 
   return moved ? degrees_between(*moved, *up_now) : 0.0;
 }
 
-// A figure of the summary: three significant digits ("0.213", "23.1", "412").
+// A figure of the summary: three significant digits ("0.213", "23.1"), and
+// whole numbers from 100 on ("412", "1305").
 std::string figure(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
+  std::snprintf(text, sizeof text, std::abs(value) < 100.0 ? "%.3g" : "%.0f", value);
   return text;
 }
 

@@ -316,6 +316,13 @@ TEST(MotionSummaryText, SumsUpTheMoveInAFewLines) {
       "  1 frame pans faster than a seven-second pan (0.4 degrees a frame: angle 70 at 25 fps)\n"
       "  largest roll 0 degrees\n"
       "  1 frame looks within 5 degrees of straight up or down\n");
+  // Twenty steps of 1 and one of 300: a mean of 320 / 21, a spread of 1962%,
+  // written whole.
+  std::vector<motion_row> jolt(22);
+  for (std::size_t i = 1; i < jolt.size(); ++i) jolt[i].step = i == 11 ? 300.0 : 1.0;
+  EXPECT_NE(motion_summary_text(summarize_motion(jolt, 1.0), "j.csv", rule)
+                .find("  step 1 to 300 units (spread 1962% of the mean step)\n"),
+            std::string::npos);
   const std::vector<motion_row> still = measure_motion(turning_in_place({}), y_up);
   EXPECT_EQ(motion_summary_text(summarize_motion(still, 0.4), "one.csv", rule),
             "Motion report written to one.csv:\n"
