@@ -5,9 +5,9 @@
 #include "batch/batch_file.h"
 #include "cameras/cameras.h"
 #include "common/file_io.h"
-#include "driver/camera_setup.h"
 #include "driver/command_line.h"
 #include "driver/output_check.h"
+#include "driver/run_path.h"
 #include "input/point_file.h"
 #include "preview/preview.h"
 #include "script/animation_writer.h"
@@ -96,8 +96,8 @@ struct report_input {
 
 // Where the run's cameras look and which way is up in their pictures.
 look_rule run_look_rule(const run_settings& s) {
-  return {!s.static_look_at.empty(), s.camera.ahead, s.camera.target_file, s.point_file,
-          s.static_look_at_point,    s.orientation};
+  return {!s.fixed_look_at_text.empty(), s.camera.ahead, s.camera.target_file, s.point_file,
+          s.fixed_look_at_point,         s.orientation};
 }
 
 // The cameras of the run's frames under its look_at and orientation options.
@@ -195,10 +195,10 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
     warn(out, *warning);
   }
   if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, s.static_look_at, s.point_file}, pieces, cameras,
+    return write_animation({s.animation_name, s.fixed_look_at_text, s.point_file}, pieces, cameras,
                            out);
   }
-  return write_frame_scripts({plan, s.static_look_at}, pieces, cameras, out);
+  return write_frame_scripts({plan, s.fixed_look_at_text}, pieces, cameras, out);
 }
 
 int run(int argc, const char* const argv[], console& out) {

@@ -1,7 +1,7 @@
 #include "motion/motion_report.h"
 
 #include "common/file_io.h"
-#include "script/text.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <charconv>

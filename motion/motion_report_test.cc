@@ -5,7 +5,7 @@
 
 #include "motion/motion_report.h"
 
-#include "script/text.h"
+#include "common/text.h"
 #include "tests/test_support.h"
 
 #include <cmath>
