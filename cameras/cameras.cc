@@ -135,13 +135,16 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
   const std::span<const point> used = std::span<const point>(path.position).first(frames);
   cameras.clear();
   cameras.reserve(frames);
-  // The fixed look_at text is written as typed; no point is computed. Nor is
-  // one searched for among positions that are not all finite: such cameras
-  // are refused by check_finite_cameras.
+  // The fixed look_at text is written as typed; only its point is kept. No
+  // point is searched for among positions that are not all finite: such
+  // cameras are refused by check_finite_cameras.
   const bool finite =
       std::all_of(used.begin(), used.end(), [](const point& p) { return is_finite(p); });
   if (rule.fixed_look_at || !finite) {
-    for (const point& location : used) cameras.push_back({location, location});
+    const bool keep_point = rule.fixed_look_at && rule.fixed_look_at_point;
+    for (const point& location : used) {
+      cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
+    }
     return std::nullopt;
   }
   const path_index index = index_path(used);
@@ -289,5 +292,5 @@ std::optional<std::string> near_vertical_warning(std::span<const frame_camera> c
   const std::optional<std::size_t> frame =
       first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
   if (!frame) return std::nullopt;
-  return row_text(message_kind::near_vertical_view, std::to_string(*frame + 1));
+  return row_text(message_kind::near_vertical_view, {std::to_string(*frame + 1)});
 }

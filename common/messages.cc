@@ -76,13 +76,26 @@ constexpr message_row message_table[] = {
     {computing_frames, "Computing frame #", false, message_role::status},
     {generating_frames, "Generating frame #", false, message_role::status},
     {creating_test_scene, "Creating test script file: {}\n", false, message_role::status},
+
+    {report_written, "Motion report written to {}:\n", false, message_role::status},
+    {report_one_frame, "  one frame: no steps, pans or rolls\n", false, message_role::status},
+    {report_steps, "  step {} to {} units (spread {}% of the mean step)\n", false,
+     message_role::status},
+    {report_largest_pan, "  largest pan {} degrees, at frame {}\n", false, message_role::status},
+    {report_fast_pans,
+     "  {} faster than a seven-second pan ({} degrees a frame: angle {} at {} fps)\n", false,
+     message_role::status},
+    {report_no_roll, "  largest roll {} degrees\n", false, message_role::status},
+    {report_largest_roll, "  largest roll {} degrees, at frame {}\n", false, message_role::status},
+    {report_vertical_views, "  {} within {} degrees of straight up or down\n", false,
+     message_role::status},
 };
 
 constexpr bool rows_follow_the_kinds() {
   for (std::size_t i = 0; i < std::size(message_table); ++i) {
     if (static_cast<std::size_t>(message_table[i].kind) != i) return false;
   }
-  return static_cast<std::size_t>(creating_test_scene) + 1 == std::size(message_table);
+  return static_cast<std::size_t>(report_vertical_views) + 1 == std::size(message_table);
 }
 static_assert(rows_follow_the_kinds(), "one row per message_kind, in its order");
 
@@ -123,17 +136,16 @@ const message_row& message_of(message_kind kind) {
 std::string_view fixed_message(message_kind kind) { return message_of(kind).text; }
 
 std::string message_text(const failure& f) {
-  return row_text(f.kind, f.argument, f.second_argument);
+  return row_text(f.kind, {f.argument, f.second_argument});
 }
 
-std::string row_text(message_kind kind, std::string_view first, std::string_view second) {
+std::string row_text(message_kind kind, std::initializer_list<std::string_view> arguments) {
   std::string_view text = message_of(kind).text;
-  const std::array<std::string_view, 2> arguments{first, second};
   std::string printed;
   std::size_t next_argument = 0;
   for (std::size_t mark; (mark = text.find(argument_mark)) != std::string_view::npos;) {
     printed += text.substr(0, mark);
-    if (next_argument < arguments.size()) printed += arguments[next_argument++];
+    if (next_argument < arguments.size()) printed += arguments.begin()[next_argument++];
     text.remove_prefix(mark + argument_mark.size());
   }
   printed += text;

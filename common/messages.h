@@ -6,6 +6,8 @@
 // run goes. A row holds the exact text printed, with "{}" where the
 // arguments go.
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 enum class message_kind {
@@ -59,6 +61,15 @@ enum class message_kind {
   computing_frames,     // followed by the progress text
   generating_frames,    // followed by the progress text
   creating_test_scene,  // {} the test scene
+  // The motion report's summary, on standard output.
+  report_written,  // {} the report file
+  report_one_frame,
+  report_steps,           // {} to {} the least and largest step, {} their spread
+  report_largest_pan,     // {} degrees, {} the frame
+  report_fast_pans,       // {} the frames that pan, {} the limit, {} the angle, {} the fps
+  report_no_roll,         // {} degrees (0)
+  report_largest_roll,    // {} degrees, {} the frame
+  report_vertical_views,  // {} the frames that look, {} the margin
 };
 
 // What a row is: an error a run ends with, a warning, or a status line.
@@ -79,6 +90,7 @@ const message_row& message_of(message_kind kind);
 // table itself, so printing it needs no memory.
 std::string_view fixed_message(message_kind kind);
 
-// The text of `kind` as printed, its "{}" marks filled with `first` and
-// `second` in turn (the marks in an argument are printed as they are).
-std::string row_text(message_kind kind, std::string_view first = {}, std::string_view second = {});
+// The text of `kind` as printed, its "{}" marks filled with `arguments` in
+// turn (a mark without an argument left empty; the marks in an argument are
+// printed as they are).
+std::string row_text(message_kind kind, std::initializer_list<std::string_view> arguments = {});

@@ -27,9 +27,9 @@ TEST(Messages, OnlyAFileLayerFailureHasAReasonForStandardError) {
 }
 
 TEST(Messages, WarningsAndStatusLinesFillTheirArgumentsAsErrorsDo) {
-  EXPECT_EQ(row_text(message_kind::creating_test_scene, "a{}_3D.POV"),
+  EXPECT_EQ(row_text(message_kind::creating_test_scene, {"a{}_3D.POV"}),
             "Creating test script file: a{}_3D.POV\n");
-  EXPECT_EQ(row_text(message_kind::example_runs_on, "x.BAT"),
+  EXPECT_EQ(row_text(message_kind::example_runs_on, {"x.BAT"}),
             "\nWARNING: Example file does not end in a line break, so each frame runs on into the "
             "next: x.BAT\n");
   EXPECT_EQ(message_of(message_kind::near_vertical_view).role, message_role::warning);

@@ -417,32 +417,57 @@ TEST(CommandLine, LongOptionNumbersFollowThePointFileGrammar) {
     const char* arg;
     bool accepted;
   };
+  // clang-format off
   const number_case cases[] = {
-      {"--ease=3", true},       {"--ease=+3", true},  // changed: refused before
-      {"--ease=3.0", true},                           // changed: refused before
-      {"--ease=3e0", true},                           // changed: refused before
+      {"--ease=3", true},
+      {"--ease=+3", true},  // changed: refused before
+      {"--ease=3.0", true},  // changed: refused before
+      {"--ease=3e0", true},  // changed: refused before
       {"--ease=000003", true},  // changed: refused before (more than five digits)
-      {"--ease=32767", true},   {"--ease=32768", false},
-      {"--ease=0", false},      {"--ease=2.5", false},
-      {"--ease=3x", false},     {"--ease=0x3", false},
-      {"--ease= 3", false},     {"--ahead=2.5", true},
-      {"--ahead=.5", true},     {"--ahead=5.", true},
-      {"--ahead=+1e-3", true},  {"--ahead=4e-320", true},  // changed: refused before (a subnormal)
-      {"--ahead=0x10", false},                             // changed: accepted as 16 before
-      {"--ahead=0x1p3", false},                            // changed: accepted as 8 before
-      {"--ahead=\n2", false},                              // changed: accepted as 2 before
-      {"--ahead=inf", false},   {"--ahead=nan", false},
-      {"--ahead=1e999", false}, {"--ahead=1e-400", false},
-      {"--ahead=1e", false},    {"--ahead=2 ", false},
-      {"--ahead=0", false},     {"--bank=30", true},
-      {"--bank=89.999", true},  {"--bank=3e1", true},
+      {"--ease=32767", true},
+      {"--ease=32768", false},
+      {"--ease=0", false},
+      {"--ease=2.5", false},
+      {"--ease=3x", false},
+      {"--ease=0x3", false},
+      {"--ease= 3", false},
+      {"--ahead=2.5", true},
+      {"--ahead=.5", true},
+      {"--ahead=5.", true},
+      {"--ahead=+1e-3", true},
+      {"--ahead=4e-320", true},  // changed: refused before (a subnormal)
+      {"--ahead=0x10", false},  // changed: accepted as 16 before
+      {"--ahead=0x1p3", false},  // changed: accepted as 8 before
+      {"--ahead=\n2", false},  // changed: accepted as 2 before
+      {"--ahead=inf", false},
+      {"--ahead=nan", false},
+      {"--ahead=1e999", false},
+      {"--ahead=1e-400", false},
+      {"--ahead=1e", false},
+      {"--ahead=2 ", false},
+      {"--ahead=0", false},
+      {"--bank=30", true},
+      {"--bank=89.999", true},
+      {"--bank=3e1", true},
       {"--bank=0x10", false},  // changed: accepted as 16 before
-      {"--bank=90", false},     {"--bank=0", false},
-      {"--bank=-5", false},     {"--bank=infinity", false},
-      {"--up=0,0,1", true},     {"--up= 0 , 0 , 1 ", true},
-      {"--up=0,0,1e0", true},   {"--up=0,0,0x1", false},
-      {"--up=0,0,inf", false},  {"--up=0,0,0", false},
+      {"--bank=90", false},
+      {"--bank=0", false},
+      {"--bank=-5", false},
+      {"--bank=infinity", false},
+      {"--up=0,0,1", true},
+      {"--up= 0 , 0 , 1 ", true},
+      {"--up=0,0,1e0", true},
+      {"--up=0,0,0x1", false},
+      {"--up=0,0,inf", false},
+      {"--up=0,0,0", false},
+      {"--fps=30", true},
+      {"--fps=3e1", true},  // changed: refused before
+      {"--fps=+25", true},  // changed: refused before
+      {"--fps=0x19", false},
+      {"--fps=25.5", false},
+      {"--fps=0", false},
   };
+  // clang-format on
   for (const number_case& c : cases) {
     SCOPED_TRACE(c.arg);
     parsed p = parse({"p", "s", c.arg});
@@ -455,4 +480,36 @@ TEST(CommandLine, LongOptionNumbersFollowThePointFileGrammar) {
   EXPECT_EQ(parse({"p", "s", "--ease=3.0"}).settings.camera.ease_frames, 3);
   EXPECT_EQ(parse({"p", "s", "--ahead=+1e-3"}).settings.camera.ahead, 1e-3);
   EXPECT_EQ(parse({"p", "s", "--bank=3e1"}).settings.orientation.bank_degrees, 30.0);
+}
+
+TEST(CommandLine, ReportOptionsNameTheReportAndItsFrameRate) {
+  parsed p = parse({"p", "s", "--report=shots/motion", "-l1,2.5,-3", "--fps=30"});
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
+  EXPECT_EQ(p.settings.report.name, "shots/motion");
+  EXPECT_EQ(p.settings.report.fps, 30);
+  EXPECT_EQ(p.settings.fixed_look_at_point, (point{1, 2.5, -3}));
+
+  p = parse({"p", "s", "-t"});
+  ASSERT_FALSE(p.refusal);
+  EXPECT_EQ(p.settings.report.name, "");
+  EXPECT_EQ(p.settings.report.fps, 25);
+
+  const refusal rows[] = {
+      {{"p", "s", "--report"}, "\nERROR: Invalid option.\n\n--report"},
+      {{"p", "s", "--report="}, "\nERROR: Invalid option.\n\n--report="},
+      {{"p", "s", "--fps=0"}, "\nERROR: Invalid number: --fps=0\n\n"},
+      {{"p", "s", "--fps=2.5"}, "\nERROR: Invalid number: --fps=2.5\n\n"},
+      {{"p", "s", "--fps=32768"}, "\nERROR: Invalid number: --fps=32768\n\n"},
+      // The report measures every view: a fixed look_at must be three numbers.
+      {{"p", "s", "-lFocus", "--report=r"},
+       "\nERROR: Options cannot be combined: --report and -l\n\n"},
+      {{"p", "s", "--report=r", "-l1,2"},
+       "\nERROR: Options cannot be combined: --report and -l\n\n"},
+  };
+  for (const refusal& r : rows) expect_refused(r);
+
+  const std::string help = help_text();
+  for (std::string_view line : {"  --report=NAME ", "  --fps=N "}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
 }
