@@ -113,6 +113,29 @@ result<std::vector<frame_camera>> run_cameras(const run_settings& s, const frame
   return cameras;
 }
 
+// With a report: the template camera's field of view and, in the modes that
+// compute no cameras of their own (the test scene, the preview), the cameras.
+status prepare_report(const run_settings& s, const frame_plan& plan, const run_path& path,
+                      std::string_view template_text, bool preview, report_input& report) {
+  if (s.report.name.empty()) return std::nullopt;
+  report.camera_angle = template_camera_angle(template_text);
+  if (!preview && !s.test_scene) return std::nullopt;
+  result<std::vector<frame_camera>> cameras = run_cameras(s, plan, path);
+  if (!cameras) return cameras.error();
+  report.cameras = std::move(*cameras);
+  return std::nullopt;
+}
+
+// The preview of the path in the run's plane.
+status show_preview(const run_settings& s, const run_path& path, console& out) {
+  // What was printed stays on the main screen.
+  if (!flush_console(out)) return standard_output_failed();
+  std::span<const point> target;
+  if (path.target) target = path.target->position;
+  show_plane_preview(*s.preview_plane, path.camera.control_points, path.camera.position, target);
+  return std::nullopt;
+}
+
 // Exactly one output mode: the test scene, else the preview, else the frame
 // scripts (or the animation that replaces them). With a report, every mode
 // computes the cameras, before anything is written or shown, and the
@@ -120,31 +143,31 @@ result<std::vector<frame_camera>> run_cameras(const run_settings& s, const frame
 status run_output_mode(const run_settings& s, const frame_plan& plan, const run_path& path,
                        report_input& report, console& out) {
   const camera_path& camera = path.camera;
-  const bool reporting = !s.report.name.empty();
   const bool preview = s.preview_plane && !s.test_scene;
   std::string template_text;
-  if (!preview || reporting) {
+  if (!preview || !s.report.name.empty()) {
     if (status missing = read_template(s, template_text)) return missing;
   }
-  if (reporting) report.camera_angle = template_camera_angle(template_text);
-  if (reporting && (preview || s.test_scene)) {
-    result<std::vector<frame_camera>> cameras = run_cameras(s, plan, path);
-    if (!cameras) return cameras.error();
-    report.cameras = std::move(*cameras);
-  }
-  if (preview) {
-    // What was printed stays on the main screen.
-    if (!flush_console(out)) return standard_output_failed();
-    std::span<const point> target;
-    if (path.target) target = path.target->position;
-    show_plane_preview(*s.preview_plane, camera.control_points, camera.position, target);
-    return std::nullopt;
-  }
+  if (status bad = prepare_report(s, plan, path, template_text, preview, report)) return bad;
+  if (preview) return show_preview(s, path, out);
   if (s.test_scene) {
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out);
   }
   return write_frame_output(s, plan, path, template_text, report.cameras, out);
+}
+
+// After the output mode: the batch file, then the motion report, each when
+// asked for.
+status write_batch_and_report(const run_settings& s, const frame_plan& plan,
+                              const report_input& report, console& out) {
+  if (s.batch) {
+    if (status bad = write_batch_file({s.batch_file, s.example_batch_file, plan}, out)) return bad;
+  }
+  if (s.report.name.empty()) return std::nullopt;
+  const report_job job{
+      s.report.name, s.orientation.up.value_or(pov_ray_up), {report.camera_angle, s.report.fps}};
+  return write_motion_report(job, report.cameras, out);
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -171,17 +194,7 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (status clash = check_outputs(settings, plan)) return clash;
   report_input report;
   if (status bad = run_output_mode(settings, plan, *path, report, out)) return bad;
-  if (settings.batch) {
-    if (status bad =
-            write_batch_file({settings.batch_file, settings.example_batch_file, plan}, out)) {
-      return bad;
-    }
-  }
-  if (settings.report.name.empty()) return std::nullopt;
-  const report_job job{settings.report.name,
-                       settings.orientation.up.value_or(pov_ray_up),
-                       {report.camera_angle, settings.report.fps}};
-  return write_motion_report(job, report.cameras, out);
+  return write_batch_and_report(settings, plan, report, out);
 }
 
 // The failure's message on standard output; when the file layer failed, its
