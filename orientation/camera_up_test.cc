@@ -137,6 +137,26 @@ TEST(LevelUpVectors, ClimbStraightUpAndOverStaysLevelAndNeverSpins) {
   }
 }
 
+TEST(LevelUpVectors, TheLengthOfTheViewsDoesNotMatter) {
+  // Views whose squared length overflows or underflows a double (a path with
+  // coordinates near 1e200) orient their pictures as the same views of
+  // ordinary length do.
+  const std::vector<point> views = views_along(climb_and_turn, 90);
+  const std::vector<frame_up> ups = level_up_vectors(views, y_up);
+  for (double scale : {1e200, 1e-200}) {
+    SCOPED_TRACE("scale " + std::to_string(std::log10(scale)));
+    std::vector<point> scaled;
+    for (const point& v : views) scaled.push_back(scale * v);
+    const std::vector<frame_up> scaled_ups = level_up_vectors(scaled, y_up);
+    ASSERT_EQ(scaled_ups.size(), ups.size());
+    for (std::size_t i = 0; i < ups.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i + 1));
+      EXPECT_LT(length(scaled_ups[i].sky - ups[i].sky), level_tolerance);
+      EXPECT_LT(length(scaled_ups[i].picture_up - ups[i].picture_up), level_tolerance);
+    }
+  }
+}
+
 TEST(LevelUpVectors, ComesBackToLevelGraduallyAfterTheVertical) {
   const std::vector<point> views = views_along(climb_and_turn, 2000);
   const std::vector<frame_up> ups = level_up_vectors(views, y_up);
