@@ -18,7 +18,17 @@ constexpr double opposite_tolerance = 1e-12;
 
 double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
 
-point unit(const point& v) { return (1.0 / length(v)) * v; }
+// `v` divided by its largest coordinate (nonzero for a nonzero `v`), so
+// that the squares in its length neither overflow nor underflow.
+point scaled_down(const point& v) {
+  const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+  return {v.x / largest, v.y / largest, v.z / largest};
+}
+
+point unit(const point& v) {
+  const point scaled = scaled_down(v);
+  return (1.0 / length(scaled)) * scaled;
+}
 
 // `v` without its component along the unit vector `axis`.
 point perpendicular_part(const point& v, const point& axis) { return v - dot(v, axis) * axis; }
@@ -66,9 +76,10 @@ constexpr double level_offset_tolerance = 1e-6;
 }  // namespace
 
 double degrees_from_vertical(const point& view, const point& up) {
-  const double along = std::abs(dot(view, up));
-  const double across = length(cross(view, up));
-  if (along == 0.0 && across == 0.0) return 0.0;
+  if (view == point{}) return 0.0;
+  const point scaled = scaled_down(view);
+  const double along = std::abs(dot(scaled, up));
+  const double across = length(cross(scaled, up));
   return std::atan2(across, along) * (180.0 / std::numbers::pi);
 }
 
