@@ -272,6 +272,12 @@ void bank_up_vectors(std::span<const point> views, std::span<const double> turns
   }
 }
 
+point without_rounding_dust(const point& sky) {
+  const double least = sky_rounding_tolerance * length(sky);
+  auto clean = [least](double c) { return std::abs(c) < least || c == 0.0 ? 0.0 : c; };
+  return {clean(sky.x), clean(sky.y), clean(sky.z)};
+}
+
 std::optional<std::size_t> first_near_vertical(std::span<const point> views, const point& up) {
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (degrees_from_vertical(views[i], up) < near_vertical_degrees) return i;

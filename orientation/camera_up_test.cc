@@ -375,3 +375,24 @@ TEST(FirstNearVertical, NamesTheFirstViewWithinOneDegree) {
 }
 
 }  // namespace
+
+TEST(WithoutRoundingDust, ZeroesOnlyWhatIsLostInRounding) {
+  struct dust_case {
+    std::string name;
+    point sky, expected;
+  };
+  const std::vector<dust_case> cases{
+      {"rounding beside a unit sky", {-1.0, 3.5e-15, 0.0}, {-1.0, 0.0, 0.0}},
+      {"negative zeros", {-0.0, -1.0, -0.0}, {0.0, -1.0, 0.0}},
+      {"a small real component stays", {0.6, 1e-8, -0.8}, {0.6, 1e-8, -0.8}},
+      {"relative to the length", {1e-20, 5e-35, 0.0}, {1e-20, 0.0, 0.0}},
+  };
+  for (const dust_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const point clean = without_rounding_dust(c.sky);
+    EXPECT_EQ(clean, c.expected);
+    for (double component : {clean.x, clean.y, clean.z}) {
+      EXPECT_FALSE(component == 0.0 && std::signbit(component));
+    }
+  }
+}
