@@ -361,6 +361,13 @@ TEST(TurnSharpness, IsTheCurvatureSeenFromAboveAndNothingOnAClimb) {
   for (const turn_case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NEAR(turn_sharpness(c.velocity, c.acceleration, y_up), c.expected, 1e-15);
+    // The same path k times as large (its derivatives k times as large) turns
+    // 1/k times as sharply, also where the cube of its speed would overflow a
+    // double or underflow it.
+    for (double k : {1e-110, 1e110, 1e150}) {
+      SCOPED_TRACE("scaled by " + std::to_string(std::log10(k)));
+      EXPECT_NEAR(k * turn_sharpness(k * c.velocity, k * c.acceleration, y_up), c.expected, 1e-15);
+    }
   }
 }
 
