@@ -18,12 +18,16 @@ constexpr double opposite_tolerance = 1e-12;
 
 double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
 
+double largest_coordinate(const point& v) {
+  return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+
+// `v` divided by `by`.
+point divided(const point& v, double by) { return {v.x / by, v.y / by, v.z / by}; }
+
 // `v` divided by its largest coordinate (nonzero for a nonzero `v`), so
 // that the squares in its length neither overflow nor underflow.
-point scaled_down(const point& v) {
-  const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-  return {v.x / largest, v.y / largest, v.z / largest};
-}
+point scaled_down(const point& v) { return divided(v, largest_coordinate(v)); }
 
 point unit(const point& v) {
   const point scaled = scaled_down(v);
@@ -251,9 +255,15 @@ std::vector<frame_up> level_up_vectors(std::span<const point> views, const point
 double turn_sharpness(const point& velocity, const point& acceleration, const point& up) {
   const double weight = level_weight(degrees_from_vertical(velocity, up));
   if (weight == 0.0) return 0.0;
-  const double horizontal = length(perpendicular_part(velocity, up));
+  // Both derivatives divided by the velocity's largest coordinate s, which
+  // multiplies the curvature by s, so that neither the cross product nor the
+  // cube of the speed overflows or underflows on a path of any size.
+  const double s = largest_coordinate(velocity);
+  const point v = divided(velocity, s);
+  const point a = divided(acceleration, s);
+  const double horizontal = length(perpendicular_part(v, up));
   // up . (h(v) x h(a)) = up . (v x a) for the horizontal parts h.
-  return weight * dot(up, cross(velocity, acceleration)) / (horizontal * horizontal * horizontal);
+  return weight * dot(up, cross(v, a)) / (horizontal * horizontal * horizontal) / s;
 }
 
 void bank_up_vectors(std::span<const point> views, std::span<const double> turns,
