@@ -317,10 +317,10 @@ std::string_view take_block_piece(reader& r, int& depth) {
   return {};
 }
 
-// From just inside a camera block's '{', the value of the last plain number
-// after an "angle" among the words of the block itself (at depth 1, inside no
-// nested block), with the reader past the block's '}'; nothing when there is
-// none.
+// From just inside a camera block's '{', the plain number after the last
+// "angle" among the words of the block itself (at depth 1, inside no nested
+// block), with the reader past the block's '}'; nothing when there is no such
+// word or no plain number follows the last one.
 std::optional<double> block_angle(reader& r) {
   std::optional<double> angle;
   for (int depth = 1; depth > 0 && !at_end(r);) {
