@@ -236,7 +236,7 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
   const point up = orientation.up.value_or(pov_ray_up);
   if (!orientation.level || (rule.fixed_look_at && !rule.fixed_look_at_point)) {
     if (orientation.up || orientation.level) {
-      for (frame_camera& camera : cameras) camera.sky = up;
+      for (frame_camera& camera : cameras) camera.sky = without_rounding_dust(up);
     }
     return std::nullopt;
   }
@@ -251,7 +251,8 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
   if (orientation.bank_degrees > 0.0) {
     bank_up_vectors(views, turns_of(path, cameras.size(), up), orientation.bank_degrees, ups);
   }
-  for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i].sky = ups[i].sky;
+  for (std::size_t i = 0; i < cameras.size(); ++i)
+    cameras[i].sky = without_rounding_dust(ups[i].sky);
   return std::nullopt;
 }
 
