@@ -36,10 +36,6 @@ status read_target_points(const std::string& file, control_point_list& target) {
   return read_point_file(file, refusals, target);
 }
 
-bool all_finite(const std::vector<point>& points) {
-  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
-}
-
 }  // namespace
 
 status make_run_path(const run_settings& s, const control_point_list& control, run_path& path,
@@ -52,8 +48,9 @@ status make_run_path(const run_settings& s, const control_point_list& control, r
   request.num_positions = num_positions;
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
+  request.ahead = c.ahead;
   path.camera = make_camera_path(control.points, control.closed, request, progress);
-  if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
+  if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
   if (c.target_file.empty()) return std::nullopt;
 
   control_point_list target;
@@ -63,7 +60,7 @@ status make_run_path(const run_settings& s, const control_point_list& control, r
   target_request.degree = std::min(s.degree, static_cast<int>(target.points.size()) - 1);
   target_request.sampling.loop = false;
   target_request.measure = false;
-  path.target = make_camera_path(target.points, target.closed, target_request);
-  if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
+  path.target = make_camera_path(target.points, target.closed, target_request, progress);
+  if (!path_in_range(*path.target)) return number_out_of_range(c.target_file);
   return std::nullopt;
 }

@@ -43,9 +43,7 @@ status cameras_of_run(const frame_job& job, const run_path& path, const look_rul
   if (job.static_look_at.empty() && rule.ahead > 0.0) {
     const camera_path& camera = path.camera;
     return cameras_looking_at(
-        job, job.point_file,
-        [&](std::size_t i) { return point_along(camera, camera.distance[i] + rule.ahead); },
-        cameras);
+        job, job.point_file, [&](std::size_t i) { return camera.ahead[i]; }, cameras);
   }
   return compute_frame_cameras(job, cameras);
 }

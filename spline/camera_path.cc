@@ -2,8 +2,10 @@
 
 #include "spline/bspline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 namespace {
 
@@ -30,10 +32,42 @@ point direction_at(const camera_path& path, double u, bool at_end) {
   return unit_or_zero(difference(here, curve_point(path.curve.curve, inside)));
 }
 
-std::vector<point> points_at(const bspline_curve& c, const std::vector<double>& parameters) {
+// The point at arc length `s` along the measured path (as point_along says),
+// the points on the curve from `on_curve(u)`.
+template <typename evaluate>
+point along(const camera_path& path, double s, const evaluate& on_curve) {
+  const measured_curve& m = path.curve;
+  const double whole = total_length(m);
+  if (path.closed && whole > 0.0) {
+    s = std::fmod(s, whole);
+    if (s < 0.0) s += whole;
+  } else if (s > whole) {
+    const point end = path.position.back();
+    return offset(end, direction_at(path, m.curve.end, true), s - whole);
+  } else if (s < 0.0) {
+    const point start = path.position.front();
+    return offset(start, direction_at(path, m.curve.begin, false), -s);
+  }
+  return on_curve(parameter_at(m, s));
+}
+
+// `count` points, the i-th from `point_of(i, walker, within)`, evaluated on
+// one walker along the measured curve, with `progress` told of each (and
+// `within` of how far a span's extraction inside one has come).
+template <typename evaluate>
+std::vector<point> walk_positions(const camera_path& path, std::size_t count,
+                                  const spline_progress& progress, const evaluate& point_of) {
+  curve_walker walker(path.curve);
+  int current = 0;
+  std::function<void(double)> within;
+  if (progress) within = [&](double f) { progress(current, f); };
   std::vector<point> out;
-  out.reserve(parameters.size());
-  for (double u : parameters) out.push_back(curve_point(c, u));
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    current = static_cast<int>(i);
+    if (progress) progress(current, 0.0);
+    out.push_back(point_of(i, walker, within));
+  }
   return out;
 }
 
@@ -89,9 +123,12 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   }
 
   path.curve = measure_curve(path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
-                                       : clamped_curve(control, r.degree + 1));
+                                       : clamped_curve(control, r.degree + 1),
+                             progress);
   const bspline_curve& c = path.curve.curve;
   const double whole = total_length(path.curve);
+  // A length beyond the largest double places nothing (path_in_range says so).
+  if (!std::isfinite(whole)) return path;
   // A curve of no length (or a single position) is sampled by parameter.
   const bool by_length = r.sampling.even && whole > 0.0 && r.num_positions > 1;
   std::vector<double> parameters;
@@ -110,32 +147,40 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
       path.distance.back() = whole;
     }
   }
-  if (path.loop) {
-    path.position = points_at(c, parameters);
-    path.position.back() = path.position.front();
-  } else if (by_length) {
-    path.position = points_at(c, parameters);
-    path.position.front() = control.front();
-    path.position.back() = control.back();
+  if (path.loop || by_length) {
+    path.position = walk_positions(path, parameters.size(), progress,
+                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                     return walker.at(parameters[i], within);
+                                   });
+    if (path.loop) {
+      path.position.back() = path.position.front();
+    } else {
+      path.position.front() = control.front();
+      path.position.back() = control.back();
+    }
   } else {
     // Exactly the default positions.
     path.position = positions_by_parameter(control, r, progress);
+  }
+  if (r.measure && r.ahead > 0.0) {
+    path.ahead = walk_positions(path, path.distance.size(), progress,
+                                [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                  return along(path, path.distance[i] + r.ahead,
+                                               [&](double u) { return walker.at(u, within); });
+                                });
   }
   return path;
 }
 
 point point_along(const camera_path& path, double s) {
-  const measured_curve& m = path.curve;
-  const double whole = total_length(m);
-  if (path.closed && whole > 0.0) {
-    s = std::fmod(s, whole);
-    if (s < 0.0) s += whole;
-  } else if (s > whole) {
-    const point end = path.position.back();
-    return offset(end, direction_at(path, m.curve.end, true), s - whole);
-  } else if (s < 0.0) {
-    const point start = path.position.front();
-    return offset(start, direction_at(path, m.curve.begin, false), -s);
-  }
-  return curve_point(m.curve, parameter_at(m, s));
+  return along(path, s, [&](double u) { return curve_point(path.curve.curve, u); });
+}
+
+bool path_in_range(const camera_path& path) {
+  const auto finite = [](const std::vector<point>& points) {
+    return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
+  };
+  const bool measured = !path.curve.pieces.empty();
+  return finite(path.position) && finite(path.ahead) &&
+         (!measured || std::isfinite(total_length(path.curve)));
 }
