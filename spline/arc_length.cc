@@ -270,6 +270,7 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
   }
   if (m.curve.order < 2) return m;
   const std::vector<int> spans = nonempty_spans(m.scaled);
+  const bool keep = static_cast<long long>(spans.size()) * m.curve.order <= kept_bezier_points;
   const cosine_table cosine;
   const double epsilon = std::numeric_limits<double>::epsilon();
   span_bezier bezier;
@@ -290,6 +291,7 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
     builder.tolerance = std::max(length_tolerance * std::abs(mean_speed),
                                  noise_factor * (m.curve.order) * epsilon * largest);
     builder.add(from, to, whole, 0);
+    if (keep) m.spans.push_back(bezier);
   }
   return m;
 }
@@ -346,15 +348,22 @@ curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}
 point curve_walker::at(double u, const std::function<void(double)>& progress) {
   u = std::clamp(u, m.curve.begin, m.curve.end);
   if (m.curve.order < 2 || m.curve.control.empty()) return curve_point(m.curve, u);
-  if (bezier.span < 0 || u < bezier.begin || u > bezier.end) {
+  if (current == nullptr || u < current->begin || u > current->end) {
     // The last span that starts at or before u, as curve_point takes it.
     const int n = static_cast<int>(m.scaled.control.size()) - 1;
     const auto first = m.scaled.knots.begin() + m.scaled.order;
     const auto last = m.scaled.knots.begin() + n + 1;
     int s = static_cast<int>(std::upper_bound(first, last, u) - m.scaled.knots.begin()) - 1;
     s = std::clamp(s, m.scaled.order - 1, n);
-    extract_span(m.scaled, s, bezier, progress);
+    const auto kept = std::lower_bound(m.spans.begin(), m.spans.end(), s,
+                                       [](const span_bezier& b, int v) { return b.span < v; });
+    if (kept != m.spans.end() && kept->span == s) {
+      current = &*kept;
+    } else {
+      extract_span(m.scaled, s, extracted, progress);
+      current = &extracted;
+    }
   }
-  const point p = span_point(bezier, u);
+  const point p = span_point(*current, u);
   return {p.x * m.unit, p.y * m.unit, p.z * m.unit};
 }

@@ -59,6 +59,19 @@ struct speed_piece {
   std::array<double, chebyshev_points + 1> integral{};
 };
 
+// One knot span of a curve as a Bezier curve.
+struct span_bezier {
+  int span = -1;  // the knot span s: knots[s] <= u < knots[s+1]
+  double begin = 0.0;
+  double end = 0.0;
+  std::vector<point> points;      // the span's Bezier points (degree p)
+  std::vector<point> derivative;  // the derivative's Bezier points (degree p - 1)
+};
+
+// The spans' Bezier points are kept with the measured curve while there are
+// at most this many in all (24 MB); beyond, each evaluation extracts its span again.
+inline constexpr long long kept_bezier_points = 1LL << 20;
+
 // A curve with its derivative and the pieces its length is measured on.
 struct measured_curve {
   bspline_curve curve;
@@ -67,6 +80,7 @@ struct measured_curve {
   double unit = 1.0;                // the measuring scale: a power of two, lengths below times it
   std::vector<speed_piece> pieces;  // in parameter order, covering the curve's range
   double scaled_length = 0.0;       // the whole length in the measuring scale
+  std::vector<span_bezier> spans;   // every knot span's Bezier points, when they are kept
 };
 
 // Measures `curve`: zero length for an order below 2 (a curve of isolated
@@ -84,15 +98,6 @@ double length_at(const measured_curve& m, double u);
 // [0, total_length]; the start of the range for a curve of no length.
 double parameter_at(const measured_curve& m, double s);
 
-// One knot span of a curve as a Bezier curve.
-struct span_bezier {
-  int span = -1;  // the knot span s: knots[s] <= u < knots[s+1]
-  double begin = 0.0;
-  double end = 0.0;
-  std::vector<point> points;      // the span's Bezier points (degree p)
-  std::vector<point> derivative;  // the derivative's Bezier points (degree p - 1)
-};
-
 // Evaluates a measured curve span by span, keeping the Bezier points of the
 // span last evaluated, so that ascending parameters extract each span once
 // (O(p^2)) and cost O(p) at most each.
@@ -106,5 +111,6 @@ class curve_walker {
 
  private:
   const measured_curve& m;
-  span_bezier bezier;
+  const span_bezier* current = nullptr;  // the span last evaluated
+  span_bezier extracted;                 // its Bezier points, when the curve keeps none
 };

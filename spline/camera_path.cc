@@ -21,15 +21,20 @@ point unit_or_zero(const point& v) {
 
 point difference(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-// The direction in which the curve leaves `u`: the derivative, or where it
-// vanishes the chord to a point just inside the curve.
-point direction_at(const camera_path& path, double u, bool at_end) {
-  point d = unit_or_zero(curve_point(path.curve.speed, u));
+// The direction in which the clamped curve leaves its end (or, backwards, its
+// start): the derivative there, its last (first) control point, or where that
+// vanishes or is out of range the chord to a point just inside the curve,
+// evaluated by `on_curve(u)`.
+template <typename evaluate>
+point direction_at_end(const camera_path& path, bool at_end, const evaluate& on_curve) {
+  const measured_curve& m = path.curve;
+  const point& derivative = at_end ? m.speed.control.back() : m.speed.control.front();
+  point d = unit_or_zero(derivative);
   if (d != point{}) return at_end ? d : point{-d.x, -d.y, -d.z};
-  const double whole = total_length(path.curve);
-  const double inside = parameter_at(path.curve, at_end ? whole * (1.0 - 1e-9) : whole * 1e-9);
-  const point here = curve_point(path.curve.curve, u);
-  return unit_or_zero(difference(here, curve_point(path.curve.curve, inside)));
+  const double whole = total_length(m);
+  const double inside = parameter_at(m, at_end ? whole * (1.0 - 1e-9) : whole * 1e-9);
+  const point here = on_curve(at_end ? m.curve.end : m.curve.begin);
+  return unit_or_zero(difference(here, on_curve(inside)));
 }
 
 // The point at arc length `s` along the measured path (as point_along says),
@@ -43,10 +48,10 @@ point along(const camera_path& path, double s, const evaluate& on_curve) {
     if (s < 0.0) s += whole;
   } else if (s > whole) {
     const point end = path.position.back();
-    return offset(end, direction_at(path, m.curve.end, true), s - whole);
+    return offset(end, direction_at_end(path, true, on_curve), s - whole);
   } else if (s < 0.0) {
     const point start = path.position.front();
-    return offset(start, direction_at(path, m.curve.begin, false), -s);
+    return offset(start, direction_at_end(path, false, on_curve), -s);
   }
   return on_curve(parameter_at(m, s));
 }
