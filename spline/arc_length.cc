@@ -18,6 +18,16 @@ constexpr double bernstein_cutoff = 1e-21;
 // the last two together cannot be told from noise below four times it.
 constexpr double noise_factor = 4.0;
 
+// Halving a piece shrinks the tail of a resolved smooth speed by about 2^16,
+// of one with a kink (where C' vanishes) by about 2; when the tail is within
+// noise_reach of the noise bound (which rounding that grows with the distance
+// from the largest basis function can exceed a few times) and neither half's
+// tail is below stagnation times the whole's, the tail is rounding noise and
+// the halves are accepted. Far above the noise a wide piece may not shrink
+// yet, so there halving goes on.
+constexpr double stagnation = 0.75;
+constexpr double noise_reach = 256.0;
+
 // A piece with a kink in its speed (where C' vanishes) converges slowly; no
 // piece is halved more often than this.
 constexpr int max_halvings = 48;
@@ -220,6 +230,7 @@ struct span_builder {
   std::vector<speed_piece>& pieces;
   double& length;  // the running length in the measuring scale
   double tolerance = 0.0;
+  double noise = 0.0;  // the bound on the samples' rounding
 
   samples coefficients(double from, double to) const {
     const double middle = 0.5 * (from + to);
@@ -232,18 +243,39 @@ struct span_builder {
     return chebyshev_coefficients(f, cosine);
   }
 
+  static double tail_of(const samples& c) { return std::abs(c[top - 1]) + std::abs(c[top]); }
+
+  // Adds [from, to], whose interpolant has the coefficients `c`, as accepted pieces.
   void add(double from, double to, const samples& c, int halvings) {
     const double middle = 0.5 * (from + to);
-    const double tail = std::abs(c[top - 1]) + std::abs(c[top]);
+    const double tail = tail_of(c);
     // A sample that is not a number accepts the piece: the length is then no number either.
     const bool settled = !(tail > tolerance);
-    if (!settled && halvings < max_halvings && middle > from && middle < to) {
-      add(from, middle, coefficients(from, middle), halvings + 1);
-      add(middle, to, coefficients(middle, to), halvings + 1);
+    if (settled || halvings >= max_halvings || !(middle > from && middle < to)) {
+      record(from, to, c);
       return;
     }
-    speed_piece piece{from, to, length, c, integral_of(c, 0.5 * (to - from))};
-    length += chebyshev_sum(piece.integral, 1.0);
+    const samples left = coefficients(from, middle);
+    const samples right = coefficients(middle, to);
+    if (tail <= noise_reach * noise &&
+        std::max(tail_of(left), tail_of(right)) > stagnation * tail) {
+      // Near the noise, halving no longer shrinks the tail: it is rounding noise.
+      record(from, middle, left);
+      record(middle, to, right);
+      return;
+    }
+    add(from, middle, left, halvings + 1);
+    add(middle, to, right, halvings + 1);
+  }
+
+  void record(double from, double to, const samples& c) {
+    speed_piece piece{from, to, length, 0.0, 0.0, c, integral_of(c, 0.5 * (to - from))};
+    piece.length = chebyshev_sum(piece.integral, 1.0);
+    // |T_m'| <= m^2 on [-1, 1]; the rate in x is half the speed.
+    for (int m = 1; m <= top; ++m) {
+      piece.bend += 0.5 * (to - from) * 0.5 * m * m * std::abs(c[static_cast<std::size_t>(m)]);
+    }
+    length += piece.length;
     pieces.push_back(piece);
   }
 };
@@ -254,6 +286,80 @@ std::size_t piece_of(const std::vector<speed_piece>& pieces, double value, key o
   const auto above = std::upper_bound(pieces.begin(), pieces.end(), value,
                                       [&](double v, const speed_piece& p) { return v < of(p); });
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - pieces.begin() - 1, 0));
+}
+
+// The length from a piece's start to x and its rate of change in x, by
+// Clenshaw's recurrence over both series at once.
+struct length_and_rate {
+  double length;
+  double rate;
+};
+
+length_and_rate integral_and_speed(const speed_piece& p, double x) {
+  double a1 = 0.0;
+  double a2 = 0.0;
+  double b1 = 0.0;
+  double b2 = 0.0;
+  a1 = p.integral[chebyshev_points];
+  for (std::size_t m = chebyshev_points - 1; m >= 1; --m) {
+    const double a0 = 2.0 * x * a1 - a2 + p.integral[m];
+    const double b0 = 2.0 * x * b1 - b2 + p.speed[m];
+    a2 = a1;
+    a1 = a0;
+    b2 = b1;
+    b1 = b0;
+  }
+  const double half = 0.5 * (p.end - p.begin);
+  return {x * a1 - a2 + p.integral[0], half * (x * b1 - b2 + p.speed[0])};
+}
+
+// The last lookup in a piece, where the next one along it starts its search.
+struct lookup_state {
+  std::size_t piece = static_cast<std::size_t>(-1);
+  double wanted = 0.0;
+  double x = 0.0;
+  double rate = 0.0;
+};
+
+// The parameter at which the length reaches `scaled` (in the measuring
+// scale) inside piece k, by Newton's method with bisection (see the header).
+double look_up(const measured_curve& m, std::size_t k, double scaled, lookup_state& last) {
+  const speed_piece& p = m.pieces[k];
+  const double wanted = scaled - p.start;
+  const double piece = p.length;
+  const double half = 0.5 * (p.end - p.begin);
+  if (!(piece > 0.0)) return p.begin;
+  const double tolerance = lookup_tolerance * m.scaled_length;
+  double low = -1.0;
+  double high = 1.0;
+  double x = last.piece == k && last.rate > 0.0 ? last.x + (wanted - last.wanted) / last.rate
+                                                : -1.0 + 2.0 * wanted / piece;
+  x = std::clamp(x, -1.0, 1.0);
+  double rate = 0.0;
+  for (int step = 0; step < max_lookup_steps; ++step) {
+    const length_and_rate here = integral_and_speed(p, x);
+    const double error = here.length - wanted;
+    rate = here.rate;
+    if (std::abs(error) <= tolerance) break;
+    if (error > 0.0) {
+      high = x;
+    } else {
+      low = x;
+    }
+    double next = rate > 0.0 ? x - error / rate : low;
+    if (!(next > low && next < high)) {
+      next = 0.5 * (low + high);
+    } else if (0.5 * p.bend * (next - x) * (next - x) <= tolerance) {
+      // Taylor's bound: the Newton step leaves an error of at most half the
+      // rate's greatest change times the step squared.
+      x = next;
+      break;
+    }
+    if (next == x) break;
+    x = next;
+  }
+  last = {k, wanted, x, rate};
+  return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
 }
 
 }  // namespace
@@ -288,8 +394,8 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
         chebyshev_sum(integral_of(whole, 0.5 * (to - from)), 1.0) / (to - from);
     double largest = 0.0;
     for (const point& d : bezier.derivative) largest = std::max(largest, length(d));
-    builder.tolerance = std::max(length_tolerance * std::abs(mean_speed),
-                                 noise_factor * (m.curve.order) * epsilon * largest);
+    builder.noise = noise_factor * m.curve.order * epsilon * largest;
+    builder.tolerance = std::max(length_tolerance * std::abs(mean_speed), builder.noise);
     builder.add(from, to, whole, 0);
     if (keep) m.spans.push_back(bezier);
   }
@@ -313,34 +419,35 @@ double parameter_at(const measured_curve& m, double s) {
   s = std::clamp(s, 0.0, whole);
   if (s == whole) return m.curve.end;
   const double scaled = s / m.unit;
-  const speed_piece& p =
-      m.pieces[piece_of(m.pieces, scaled, [](const speed_piece& q) { return q.start; })];
-  const double wanted = scaled - p.start;
-  const double piece = chebyshev_sum(p.integral, 1.0);
-  const double half = 0.5 * (p.end - p.begin);
-  const auto parameter = [&](double x) {
-    return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
-  };
-  if (!(piece > 0.0)) return p.begin;
-  const double tolerance = lookup_tolerance * m.scaled_length;
-  double low = -1.0;
-  double high = 1.0;
-  double x = std::clamp(-1.0 + 2.0 * wanted / piece, -1.0, 1.0);
-  for (int step = 0; step < max_lookup_steps; ++step) {
-    const double error = chebyshev_sum(p.integral, x) - wanted;
-    if (std::abs(error) <= tolerance) break;
-    if (error > 0.0) {
-      high = x;
-    } else {
-      low = x;
+  const std::size_t k = piece_of(m.pieces, scaled, [](const speed_piece& q) { return q.start; });
+  lookup_state state;
+  return look_up(m, k, scaled, state);
+}
+
+std::vector<double> parameters_at(const measured_curve& m, const std::vector<double>& ascending) {
+  std::vector<double> out;
+  out.reserve(ascending.size());
+  const double whole = total_length(m);
+  lookup_state state;
+  std::size_t k = 0;
+  for (double s : ascending) {
+    if (!(whole > 0.0) || !std::isfinite(whole)) {
+      out.push_back(m.curve.begin);
+      continue;
     }
-    const double rate = half * chebyshev_sum(p.speed, x);
-    double next = rate > 0.0 ? x - error / rate : low;
-    if (!(next > low && next < high)) next = 0.5 * (low + high);
-    if (next == x) break;
-    x = next;
+    s = std::clamp(s, 0.0, whole);
+    if (s == whole) {
+      out.push_back(m.curve.end);
+      continue;
+    }
+    const double scaled = s / m.unit;
+    if (k >= m.pieces.size() || scaled < m.pieces[k].start) {
+      k = piece_of(m.pieces, scaled, [](const speed_piece& q) { return q.start; });
+    }
+    while (k + 1 < m.pieces.size() && m.pieces[k + 1].start <= scaled) ++k;
+    out.push_back(look_up(m, k, scaled, state));
   }
-  return parameter(x);
+  return out;
 }
 
 curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}

@@ -52,7 +52,9 @@ inline constexpr int chebyshev_points = 17;
 struct speed_piece {
   double begin = 0.0;  // the piece's parameter range
   double end = 0.0;
-  double start = 0.0;  // the length from the curve's start to `begin`
+  double start = 0.0;   // the length from the curve's start to `begin`
+  double length = 0.0;  // the piece's own length
+  double bend = 0.0;    // a bound on the change of the length's rate in x (its second derivative)
   // The speed on the piece: a Chebyshev series in x = (2u - begin - end) / (end - begin).
   std::array<double, chebyshev_points> speed{};
   // The length from `begin` to x: a Chebyshev series in the same x.
@@ -97,6 +99,10 @@ double length_at(const measured_curve& m, double u);
 // The parameter at which the arc length from the start is `s`, clamped to
 // [0, total_length]; the start of the range for a curve of no length.
 double parameter_at(const measured_curve& m, double s);
+
+// parameter_at of each of `ascending` (non-decreasing lengths), each lookup
+// starting from the one before.
+std::vector<double> parameters_at(const measured_curve& m, const std::vector<double>& ascending);
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the
 // span last evaluated, so that ascending parameters extract each span once

@@ -140,11 +140,8 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   if (by_length) {
     std::vector<double> f = travel_fractions(r.num_positions, r.sampling.ease_frames);
     path.distance.resize(f.size());
-    parameters.resize(f.size());
-    for (std::size_t i = 0; i < f.size(); ++i) {
-      path.distance[i] = f[i] * whole;
-      parameters[i] = parameter_at(path.curve, path.distance[i]);
-    }
+    for (std::size_t i = 0; i < f.size(); ++i) path.distance[i] = f[i] * whole;
+    parameters = parameters_at(path.curve, path.distance);
   } else {
     parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
     if (r.measure) {
