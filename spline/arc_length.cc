@@ -141,13 +141,14 @@ point bernstein_sum(const std::vector<point>& b, double x) {
   return {sum.x / weights, sum.y / weights, sum.z / weights};
 }
 
-// The power of two that brings the largest coordinate of `points` below 1.
+// The power of two that brings the largest coordinate of `points` into [1, 2)
+// (2^1023 at most, the largest power of two a double holds).
 int scale_exponent(const std::vector<point>& points) {
   double largest = 0.0;
   for (const point& p : points) {
     largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
   }
-  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) + 1 : 0;
+  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
 }
 
 // The knot spans of `c` that hold part of its range.

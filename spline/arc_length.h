@@ -3,7 +3,7 @@
 // Arc length along a B-spline curve, and its inverse.
 //
 // Scale: the curve is measured with its control points multiplied by a power
-// of two (exact) that brings the largest coordinate below 1, so no square in
+// of two (exact) that brings the largest coordinate into [1, 2), so no square in
 // the speed overflows; lengths are multiplied back on the way out, and a
 // length beyond the largest double comes out infinite.
 //
