@@ -314,55 +314,6 @@ length_and_rate integral_and_speed(const speed_piece& p, double x) {
   return {x * a1 - a2 + p.integral[0], half * (x * b1 - b2 + p.speed[0])};
 }
 
-// The last lookup in a piece, where the next one along it starts its search.
-struct lookup_state {
-  std::size_t piece = static_cast<std::size_t>(-1);
-  double wanted = 0.0;
-  double x = 0.0;
-  double rate = 0.0;
-};
-
-// The parameter at which the length reaches `scaled` (in the measuring
-// scale) inside piece k, by Newton's method with bisection (see the header).
-double look_up(const measured_curve& m, std::size_t k, double scaled, lookup_state& last) {
-  const speed_piece& p = m.pieces[k];
-  const double wanted = scaled - p.start;
-  const double piece = p.length;
-  const double half = 0.5 * (p.end - p.begin);
-  if (!(piece > 0.0)) return p.begin;
-  const double tolerance = lookup_tolerance * m.scaled_length;
-  double low = -1.0;
-  double high = 1.0;
-  double x = last.piece == k && last.rate > 0.0 ? last.x + (wanted - last.wanted) / last.rate
-                                                : -1.0 + 2.0 * wanted / piece;
-  x = std::clamp(x, -1.0, 1.0);
-  double rate = 0.0;
-  for (int step = 0; step < max_lookup_steps; ++step) {
-    const length_and_rate here = integral_and_speed(p, x);
-    const double error = here.length - wanted;
-    rate = here.rate;
-    if (std::abs(error) <= tolerance) break;
-    if (error > 0.0) {
-      high = x;
-    } else {
-      low = x;
-    }
-    double next = rate > 0.0 ? x - error / rate : low;
-    if (!(next > low && next < high)) {
-      next = 0.5 * (low + high);
-    } else if (0.5 * p.bend * (next - x) * (next - x) <= tolerance) {
-      // Taylor's bound: the Newton step leaves an error of at most half the
-      // rate's greatest change times the step squared.
-      x = next;
-      break;
-    }
-    if (next == x) break;
-    x = next;
-  }
-  last = {k, wanted, x, rate};
-  return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
-}
-
 }  // namespace
 
 measured_curve measure_curve(bspline_curve curve, const spline_progress& progress) {
@@ -405,50 +356,81 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
 
 double total_length(const measured_curve& m) { return m.scaled_length * m.unit; }
 
-double length_at(const measured_curve& m, double u) {
+double length_at(const measured_curve& m, double u) { return arc_cursor(m).length_at(u); }
+
+double parameter_at(const measured_curve& m, double s) { return arc_cursor(m).parameter_at(s); }
+
+arc_cursor::arc_cursor(const measured_curve& curve) : m(curve) {}
+
+template <typename key>
+std::size_t arc_cursor::piece_holding(double value, key of) {
+  const std::size_t count = m.pieces.size();
+  const auto below_next = [&](std::size_t k) {
+    return k + 1 >= count || value < of(m.pieces[k + 1]);
+  };
+  if (piece < count && of(m.pieces[piece]) <= value) {
+    if (below_next(piece)) return piece;
+    if (below_next(piece + 1)) return ++piece;
+  }
+  last_x = std::nullopt;
+  piece = piece_of(m.pieces, value, of);
+  return piece;
+}
+
+double arc_cursor::length_at(double u) {
   if (m.pieces.empty()) return 0.0;
   u = std::clamp(u, m.curve.begin, m.curve.end);
-  const speed_piece& p =
-      m.pieces[piece_of(m.pieces, u, [](const speed_piece& q) { return q.begin; })];
+  const speed_piece& p = m.pieces[piece_holding(u, [](const speed_piece& q) { return q.begin; })];
   const double x = std::clamp((2.0 * u - p.begin - p.end) / (p.end - p.begin), -1.0, 1.0);
   return (p.start + chebyshev_sum(p.integral, x)) * m.unit;
 }
 
-double parameter_at(const measured_curve& m, double s) {
+double arc_cursor::parameter_at(double s) {
   const double whole = total_length(m);
   if (!(whole > 0.0) || !std::isfinite(whole)) return m.curve.begin;
   s = std::clamp(s, 0.0, whole);
   if (s == whole) return m.curve.end;
   const double scaled = s / m.unit;
-  const std::size_t k = piece_of(m.pieces, scaled, [](const speed_piece& q) { return q.start; });
-  lookup_state state;
-  return look_up(m, k, scaled, state);
-}
-
-std::vector<double> parameters_at(const measured_curve& m, const std::vector<double>& ascending) {
-  std::vector<double> out;
-  out.reserve(ascending.size());
-  const double whole = total_length(m);
-  lookup_state state;
-  std::size_t k = 0;
-  for (double s : ascending) {
-    if (!(whole > 0.0) || !std::isfinite(whole)) {
-      out.push_back(m.curve.begin);
-      continue;
+  const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
+  const speed_piece& p = m.pieces[k];
+  const double wanted = scaled - p.start;
+  const double half = 0.5 * (p.end - p.begin);
+  if (!(p.length > 0.0)) return p.begin;
+  const double tolerance = lookup_tolerance * m.scaled_length;
+  double low = -1.0;
+  double high = 1.0;
+  // From the last lookup in this piece one step along at its rate, else in
+  // proportion to the length.
+  double x = last_x && last_rate > 0.0 ? *last_x + (wanted - last_wanted) / last_rate
+                                       : -1.0 + 2.0 * wanted / p.length;
+  x = std::clamp(x, -1.0, 1.0);
+  double rate = 0.0;
+  for (int step = 0; step < max_lookup_steps; ++step) {
+    const length_and_rate here = integral_and_speed(p, x);
+    const double error = here.length - wanted;
+    rate = here.rate;
+    if (std::abs(error) <= tolerance) break;
+    if (error > 0.0) {
+      high = x;
+    } else {
+      low = x;
     }
-    s = std::clamp(s, 0.0, whole);
-    if (s == whole) {
-      out.push_back(m.curve.end);
-      continue;
+    double next = rate > 0.0 ? x - error / rate : low;
+    if (!(next > low && next < high)) {
+      next = 0.5 * (low + high);
+    } else if (0.5 * p.bend * (next - x) * (next - x) <= tolerance) {
+      // Taylor's bound: the Newton step leaves an error of at most half the
+      // rate's greatest change times the step squared.
+      x = next;
+      break;
     }
-    const double scaled = s / m.unit;
-    if (k >= m.pieces.size() || scaled < m.pieces[k].start) {
-      k = piece_of(m.pieces, scaled, [](const speed_piece& q) { return q.start; });
-    }
-    while (k + 1 < m.pieces.size() && m.pieces[k + 1].start <= scaled) ++k;
-    out.push_back(look_up(m, k, scaled, state));
+    if (next == x) break;
+    x = next;
   }
-  return out;
+  last_x = x;
+  last_wanted = wanted;
+  last_rate = rate;
+  return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
 }
 
 curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}

@@ -37,7 +37,9 @@
 #include "spline/curve.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Relative tolerance of the length of each span (see above).
@@ -100,9 +102,27 @@ double length_at(const measured_curve& m, double u);
 // [0, total_length]; the start of the range for a curve of no length.
 double parameter_at(const measured_curve& m, double s);
 
-// parameter_at of each of `ascending` (non-decreasing lengths), each lookup
-// starting from the one before.
-std::vector<double> parameters_at(const measured_curve& m, const std::vector<double>& ascending);
+// Lookups along a measured curve, each starting from the one before: lengths
+// (or parameters) that ascend find their piece in a step and their parameter
+// in about one evaluation of the interpolant each.
+class arc_cursor {
+ public:
+  explicit arc_cursor(const measured_curve& curve);
+
+  double parameter_at(double s);  // as parameter_at above
+  double length_at(double u);     // as length_at above
+
+ private:
+  // The index of the piece whose `of` is the last at or below `value`.
+  template <typename key>
+  std::size_t piece_holding(double value, key of);
+
+  const measured_curve& m;
+  std::size_t piece = 0;         // the piece of the last lookup
+  std::optional<double> last_x;  // where the last parameter lookup in it ended, in x
+  double last_wanted = 0.0;      // its length from the piece's start
+  double last_rate = 0.0;        // the length's rate in x there
+};
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the
 // span last evaluated, so that ascending parameters extract each span once

@@ -38,9 +38,9 @@ point direction_at_end(const camera_path& path, bool at_end, const evaluate& on_
 }
 
 // The point at arc length `s` along the measured path (as point_along says),
-// the points on the curve from `on_curve(u)`.
+// its parameter found by `cursor`, the points on the curve from `on_curve(u)`.
 template <typename evaluate>
-point along(const camera_path& path, double s, const evaluate& on_curve) {
+point along(const camera_path& path, double s, arc_cursor& cursor, const evaluate& on_curve) {
   const measured_curve& m = path.curve;
   const double whole = total_length(m);
   if (path.closed && whole > 0.0) {
@@ -53,7 +53,7 @@ point along(const camera_path& path, double s, const evaluate& on_curve) {
     const point start = path.position.front();
     return offset(start, direction_at_end(path, false, on_curve), -s);
   }
-  return on_curve(parameter_at(m, s));
+  return on_curve(cursor.parameter_at(s));
 }
 
 // `count` points, the i-th from `point_of(i, walker, within)`, evaluated on
@@ -141,11 +141,14 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
     std::vector<double> f = travel_fractions(r.num_positions, r.sampling.ease_frames);
     path.distance.resize(f.size());
     for (std::size_t i = 0; i < f.size(); ++i) path.distance[i] = f[i] * whole;
-    parameters = parameters_at(path.curve, path.distance);
+    arc_cursor cursor(path.curve);
+    parameters.reserve(f.size());
+    for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
   } else {
     parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
     if (r.measure) {
-      for (double u : parameters) path.distance.push_back(length_at(path.curve, u));
+      arc_cursor cursor(path.curve);
+      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
       path.distance.back() = whole;
     }
   }
@@ -165,9 +168,10 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
     path.position = positions_by_parameter(control, r, progress);
   }
   if (r.measure && r.ahead > 0.0) {
+    arc_cursor cursor(path.curve);
     path.ahead = walk_positions(path, path.distance.size(), progress,
                                 [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                  return along(path, path.distance[i] + r.ahead,
+                                  return along(path, path.distance[i] + r.ahead, cursor,
                                                [&](double u) { return walker.at(u, within); });
                                 });
   }
@@ -175,7 +179,8 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
 }
 
 point point_along(const camera_path& path, double s) {
-  return along(path, s, [&](double u) { return curve_point(path.curve.curve, u); });
+  arc_cursor cursor(path.curve);
+  return along(path, s, cursor, [&](double u) { return curve_point(path.curve.curve, u); });
 }
 
 bool path_in_range(const camera_path& path) {
