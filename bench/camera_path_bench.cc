@@ -12,11 +12,13 @@
 #include "spline/camera_path.h"
 
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,19 +112,27 @@ void bm_degree(benchmark::State& state) {
   state.SetLabel(names[state.range(3)]);
 }
 
-// Degrees, point counts and position counts that take about as long each.
-void degree_rows(benchmark::internal::Benchmark* b) {
-  constexpr long long rows[][3] = {{3, 200, 32767},  {40, 200, 32767}, {68, 200, 20000},
-                                   {90, 200, 10000}, {150, 200, 2000}, {1000, 1200, 400},
-                                   {32766, 32767, 3}};
+// Degrees, point counts and position counts: the light rows, timed over as
+// many rounds as the library picks, and the heavy ones (seconds a row), once.
+void rows_of(benchmark::internal::Benchmark* b, std::initializer_list<std::array<int, 3>> rows) {
   for (const auto& row : rows) {
-    for (long long kind = 0; kind < 5; ++kind) b->Args({row[0], row[1], row[2], kind});
+    for (int kind = 0; kind < 5; ++kind) b->Args({row[0], row[1], row[2], kind});
   }
+}
+
+void light_rows(benchmark::internal::Benchmark* b) {
+  rows_of(
+      b, {{3, 200, 32767}, {40, 200, 32767}, {68, 200, 20000}, {90, 200, 10000}, {150, 200, 2000}});
+}
+
+void heavy_rows(benchmark::internal::Benchmark* b) {
+  rows_of(b, {{1000, 1200, 400}, {32766, 32767, 3}});
 }
 
 }  // namespace
 
-BENCHMARK(bm_degree)->Apply(degree_rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(bm_degree)->Apply(light_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_degree)->Apply(heavy_rows)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(bm_default)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_even)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_ease)->Unit(benchmark::kMillisecond);
