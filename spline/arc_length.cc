@@ -32,6 +32,10 @@ constexpr double noise_reach = 256.0;
 // piece is halved more often than this.
 constexpr int max_halvings = 48;
 
+// An extraction tells its progress every this many de Boor steps (about a
+// millisecond of work), so that only spans of a high degree report inside.
+constexpr long long extraction_report_steps = 1 << 18;
+
 // Newton steps allowed per lookup before the bracket's middle is taken.
 constexpr int max_lookup_steps = 100;
 
@@ -178,10 +182,13 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
   out.begin = c.knots[static_cast<std::size_t>(s)];
   out.end = c.knots[static_cast<std::size_t>(s) + 1];
   std::vector<point> edge(static_cast<std::size_t>(p) + 1);
-  const double levels = 2.0 * p;
+  // Both triangles take p (p + 1) de Boor steps.
+  const double steps = static_cast<double>(p) * (p + 1);
+  long long done = 0;
+  long long unreported = 0;
   // A de Boor triangle at x over the window d with local knots k: after level
   // r, d[r] .. d[p] hold blossoms with r arguments x; `edge` records the first or last.
-  const auto triangle = [&](double x, bool right_edge, int done) {
+  const auto triangle = [&](double x, bool right_edge) {
     edge[0] = right_edge ? d[static_cast<std::size_t>(p)] : d[0];
     for (int r = 1; r <= p; ++r) {
       for (int j = p; j >= r; --j) {
@@ -191,17 +198,22 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
         d[i] = mix(d[i - 1], d[i], (x - low) / (high - low));
       }
       edge[static_cast<std::size_t>(r)] = d[static_cast<std::size_t>(right_edge ? p : r)];
-      if (progress) progress((done + r) / levels);
+      unreported += p - r + 1;
+      if (progress && unreported >= extraction_report_steps) {
+        done += unreported;
+        unreported = 0;
+        progress(static_cast<double>(done) / steps);
+      }
     }
   };
   // Inserting the span's start p times: the right edge, reversed, is the
   // curve from the start on (blossoms f(a^(p-i), u[s+1] .. u[s+i])).
-  triangle(out.begin, true, 0);
+  triangle(out.begin, true);
   for (int i = 0; i <= p; ++i)
     d[static_cast<std::size_t>(i)] = edge[static_cast<std::size_t>(p - i)];
   for (int i = 0; i < p; ++i) k[static_cast<std::size_t>(i)] = out.begin;
   // Inserting its end p times: the left edge is the Bezier points f(a^(p-i), b^i).
-  triangle(out.end, false, p);
+  triangle(out.end, false);
   d = edge;
   out.derivative.clear();
   const double scale = p / (out.end - out.begin);
