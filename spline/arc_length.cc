@@ -284,10 +284,16 @@ struct span_builder {
   void record(double from, double to, const samples& c) {
     speed_piece piece{from, to, length, 0.0, 0.0, c, integral_of(c, 0.5 * (to - from))};
     piece.length = chebyshev_sum(piece.integral, 1.0);
-    // |T_m'| <= m^2 on [-1, 1]; the rate in x is half the speed.
-    for (int m = 1; m <= top; ++m) {
-      piece.bend += 0.5 * (to - from) * 0.5 * m * m * std::abs(c[static_cast<std::size_t>(m)]);
+    // The rate in x is half the width times the speed, whose derivative is the
+    // series d (d[m-1] = d[m+1] + 2 m c[m], d[0] halved); |T_m| <= 1.
+    std::array<double, chebyshev_points + 1> d{};
+    for (int m = top; m >= 1; --m) {
+      const auto i = static_cast<std::size_t>(m);
+      d[i - 1] = d[i + 1] + 2.0 * m * c[i];
     }
+    d[0] *= 0.5;
+    for (double v : d) piece.bend += std::abs(v);
+    piece.bend *= 0.5 * (to - from);
     length += piece.length;
     pieces.push_back(piece);
   }
