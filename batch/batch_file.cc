@@ -7,13 +7,14 @@
 
 namespace {
 
-// The example text is cut to this many characters (after carriage returns
-// before line feeds are dropped).
+// The example text is cut to this many characters (after every line end is
+// made one line feed).
 constexpr std::size_t max_example_chars = 999;
 
 // Bytes read from the example file: each kept character takes at most two
 // bytes (a carriage return and its line feed), plus one byte to tell whether a
-// carriage return at the end of the prefix stands before a line feed.
+// carriage return at the end of the prefix ends a line alone or with a line
+// feed after it.
 constexpr std::size_t example_read_limit = 2 * max_example_chars + 1;
 
 // Characters a shell gives a meaning of their own (quoting, expansion,
@@ -23,17 +24,33 @@ constexpr std::string_view shell_special_characters = "!\"#$&'()*;<>?[\\]`{|}~";
 
 bool is_control_or_space(unsigned char c) { return c <= ' ' || c == 0x7F; }
 
+// POV-Ray 3.7 fails to parse a command-line option that holds a byte from
+// here on ("Failed to parse command-line option").
+constexpr unsigned char first_byte_povray_refuses = 0x80;
+
 }  // namespace
 
-bool safe_in_batch_file(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) {
+status batch_name_refusal(std::string_view name) {
+  auto shell_syntax = [](char c) {
     return is_control_or_space(static_cast<unsigned char>(c)) ||
            shell_special_characters.find(c) != std::string_view::npos;
-  });
+  };
+  if (std::any_of(name.begin(), name.end(), shell_syntax)) {
+    return failure{message_kind::unsafe_batch_name, std::string(name)};
+  }
+  auto refused_by_povray = [](char c) {
+    return static_cast<unsigned char>(c) >= first_byte_povray_refuses;
+  };
+  if (std::any_of(name.begin(), name.end(), refused_by_povray)) {
+    return failure{message_kind::non_ascii_batch_name, std::string(name)};
+  }
+  return std::nullopt;
 }
 
+bool safe_in_batch_file(std::string_view name) { return !batch_name_refusal(name); }
+
 std::string example_text(std::string_view file_bytes) {
-  std::string text = without_carriage_returns(file_bytes);
+  std::string text = with_line_feeds(file_bytes);
   std::size_t end = std::min(text.find('\0'), max_example_chars);
   if (end < text.size()) text.resize(end);
   return text;
@@ -51,8 +68,8 @@ void append_frame_text(std::string& out, std::string_view example, std::string_v
 }
 
 std::string batch_text(std::string_view example, const batch_job& job) {
-  frame_base base = frame_base_name(job.template_file, job.base_name_override, job.num_positions);
-  int frames = frame_count(job.num_positions, job.closed);
+  const frame_base& base = job.plan.base;
+  const int frames = job.plan.frames;
   std::string text;
   if (frames > 0) {
     // Every frame name has the same length, so the size is known beforehand.
@@ -69,8 +86,7 @@ status write_batch_file(const batch_job& job, console& out) {
   std::optional<std::string> bytes = read_file_prefix(job.example_batch_file, example_read_limit);
   if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_batch_file);
   std::string example = example_text(*bytes);
-  if (example.find('~') != std::string::npos && !example.ends_with('\n') &&
-      frame_count(job.num_positions, job.closed) > 1) {
+  if (example.find('~') != std::string::npos && !example.ends_with('\n') && job.plan.frames > 1) {
     warn(out,
          "\nWARNING: Example file does not end in a line break, so each frame runs on into the "
          "next: " +

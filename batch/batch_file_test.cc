@@ -4,24 +4,22 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 namespace {
 
-// A job for the frames of `template_file` (or `base_name_override`), writing nowhere.
-batch_job frames_of(std::string template_file, int num_positions, bool closed = false,
-                    std::string base_name_override = "") {
+// A job for `num_frames` frames of `template_file` (or `base_name_override`), writing nowhere.
+batch_job frames_of(std::string_view template_file, int num_frames, bool closed = false,
+                    std::string_view base_name_override = "") {
   batch_job job;
-  job.template_file = std::move(template_file);
-  job.base_name_override = std::move(base_name_override);
-  job.num_positions = num_positions;
-  job.closed = closed;
+  job.plan = plan_frames(num_frames, closed, template_file, base_name_override);
   return job;
 }
 
 // A job that reads `example_batch_file` and writes `batch_file`.
-batch_job writing(std::string example_batch_file, std::string batch_file, int num_positions) {
-  batch_job job = frames_of("SCENE.POV", num_positions);
+batch_job writing(std::string example_batch_file, std::string batch_file, int num_frames) {
+  batch_job job = frames_of("SCENE.POV", num_frames);
   job.example_batch_file = std::move(example_batch_file);
   job.batch_file = std::move(batch_file);
   return job;
@@ -43,6 +41,7 @@ TEST(ExampleText, NormalisesAndCuts) {
   const row rows[] = {
       {"plain", "render ~\n", "render ~\n"},
       {"CRLF", "a ~\r\nb ~\r\n", "a ~\nb ~\n"},
+      {"lone carriage returns", "a ~\rb ~\r", "a ~\nb ~\n"},
       {"NUL ends the text", std::string("a ~\n\0b ~\n", 9), "a ~\n"},
       {"empty", "", ""},
       {"999 characters kept", std::string(1200, 'x'), std::string(999, 'x')},
@@ -105,10 +104,10 @@ TEST(BatchText, NumbersLikeTheFrameScripts) {
   };
   const row rows[] = {
       // -f10 on a closed path: 11 positions, names of width 2, frames 01 to 10.
-      {"closed", frames_of("SCENE.POV", 11, true),
+      {"closed", frames_of("SCENE.POV", 10, true),
        "SCENE01 SCENE02 SCENE03 SCENE04 SCENE05 SCENE06 SCENE07 SCENE08 SCENE09 SCENE10 "},
       // -f9 on a closed path: 10 positions, width 2, frames 01 to 09.
-      {"closed at a digit boundary", frames_of("SCENE.POV", 10, true),
+      {"closed at a digit boundary", frames_of("SCENE.POV", 9, true),
        "SCENE01 SCENE02 SCENE03 SCENE04 SCENE05 SCENE06 SCENE07 SCENE08 SCENE09 "},
       {"override", frames_of("SCENE.POV", 12, false, "FLY"),
        "FLY01 FLY02 FLY03 FLY04 FLY05 FLY06 FLY07 FLY08 FLY09 FLY10 FLY11 FLY12 "},
@@ -127,28 +126,53 @@ TEST(BatchText, RunsRepetitionsTogetherWithoutAFinalLineBreak) {
   EXPECT_EQ(batch_text("", job), "");
 }
 
-TEST(SafeInBatchFile, RefusesWhatAShellReadsAsSyntax) {
+// The kind of message batch_name_refusal gives `name`, or nothing.
+std::optional<message_kind> refusal_kind(std::string_view name) {
+  status refused = batch_name_refusal(name);
+  if (!refused) return std::nullopt;
+  EXPECT_EQ(refused->argument, name);
+  return refused->kind;
+}
+
+TEST(BatchNameRefusal, RefusesWhatAShellReadsAsSyntax) {
   for (char c : std::string_view("!\"#$&'()*;<>?[\\]`{|}~ \t\n\r\v\f\x01\x1f\x7f")) {
     std::string name = std::string("scene") + c + "001";
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+    EXPECT_EQ(refusal_kind(name), message_kind::unsafe_batch_name);
+    EXPECT_EQ(refusal_kind(std::string(1, c)), message_kind::unsafe_batch_name);
     EXPECT_FALSE(safe_in_batch_file(name));
-    EXPECT_FALSE(safe_in_batch_file(std::string(1, c)));
   }
-  EXPECT_FALSE(safe_in_batch_file(std::string("scene\0", 6)));
+  EXPECT_EQ(refusal_kind(std::string("scene\0", 6)), message_kind::unsafe_batch_name);
+  // Shell syntax is named first, also beside a byte POV-Ray refuses.
+  EXPECT_EQ(refusal_kind("\xc3\xa9 1"), message_kind::unsafe_batch_name);
   const char* const safe[] = {
-      "scene001",
-      "./out/fly01",
-      "../v1.2/a-b_c+d,e=f@g%h^i:j01",
-      "-x1",
-      "",
-      ("\xc3\xa9t\xc3\xa9"
-       "001"),
-      "\x80\x9f\xa0\xff",
+      "scene001", "./out/fly01", "../v1.2/a-b_c+d,e=f@g%h^i:j01", "-x1", "", "z",
   };
   for (const char* name : safe) {
     SCOPED_TRACE(name);
+    EXPECT_EQ(refusal_kind(name), std::nullopt);
     EXPECT_TRUE(safe_in_batch_file(name));
   }
+}
+
+TEST(BatchNameRefusal, RefusesBytesPovRayRefusesOnItsCommandLine) {
+  const char* const names[] = {
+      ("\xc3\xa9t\xc3\xa9"
+       "001"),
+      "scene\x80",
+      ("\xff"
+       "1"),
+      "dir\xa0/scene1",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(refusal_kind(name), message_kind::non_ascii_batch_name);
+    EXPECT_FALSE(safe_in_batch_file(name));
+  }
+  EXPECT_EQ(message_text(*batch_name_refusal("\xc3\xa9t\xc3\xa9"
+                                             "1")),
+            "\nERROR: Name not safe in a batch file: \xc3\xa9t\xc3\xa9"
+            "1 (POV-Ray refuses bytes 0x80 and above on its command line)\n");
 }
 
 TEST(WriteBatchFile, WritesTheBatchFileFromTheExample) {

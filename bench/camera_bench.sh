@@ -5,6 +5,7 @@
 #   --even, --ease=1000   against the plain run
 #   --loop                against the same closed path without it
 #   --target, --ahead     against the plain run
+#   --up, --level, --bank against the plain run
 #
 # Usage: bench/camera_bench.sh [rounds]     (default 3)
 # BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
@@ -61,8 +62,12 @@ for round in $(seq "$rounds"); do
   time_run ahead open.3d scene.pov --ahead=5
   time_run closed closed.3d scene.pov
   time_run loop closed.3d scene.pov --loop
+  time_run up open.3d scene.pov --up=0,0,1
+  time_run level open.3d scene.pov --level
+  time_run bank open.3d scene.pov --bank=30
   echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
-    "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s (best so far)"
+    "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s" \
+    "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s (best so far)"
 done
 
 ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
@@ -72,4 +77,7 @@ echo "--ease=1000     ${best_time[ease]}s / plain ${best_time[plain]}s = $(ratio
 echo "--target        ${best_time[target]}s / plain ${best_time[plain]}s = $(ratio target plain) (target 1.10)"
 echo "--ahead=5       ${best_time[ahead]}s / plain ${best_time[plain]}s = $(ratio ahead plain)"
 echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(ratio loop closed) (target 1.10)"
+echo "--up=0,0,1      ${best_time[up]}s / plain ${best_time[plain]}s = $(ratio up plain) (target 1.10)"
+echo "--level         ${best_time[level]}s / plain ${best_time[plain]}s = $(ratio level plain) (target 1.10)"
+echo "--bank=30       ${best_time[bank]}s / plain ${best_time[plain]}s = $(ratio bank plain) (target 1.10)"
 rm -rf frames

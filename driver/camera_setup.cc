@@ -6,12 +6,6 @@
 
 namespace {
 
-// The number of path positions of the run: the frame count, plus the closing
-// position of a closed path.
-int position_count(const run_settings& settings, bool closed) {
-  return settings.num_frames + (closed ? 1 : 0);
-}
-
 status check_camera_options(const run_settings& s, const control_point_list& control,
                             int num_positions) {
   const camera_options& c = s.camera;
@@ -38,9 +32,9 @@ status read_target_points(const std::string& file, control_point_list& target) {
 
 }  // namespace
 
-status make_run_path(const run_settings& s, const control_point_list& control, run_path& path,
-                     const spline_progress& progress) {
-  const int num_positions = position_count(s, control.closed);
+status make_run_path(const run_settings& s, const control_point_list& control,
+                     const frame_plan& plan, run_path& path, const spline_progress& progress) {
+  const int num_positions = plan.num_positions;
   if (status refused = check_camera_options(s, control, num_positions)) return refused;
   const camera_options& c = s.camera;
   path_request request;
@@ -48,6 +42,7 @@ status make_run_path(const run_settings& s, const control_point_list& control, r
   request.num_positions = num_positions;
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
+  request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
   request.ahead = c.ahead;
   path.camera = make_camera_path(control.points, control.closed, request, progress);
   if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
@@ -60,6 +55,7 @@ status make_run_path(const run_settings& s, const control_point_list& control, r
   target_request.degree = std::min(s.degree, static_cast<int>(target.points.size()) - 1);
   target_request.sampling.loop = false;
   target_request.measure = false;
+  target_request.parameters = false;
   path.target = make_camera_path(target.points, target.closed, target_request, progress);
   if (!path_in_range(*path.target)) return number_out_of_range(c.target_file);
   return std::nullopt;

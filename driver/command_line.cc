@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "input/point_file.h"
 #include "script/text.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@ namespace {
 // The classic single-letter switches a command line may carry.
 constexpr int max_switches = 4;
 
+// The version the help screen, the banner and --version show.
+constexpr std::string_view version = "v1.00";
+
 failure invalid_option(std::string_view arg) {
   return {message_kind::invalid_option, std::string(arg)};
 }
@@ -26,18 +30,13 @@ failure name_too_long(std::string_view arg) {
   return {message_kind::name_too_long, std::string(arg)};
 }
 
-// A positional name: cut to the buffer (never inside a UTF-8 sequence), the
-// default extension appended when the name's file part has no '.' and there
-// is still room for it. A name that had to be cut gets no extension.
-std::string positional_name(std::string_view arg, std::string_view extension) {
-  if (arg.size() > max_name_length) {
-    return std::string(arg.substr(0, utf8_cut_length(arg, max_name_length)));
-  }
-  std::string name(arg);
-  if (!file_part_has_dot(name) && name.size() + extension.size() <= max_name_length) {
-    name += extension;
-  }
-  return name;
+// A positional name: the argument whole, with the default extension when its
+// file part has no '.'; refused when the name is longer than a path may be.
+status positional_name(std::string_view arg, std::string_view extension, std::string& name) {
+  name = arg;
+  if (!file_part_has_dot(name)) name += extension;
+  if (name.size() > max_name_length) return name_too_long(arg);
+  return std::nullopt;
 }
 
 // A name given with -b or -d: ".BAT" appended when its file part has no '.'.
@@ -119,6 +118,7 @@ status parse_override(const option_text& t, run_settings& s) {
   std::string_view base = name_before_dot(t.value);
   if (base.size() > max_name_length) return name_too_long(t.arg);
   s.base_name_override = base;
+  s.override_given = true;
   return std::nullopt;
 }
 
@@ -143,8 +143,11 @@ status parse_plane(const option_text& t, run_settings& s) {
 }
 
 status parse_look_at(const option_text& t, run_settings& s) {
-  if (t.value.size() > max_name_length) return name_too_long(t.arg);
-  if (!t.value.empty()) s.static_look_at = t.value;
+  if (t.value.size() > max_look_at_length) return name_too_long(t.arg);
+  if (!t.value.empty()) {
+    s.static_look_at = t.value;
+    s.static_look_at_point = read_vector(t.value);
+  }
   return std::nullopt;
 }
 
@@ -174,12 +177,46 @@ status parse_ahead(const option_text& t, run_settings& s) {
 }
 
 status parse_target(const option_text& t, run_settings& s) {
+  if (t.value.size() > max_name_length) return name_too_long(t.arg);
   s.camera.target_file = t.value;
   return std::nullopt;
 }
 
 status parse_loop(const option_text&, run_settings& s) {
   s.camera.loop = true;
+  return std::nullopt;
+}
+
+// The unit vector along a finite nonzero one; scaled by its largest
+// coordinate first, so that no square overflows or underflows.
+std::optional<point> direction_of(const point& v) {
+  const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+  if (largest == 0.0) return std::nullopt;
+  const point scaled = (1.0 / largest) * v;
+  return (1.0 / length(scaled)) * scaled;
+}
+
+status parse_up(const option_text& t, run_settings& s) {
+  std::optional<point> typed = read_vector(t.value);
+  std::optional<point> up = typed ? direction_of(*typed) : std::nullopt;
+  if (!up) return invalid_number(t.arg);
+  s.orientation.up = up;
+  return std::nullopt;
+}
+
+status parse_level(const option_text&, run_settings& s) {
+  s.orientation.level = true;
+  return std::nullopt;
+}
+
+// The most a turn may lean: a quarter turn would put the horizon upright.
+constexpr double max_bank_degrees = 90.0;
+
+status parse_bank(const option_text& t, run_settings& s) {
+  std::optional<double> degrees = read_distance(t.value);
+  if (!degrees || *degrees >= max_bank_degrees) return invalid_number(t.arg);
+  s.orientation.bank_degrees = *degrees;
+  s.orientation.level = true;
   return std::nullopt;
 }
 
@@ -222,6 +259,12 @@ constexpr option_row option_rows[] = {
      "look at the matching position of the path in FILE", parse_target},
     {long_name, {"loop"}, none, "", "",
      "make a closed path one seamless periodic loop", parse_loop},
+    {long_name, {"up"}, required, "X,Y,Z", "",
+     "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
+    {long_name, {"level"}, none, "", "",
+     "keep the horizon level, and the picture steady looking straight up", parse_level},
+    {long_name, {"bank"}, required, "MAX", "",
+     "lean into turns, the sharpest by MAX degrees (implies --level)", parse_bank},
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
 };
@@ -273,6 +316,26 @@ failure cannot_combine(std::string_view first, std::string_view second) {
   return {message_kind::options_cannot_be_combined, std::string(first), std::string(second)};
 }
 
+// The preview switch of a run that has one, as a message names it ("-xz").
+std::string preview_switch(const run_settings& s) {
+  return "-" + std::string(plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1]);
+}
+
+// The orientation options with what they cannot go with: the test scene and
+// the preview, which write no camera, and a fixed look_at that is not three
+// numbers, whose view a level horizon needs.
+status check_orientation(const run_settings& s) {
+  const up_rule& o = s.orientation;
+  std::string_view option = o.bank_degrees > 0.0 ? "--bank" : o.level ? "--level" : "--up";
+  if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
+  if (s.test_scene) return cannot_combine(option, "-t");
+  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
+  if (option != "--up" && !s.static_look_at.empty() && !s.static_look_at_point) {
+    return cannot_combine(option, "-l");
+  }
+  return std::nullopt;
+}
+
 // Refuses options that contradict each other, naming both.
 status check_combinations(const run_settings& s) {
   const camera_options& c = s.camera;
@@ -282,13 +345,11 @@ status check_combinations(const run_settings& s) {
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
   if (!s.animation_name.empty()) {
     if (s.test_scene) return cannot_combine("--animation", "-t");
-    if (s.preview_plane) {
-      std::string_view plane = plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1];
-      return cannot_combine("--animation", "-" + std::string(plane));
-    }
+    if (s.preview_plane) return cannot_combine("--animation", preview_switch(s));
     if (s.batch) return cannot_combine("--animation", "-b");
+    if (s.override_given) return cannot_combine("--animation", "-o");
   }
-  return std::nullopt;
+  return check_orientation(s);
 }
 
 // How a row stands before its description in the help screen: "-f(# frames)",
@@ -335,13 +396,23 @@ std::span<const std::string_view> names_of(const option_row& row) {
 }
 
 std::string help_text() {
-  return "Travoy v1.00 - smooth B-spline camera paths for POV-Ray animations,\n"
+  return "Travoy " + std::string(version) +
+         " - smooth B-spline camera paths for POV-Ray animations,\n"
          "by the Travoy developers (see README.md)\n"
          "=================================================================\n"
          "Command line:\n"
          "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
          "Optional switches:\n" +
-         help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name);
+         help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name) +
+         "\nMore in the manual page: man travoy\n";
+}
+
+std::optional<std::string> requested_text(int argc, const char* const argv[]) {
+  if (argc != 2) return std::nullopt;
+  std::string_view only = argv[1];
+  if (only == "--help") return help_text();
+  if (only == "--version") return "Travoy " + std::string(version) + "\n";
+  return std::nullopt;
 }
 
 std::string failure_text(const failure& f) {
@@ -351,15 +422,16 @@ std::string failure_text(const failure& f) {
 }
 
 std::string banner_text() {
-  return "\n/// Travoy v1.00 /// \n"
+  return "\n/// Travoy " + std::string(version) +
+         " /// \n"
          "Camera path generator for POV-Ray, by the Travoy developers\n\n";
 }
 
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
   if (argc <= 2) return failure{message_kind::help_screen};
   settings.num_frames = -1;
-  settings.point_file = positional_name(argv[1], ".3D");
-  settings.template_file = positional_name(argv[2], ".POV");
+  if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return refused;
+  if (status refused = positional_name(argv[2], ".POV", settings.template_file)) return refused;
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];

@@ -59,10 +59,11 @@ std::string file_bytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string drop_carriage_returns(std::string_view text) {
+std::string line_feeds_only(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    if (!pair) out += text[i] == '\r' ? '\n' : text[i];
   }
   return out;
 }
@@ -74,6 +75,12 @@ point fuzzed_position(point generated, bool raw, std::string_view& bytes) {
   std::memcpy(&p, bytes.data(), take);
   bytes.remove_prefix(take);
   return p;
+}
+
+std::string scene_number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
 }
 
 bool splits_utf8_sequence(std::string_view text, std::size_t at) {

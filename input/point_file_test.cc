@@ -60,8 +60,9 @@ TEST(FindLength, CountsDataLinesOnly) {
       {"last line without line feed", "1 2 3\n4 5 6", 2},
       {"last line with line feed", "1 2 3\n4 5 6\n", 2},
       {"DOS line ends", "1 2 3\r\n4 5 6\r\n7\r\n", 2},
-      {"carriage return not before a line feed is a character", "7\r", 1},
-      {"carriage return in the middle is a character", "7\r\n8\r\r\n", 1},
+      {"lone carriage returns end lines", "1 2 3\r4 5 6\r7\r", 2},
+      {"a comment ends at a lone carriage return", "# old Mac file\r1 2 3\r#\r4 5 6", 2},
+      {"a carriage return then a pair", "7\r\r\n8\r\n", 0},
       {"blank then # is data", " # remark\n", 1},
       {"digit then blank is data", "7 \n", 1},
       {"two blanks are data", "  \n", 1},
@@ -109,7 +110,8 @@ TEST(ReadPoints, ReadsCoordinatesAndRepeatsTheUnreadable) {
       {"4 . 6", {4, 2, 3}},
       {"4 -. 6", {4, 2, 3}},
       {"4 5.e1 6", {4, 50, 6}},
-      {"\t4\v\f5\r6", {4, 5, 6}},
+      {"\t4\v\f5 6", {4, 5, 6}},
+      {"4 5\r6", {4, 5, 3}},
       {"4 5 6 junk 1e999", {4, 5, 6}},
       {"4 x 1e999", {4, 2, 3}},
       {"4 5 6.5.5", {4, 5, 6.5}},
@@ -280,5 +282,33 @@ TEST(ReadPointFile, RefusesByTheCountsBoundsAndTheFile) {
       expected.replace(at, 4, file);
     }
     EXPECT_EQ(message_text(*result), expected);
+  }
+}
+
+TEST(ReadVector, ThreeNumbersOfThePointFileGrammarAndNothingElse) {
+  struct vector_case {
+    const char* text;
+    std::optional<point> expected;
+  };
+  const std::vector<vector_case> cases{
+      {"0,1,0", point{0, 1, 0}},
+      {"-2.5, .5 ,1e3", point{-2.5, 0.5, 1000}},
+      {" 1,2,3 ", point{1, 2, 3}},
+      {"1e-400,0,1", point{0, 0, 1}},  // underflow reads as zero, as in a point file
+      {"0,1", std::nullopt},
+      {"0,1,0,", std::nullopt},
+      {"0,1,0,4", std::nullopt},
+      {"0,,1", std::nullopt},
+      {"0;1;0", std::nullopt},
+      {"0,1,0x", std::nullopt},
+      {"0x1,0,0", std::nullopt},
+      {"inf,0,0", std::nullopt},
+      {"nan,0,0", std::nullopt},
+      {"1e400,0,0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const vector_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(read_vector(c.text), c.expected);
   }
 }

@@ -8,13 +8,10 @@
 namespace {
 
 // A walk through the template in the order POV-Ray reads it: the offset of
-// the next character and the line it stands on. Every character is stepped
-// over once.
+// the next character. Every character is stepped over once.
 struct reader {
   std::string_view text;
   std::size_t at = 0;
-  int line = 1;
-  std::size_t line_start = 0;  // offset of the current line's first character
 };
 
 bool at_end(const reader& r) { return r.at >= r.text.size(); }
@@ -28,13 +25,7 @@ bool at_pair(const reader& r, char first, char second) {
   return peek(r) == first && peek(r, 1) == second;
 }
 
-void step(reader& r) {
-  if (r.text[r.at] == '\n') {
-    ++r.line;
-    r.line_start = r.at + 1;
-  }
-  ++r.at;
-}
+void step(reader& r) { ++r.at; }
 
 void step_over(reader& r, std::size_t count) {
   for (std::size_t k = 0; k < count && !at_end(r); ++k) step(r);
@@ -65,7 +56,7 @@ void skip_block_comment(reader& r) {
   } while (depth > 0 && !at_end(r));
 }
 
-// Up to, not including, the line break, so the line stays the same.
+// Up to, not including, the line break, which ends the comment.
 void skip_line_comment(reader& r) { r.at = std::min(r.text.find('\n', r.at), r.text.size()); }
 
 // From the opening quote past the closing one; a backslash takes the
@@ -111,11 +102,37 @@ std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
       continue;
     }
     std::size_t start = r.at;
-    while (!at_end(r) && is_word_character(r.text[r.at])) ++r.at;  // no line break in a word
+    while (!at_end(r) && is_word_character(r.text[r.at])) ++r.at;
     std::string_view word = r.text.substr(start, r.at - start);
     if (equal_ignoring_case(word, keyword)) return start;
   }
   return std::nullopt;
+}
+
+// Where a directive in front of the camera keyword at `camera` stands as a
+// statement of its own: in front of the keyword when it stands outside every
+// bracket; inside one (a camera in an array's initializers, where POV-Ray
+// takes no directive) in front of the last directive outside brackets before
+// the outermost one, the #declare or #local that holds it; in front of the
+// keyword when there is none.
+std::size_t statement_offset(std::string_view text, std::size_t camera) {
+  reader r{text};
+  int depth = 0;
+  std::optional<std::size_t> last_directive;  // the last '#' outside brackets
+  std::optional<std::size_t> holder;          // that '#' when the outermost bracket opened
+  while (r.at < camera) {
+    if (skip_comment_or_string(r)) continue;
+    char c = text[r.at];
+    if (c == '{' || c == '(' || c == '[') {
+      if (depth++ == 0) holder = last_directive;
+    } else if ((c == '}' || c == ')' || c == ']') && depth > 0) {
+      --depth;
+    } else if (c == '#' && depth == 0) {
+      last_directive = r.at;
+    }
+    step(r);
+  }
+  return depth > 0 && holder ? *holder : camera;
 }
 
 // Moves past white space and comments; true when a '<' comes next.
@@ -146,10 +163,6 @@ std::optional<std::size_t> find_closing(reader& r) {
   return std::nullopt;
 }
 
-int column_of(const reader& r, std::size_t offset) {
-  return static_cast<int>(offset - r.line_start) + 1;
-}
-
 // The messages of one section's scan.
 struct section_messages {
   message_kind no_keyword;
@@ -164,16 +177,12 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
   std::optional<std::size_t> found = find_word(r, keyword);
   if (!found) return failure{messages.no_keyword};
   span.begin_offset = *found;
-  span.begin_line = r.line;
-  span.begin_pos = column_of(r, *found);
 
   if (!at_vector(r)) return failure{messages.no_vector};
   step(r);
   found = find_closing(r);
   if (!found) return failure{messages.no_closing};
   span.end_offset = *found;
-  span.end_line = r.line;
-  span.end_pos = column_of(r, *found);
   step(r);
   return std::nullopt;
 }
@@ -182,7 +191,9 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
 
 status scan_camera(std::string_view text, camera_section& section) {
   reader r{text};
-  if (!find_word(r, "camera")) return failure{message_kind::no_camera_section};
+  std::optional<std::size_t> camera = find_word(r, "camera");
+  if (!camera) return failure{message_kind::no_camera_section};
+  section.statement_offset = statement_offset(text, *camera);
 
   constexpr section_messages location_messages{message_kind::no_location_section,
                                                message_kind::no_location_vector,
@@ -200,6 +211,7 @@ status scan_camera(std::string_view text, camera_section& section) {
 template_pieces split_template(std::string_view text, const camera_section& section) {
   template_pieces pieces;
   pieces.before_location = text.substr(0, section.location.begin_offset);
+  pieces.statement_offset = section.statement_offset;
   std::size_t between_start = section.location.end_offset + 1;
   pieces.between = text.substr(between_start, section.look_at.begin_offset - between_start);
   pieces.after_look_at = text.substr(section.look_at.end_offset + 1);

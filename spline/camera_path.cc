@@ -122,7 +122,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   } else {
     path.control_points.assign(control.begin(), control.end());
   }
-  if (!path.loop && !r.sampling.even && !r.measure) {
+  if (!path.loop && !r.sampling.even && !r.measure && !r.parameters) {
     path.position = positions_by_parameter(control, r, progress);
     return path;
   }
@@ -152,6 +152,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
       path.distance.back() = whole;
     }
   }
+  if (r.parameters) path.parameter = parameters;
   if (path.loop || by_length) {
     path.position = walk_positions(path, parameters.size(), progress,
                                    [&](std::size_t i, curve_walker& walker, const auto& within) {

@@ -21,12 +21,13 @@ struct path_sampling {
 
 struct camera_path {
   std::vector<point>
-      control_points;            // the points the curve is made from (a loop: the distinct ones)
-  bool closed = false;           // the last position repeats the first and is no frame
-  bool loop = false;             // one periodic B-spline of the distinct points, once around
-  std::vector<point> position;   // the path positions, one per frame (+1 when closed)
-  measured_curve curve;          // the curve with its arc length (measured only when asked)
-  std::vector<double> distance;  // arc length of each position from the start, when measured
+      control_points;             // the points the curve is made from (a loop: the distinct ones)
+  bool closed = false;            // the last position repeats the first and is no frame
+  bool loop = false;              // one periodic B-spline of the distinct points, once around
+  std::vector<point> position;    // the path positions, one per frame (+1 when closed)
+  measured_curve curve;           // the curve with its arc length (measured only when asked)
+  std::vector<double> distance;   // arc length of each position from the start, when measured
+  std::vector<double> parameter;  // each position's parameter on curve.curve, when asked for
   std::vector<point> ahead;  // with an ahead distance: the point that far along from each position
 };
 
@@ -40,8 +41,9 @@ struct path_request {
   int degree = 3;
   int num_positions = 1;  // at least 1; a closed path's count includes the closing position
   path_sampling sampling;
-  bool measure = false;  // fill `distance` for lookups along the path
-  double ahead = 0.0;    // above 0 (with measure): fill `ahead`, the points this far along
+  bool measure = false;     // fill `distance` for lookups along the path
+  bool parameters = false;  // fill `parameter` and `curve`, for the curve's derivatives there
+  double ahead = 0.0;       // above 0 (with measure): fill `ahead`, the points this far along
 };
 
 // The path through `control` (as the point reader left it: a closed path with

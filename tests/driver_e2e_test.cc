@@ -1,6 +1,7 @@
 // The run as a whole: command line refusals, the point file checks, and the
 // guard that keeps outputs off the run's inputs and off each other.
 
+#include "common/limits.h"
 #include "tests/e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,12 @@ const std::string expected_help =
     "  --ahead=D        look at the point D units further along the path\n"
     "  --target=FILE    look at the matching position of the path in FILE\n"
     "  --loop           make a closed path one seamless periodic loop\n"
-    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
+    "  --up=X,Y,Z       the scene's up direction, the sky of every frame (default 0,1,0)\n"
+    "  --level          keep the horizon level, and the picture steady looking straight up\n"
+    "  --bank=MAX       lean into turns, the sharpest by MAX degrees (implies --level)\n"
+    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
+    "\n"
+    "More in the manual page: man travoy\n";
 
 }  // namespace
 
@@ -47,8 +53,9 @@ TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {
        "\nERROR: Invalid option.\n\n-xy" + expected_help},
       {{"path", "scene", "-f40000"}, "\nERROR: Invalid number: -f40000\n\n" + expected_help},
       {{"path", "scene", "-p-2"}, "\nERROR: Invalid number: -p-2\n\n" + expected_help},
-      {{"path", "scene", "-b" + std::string(36, 'n')},
-       "\nERROR: Name too long: -b" + std::string(36, 'n') + "\n\n" + expected_help},
+      {{"path", "scene", "-b" + std::string(max_name_length - 3, 'n')},
+       "\nERROR: Name too long: -b" + std::string(max_name_length - 3, 'n') + "\n\n" +
+           expected_help},
   };
   for (const row& r : rows) {
     std::string trace;
@@ -61,6 +68,23 @@ TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_EQ(run.out, r.output);
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.POV"}));
+  }
+}
+
+TEST(Driver, HelpOrVersionAsTheOnlyArgumentIsPrintedWithStatusZero) {
+  struct row {
+    std::string arg;
+    std::string output;
+  };
+  const row rows[] = {{"--help", expected_help}, {"--version", "Travoy v1.00\n"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arg);
+    scratch_dir dir;
+    run_result run = run_travoy(dir.path, {r.arg});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, r.output);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(list_dir(dir.path).empty());
   }
 }
 
