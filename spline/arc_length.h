@@ -29,9 +29,12 @@
 // Inverse: the parameter at which the length reaches s, by Newton's method on
 // the integral of the piece that holds s (the interpolated speed as
 // derivative), with a bisection step whenever Newton would leave the piece's
-// bracket, until the length is within lookup_tolerance of the curve's length
-// of s. With both tolerances the point found is within about 2e-12 of the
-// curve's length of the exact arc-length point, far inside 1e-9.
+// bracket, or a Newton step whose Taylor bound (half the greatest change of
+// the rate times the step squared) is within lookup_tolerance, until the
+// length is within lookup_tolerance of the curve's length of s. With both
+// tolerances the point found is within about 2e-12 of the curve's length of
+// the exact arc-length point; at a high degree the rounding of the speed can
+// add to that (the noise bound above), still far inside 1e-9.
 
 #include "spline/bspline.h"
 #include "spline/curve.h"

@@ -9,17 +9,16 @@
 
 namespace {
 
-point offset(const point& p, const point& direction, double distance) {
-  return {p.x + direction.x * distance, p.y + direction.y * distance, p.z + direction.z * distance};
-}
+// Where the chord that stands in for a vanishing end derivative starts: this
+// fraction of the length inside the end, far below any look distance and far
+// above the rounding of the positions.
+constexpr double end_chord = 1e-9;
 
 point unit_or_zero(const point& v) {
   const double size = length(v);
   if (!(size > 0.0) || !std::isfinite(size)) return {};
   return {v.x / size, v.y / size, v.z / size};
 }
-
-point difference(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // The direction in which the clamped curve leaves its end (or, backwards, its
 // start): the derivative there, its last (first) control point, or where that
@@ -30,11 +29,11 @@ point direction_at_end(const camera_path& path, bool at_end, const evaluate& on_
   const measured_curve& m = path.curve;
   const point& derivative = at_end ? m.speed.control.back() : m.speed.control.front();
   point d = unit_or_zero(derivative);
-  if (d != point{}) return at_end ? d : point{-d.x, -d.y, -d.z};
+  if (d != point{}) return at_end ? d : -d;
   const double whole = total_length(m);
-  const double inside = parameter_at(m, at_end ? whole * (1.0 - 1e-9) : whole * 1e-9);
+  const double inside = parameter_at(m, at_end ? whole * (1.0 - end_chord) : whole * end_chord);
   const point here = on_curve(at_end ? m.curve.end : m.curve.begin);
-  return unit_or_zero(difference(here, on_curve(inside)));
+  return unit_or_zero(here - on_curve(inside));
 }
 
 // The point at arc length `s` along the measured path (as point_along says),
@@ -48,10 +47,10 @@ point along(const camera_path& path, double s, arc_cursor& cursor, const evaluat
     if (s < 0.0) s += whole;
   } else if (s > whole) {
     const point end = path.position.back();
-    return offset(end, direction_at_end(path, true, on_curve), s - whole);
+    return end + (s - whole) * direction_at_end(path, true, on_curve);
   } else if (s < 0.0) {
     const point start = path.position.front();
-    return offset(start, direction_at_end(path, false, on_curve), -s);
+    return start + -s * direction_at_end(path, false, on_curve);
   }
   return on_curve(cursor.parameter_at(s));
 }
