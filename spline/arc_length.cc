@@ -32,6 +32,17 @@ constexpr double noise_reach = 256.0;
 // piece is halved more often than this.
 constexpr int max_halvings = 48;
 
+// The curve is measured unscaled while its largest coordinate is within
+// 2^400 of 1: the squares of the speed (derivative points up to 2 * 32766
+// times the coordinates) then stay far inside the range of doubles.
+constexpr int unscaled_range = 400;
+
+// However the speed's rounding defeats the rules above, no knot span is
+// halved more often than this: far more than any span needs (a few hundred
+// halvings at most, at degree 32766), so that measuring a span always ends
+// within some 280000 evaluations of its speed.
+constexpr int max_span_halvings = 1 << 14;
+
 // An extraction tells its progress every this many de Boor steps (about a
 // millisecond of work), so that only spans of a high degree report inside.
 constexpr long long extraction_report_steps = 1 << 18;
@@ -222,6 +233,13 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
     const point& b = d[static_cast<std::size_t>(i) + 1];
     out.derivative.push_back({scale * (b.x - a.x), scale * (b.y - a.y), scale * (b.z - a.z)});
   }
+  // A span far smaller than the curve keeps the squares of its speed away
+  // from the subnormal numbers, whose rounding no noise bound foresees.
+  const int exponent = scale_exponent(out.derivative);
+  out.speed_unit = std::ldexp(1.0, exponent);
+  for (point& v : out.derivative) {
+    v = {std::ldexp(v.x, -exponent), std::ldexp(v.y, -exponent), std::ldexp(v.z, -exponent)};
+  }
 }
 
 // The point of the span's curve at u.
@@ -232,8 +250,8 @@ point span_point(const span_bezier& b, double u) {
 // The speed of the span's curve at u.
 double span_speed(const span_bezier& b, double u) {
   if (b.derivative.empty()) return 0.0;
-  return length(
-      bernstein_sum(b.derivative, std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0)));
+  const double x = std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0);
+  return length(bernstein_sum(b.derivative, x)) * b.speed_unit;
 }
 
 // The accepted pieces of one knot span, halved from the whole span.
@@ -244,6 +262,7 @@ struct span_builder {
   double& length;  // the running length in the measuring scale
   double tolerance = 0.0;
   double noise = 0.0;  // the bound on the samples' rounding
+  int halvings_left = max_span_halvings;
 
   samples coefficients(double from, double to) const {
     const double middle = 0.5 * (from + to);
@@ -264,10 +283,12 @@ struct span_builder {
     const double tail = tail_of(c);
     // A sample that is not a number accepts the piece: the length is then no number either.
     const bool settled = !(tail > tolerance);
-    if (settled || halvings >= max_halvings || !(middle > from && middle < to)) {
+    if (settled || halvings >= max_halvings || halvings_left == 0 ||
+        !(middle > from && middle < to)) {
       record(from, to, c);
       return;
     }
+    --halvings_left;
     const samples left = coefficients(from, middle);
     const samples right = coefficients(middle, to);
     if (tail <= noise_reach * noise &&
@@ -338,7 +359,10 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
   measured_curve m;
   m.speed = derivative_curve(curve);
   m.curve = std::move(curve);
-  const int exponent = scale_exponent(m.curve.control);
+  // Coordinates within 2^unscaled_range of 1 are measured as they are, so
+  // that the positions keep every digit of the smaller ones.
+  int exponent = scale_exponent(m.curve.control);
+  if (std::abs(exponent) <= unscaled_range) exponent = 0;
   m.unit = std::ldexp(1.0, exponent);
   m.scaled = m.curve;
   for (point& p : m.scaled.control) {
@@ -364,6 +388,7 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
         chebyshev_sum(integral_of(whole, 0.5 * (to - from)), 1.0) / (to - from);
     double largest = 0.0;
     for (const point& d : bezier.derivative) largest = std::max(largest, length(d));
+    largest *= bezier.speed_unit;
     builder.noise = noise_factor * m.curve.order * epsilon * largest;
     builder.tolerance = std::max(length_tolerance * std::abs(mean_speed), builder.noise);
     builder.add(from, to, whole, 0);

@@ -2,10 +2,13 @@
 
 // Arc length along a B-spline curve, and its inverse.
 //
-// Scale: the curve is measured with its control points multiplied by a power
-// of two (exact) that brings the largest coordinate into [1, 2), so no square in
-// the speed overflows; lengths are multiplied back on the way out, and a
-// length beyond the largest double comes out infinite.
+// Scale: a curve whose largest coordinate is beyond 2^400 or below 2^-400 is
+// measured with its control points multiplied by a power of two (exact) that
+// brings that coordinate into [1, 2), so no square in the speed overflows;
+// lengths are multiplied back on the way out, and a length beyond the largest
+// double comes out infinite. Each span's speed is formed at a scale of its
+// own in the same way, so that a span far smaller than the curve keeps its
+// digits.
 //
 // Speed: each knot span is one polynomial piece. Its Bezier points come from
 // inserting the span's end knots to full multiplicity (two de Boor triangles,
@@ -72,7 +75,8 @@ struct span_bezier {
   double begin = 0.0;
   double end = 0.0;
   std::vector<point> points;      // the span's Bezier points (degree p)
-  std::vector<point> derivative;  // the derivative's Bezier points (degree p - 1)
+  std::vector<point> derivative;  // the derivative's Bezier points (degree p - 1), over speed_unit
+  double speed_unit = 1.0;        // a power of two that brings their largest coordinate into [1, 2)
 };
 
 // The spans' Bezier points are kept with the measured curve while there are

@@ -131,6 +131,12 @@ TEST(EvenSpacing, PositionsAtExactArcLengthsWhereTheSpeedVanishesOrTheScaleIsExt
       {"coordinates near 1e155", {{0, 0, 0}, {1e155, 0, 0}}, 1, 1e155, along_x},
       {"coordinates near the double limit", {{0, 0, 0}, {1.7e308, 0, 0}}, 1, 1.7e308, along_x},
       {"coordinates near the smallest normal", {{0, 0, 0}, {1e-300, 0, 0}}, 1, 1e-300, along_x},
+      // A turn 1e155 times smaller than the path, in its first knot span.
+      {"a detail far below the path's scale",
+       {{0, 0, 0}, {1.7, 0, 0}, {-1.4, 0, 0}, {3.7e155, 0, 0}},
+       2,
+       3.7e155,
+       along_x},
   };
   for (const exact_case& c : cases) {
     SCOPED_TRACE(c.what);
