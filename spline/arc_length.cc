@@ -303,7 +303,7 @@ struct span_builder {
   }
 
   void record(double from, double to, const samples& c) {
-    speed_piece piece{from, to, length, 0.0, 0.0, c, integral_of(c, 0.5 * (to - from))};
+    speed_piece piece{from, to, length, 0.0, 0.0, integral_of(c, 0.5 * (to - from))};
     piece.length = chebyshev_sum(piece.integral, 1.0);
     // The rate in x is half the width times the speed, whose derivative is the
     // series d (d[m-1] = d[m+1] + 2 m c[m], d[0] halved); |T_m| <= 1.
@@ -329,28 +329,28 @@ std::size_t piece_of(const std::vector<speed_piece>& pieces, double value, key o
 }
 
 // The length from a piece's start to x and its rate of change in x, by
-// Clenshaw's recurrence over both series at once.
+// Clenshaw's recurrence over the series and its derivative at once.
 struct length_and_rate {
   double length;
   double rate;
 };
 
 length_and_rate integral_and_speed(const speed_piece& p, double x) {
+  // The derivative of sum g[m] T_m is sum m g[m] U_{m-1}, whose recurrence is
+  // Clenshaw's with the same steps and the value b_0.
   double a1 = 0.0;
   double a2 = 0.0;
   double b1 = 0.0;
   double b2 = 0.0;
-  a1 = p.integral[chebyshev_points];
-  for (std::size_t m = chebyshev_points - 1; m >= 1; --m) {
+  for (std::size_t m = chebyshev_points; m >= 1; --m) {
     const double a0 = 2.0 * x * a1 - a2 + p.integral[m];
-    const double b0 = 2.0 * x * b1 - b2 + p.speed[m];
+    const double b0 = 2.0 * x * b1 - b2 + static_cast<double>(m) * p.integral[m];
     a2 = a1;
     a1 = a0;
     b2 = b1;
     b1 = b0;
   }
-  const double half = 0.5 * (p.end - p.begin);
-  return {x * a1 - a2 + p.integral[0], half * (x * b1 - b2 + p.speed[0])};
+  return {x * a1 - a2 + p.integral[0], b1};
 }
 
 }  // namespace
@@ -371,6 +371,7 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
   if (m.curve.order < 2) return m;
   const std::vector<int> spans = nonempty_spans(m.scaled);
   const bool keep = static_cast<long long>(spans.size()) * m.curve.order <= kept_bezier_points;
+  m.pieces.reserve(2 * spans.size());  // most spans of a smooth path take one or two
   const cosine_table cosine;
   const double epsilon = std::numeric_limits<double>::epsilon();
   span_bezier bezier;

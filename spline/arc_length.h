@@ -63,9 +63,8 @@ struct speed_piece {
   double start = 0.0;   // the length from the curve's start to `begin`
   double length = 0.0;  // the piece's own length
   double bend = 0.0;    // a bound on the change of the length's rate in x (its second derivative)
-  // The speed on the piece: a Chebyshev series in x = (2u - begin - end) / (end - begin).
-  std::array<double, chebyshev_points> speed{};
-  // The length from `begin` to x: a Chebyshev series in the same x.
+  // The length from `begin` to x = (2u - begin - end) / (end - begin): a
+  // Chebyshev series in x, the integral of the interpolated speed.
   std::array<double, chebyshev_points + 1> integral{};
 };
 
