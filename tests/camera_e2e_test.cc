@@ -16,8 +16,9 @@ const std::string line_path = "0 0 0\n1 0 0\n2 0 0\n20 0 0\n30 0 0\n";
 const std::string open_path = "0 0 0\n10 0 0\n10 10 0\n0 10 5\n";
 const std::string square_loop = "0 0 0\n10 0 0\n10 10 0\n0 10 0\n0 0 0\n";
 const std::string triangle_loop = "0 0 0\n10 0 0\n5 8 0\n0 0 0\n";
-// Coordinates the point reader takes, on a path longer than a double holds.
-const std::string beyond_doubles = "1.7e308 0 0\n-1.7e308 0 0\n1.7e308 0 0\n";
+// Coordinates the point reader takes, on an open path longer than a double
+// holds (by parameter its positions, mixtures of the points, stay in range).
+const std::string beyond_doubles = "1.7e308 0 0\n-1.7e308 0 0\n1.7e308 1 0\n";
 
 struct refusal_case {
   const char* what;
@@ -117,9 +118,9 @@ TEST(CameraOptions, RefusalsLeaveNoFile) {
        {"-f10", "--even", "--target=aim.3d"},
        "\nERROR: Number out of range in point file: aim.3d\n",
        beyond_doubles},
-      {"preview of a target beyond the range of doubles",
+      {"preview of an even target beyond the range of doubles",
        open_path,
-       {"-f10", "-xy", "--target=aim.3d"},
+       {"-f10", "-xy", "--even", "--target=aim.3d"},
        "\nERROR: Number out of range in point file: aim.3d\n",
        beyond_doubles},
   };
