@@ -6,6 +6,7 @@
 #   --loop                against the same closed path without it
 #   --target, --ahead     against the plain run
 #   --up, --level, --bank against the plain run
+#   --report              against the plain run (the motion report beside the frames)
 #
 # Usage: bench/camera_bench.sh [rounds]     (default 3)
 # BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
@@ -65,9 +66,11 @@ for round in $(seq "$rounds"); do
   time_run up open.3d scene.pov --up=0,0,1
   time_run level open.3d scene.pov --level
   time_run bank open.3d scene.pov --bank=30
+  time_run report open.3d scene.pov --report=motion
   echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
     "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s" \
-    "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s (best so far)"
+    "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s report ${best_time[report]}s" \
+    "(best so far)"
 done
 
 ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
@@ -80,4 +83,5 @@ echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(rat
 echo "--up=0,0,1      ${best_time[up]}s / plain ${best_time[plain]}s = $(ratio up plain) (target 1.10)"
 echo "--level         ${best_time[level]}s / plain ${best_time[plain]}s = $(ratio level plain) (target 1.10)"
 echo "--bank=30       ${best_time[bank]}s / plain ${best_time[plain]}s = $(ratio bank plain) (target 1.10)"
-rm -rf frames
+echo "--report        ${best_time[report]}s / plain ${best_time[plain]}s = $(ratio report plain) (target 1.10)"
+rm -rf frames motion.csv

@@ -1,7 +1,7 @@
 #include "driver/command_line.h"
 
+#include "common/text.h"
 #include "input/point_file.h"
-#include "script/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +11,6 @@
 #include <string_view>
 
 namespace {
-
-// The classic single-letter switches a command line may carry.
-constexpr int max_switches = 4;
 
 // The version the help screen, the banner and --version show.
 constexpr std::string_view version = "v1.00";
@@ -39,10 +36,11 @@ status positional_name(std::string_view arg, std::string_view extension, std::st
   return std::nullopt;
 }
 
-// A name given with -b or -d: ".BAT" appended when its file part has no '.'.
+// A name given with -b or -d: the batch file extension appended when its file
+// part has no '.'.
 std::string batch_name(std::string_view text) {
   std::string name(text);
-  if (!file_part_has_dot(name)) name += ".BAT";
+  if (!file_part_has_dot(name)) name += batch_file_extension;
   return name;
 }
 
@@ -101,7 +99,7 @@ status parse_batch(const option_text& t, run_settings& s) {
     if (s.batch_file.size() > max_name_length) return name_too_long(t.arg);
     return std::nullopt;
   }
-  s.batch_file = std::string(name_before_dot(t.template_arg)) + ".BAT";
+  s.batch_file = std::string(name_before_dot(t.template_arg)) + std::string(batch_file_extension);
   if (s.batch_file.size() > max_name_length) return name_too_long(t.template_arg);
   return std::nullopt;
 }
@@ -145,8 +143,8 @@ status parse_plane(const option_text& t, run_settings& s) {
 status parse_look_at(const option_text& t, run_settings& s) {
   if (t.value.size() > max_look_at_length) return name_too_long(t.arg);
   if (!t.value.empty()) {
-    s.static_look_at = t.value;
-    s.static_look_at_point = read_vector(t.value);
+    s.fixed_look_at_text = t.value;
+    s.fixed_look_at_point = read_vector(t.value);
   }
   return std::nullopt;
 }
@@ -225,6 +223,18 @@ status parse_animation(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_report(const option_text& t, run_settings& s) {
+  s.report.name = t.value;
+  return std::nullopt;
+}
+
+status parse_fps(const option_text& t, run_settings& s) {
+  std::optional<int> fps = read_count(t.value);
+  if (!fps) return invalid_number(t.arg);
+  s.report.fps = *fps;
+  return std::nullopt;
+}
+
 using enum option_kind;
 using enum option_value;
 
@@ -267,6 +277,10 @@ constexpr option_row option_rows[] = {
      "lean into turns, the sharpest by MAX degrees (implies --level)", parse_bank},
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
+    {long_name, {"report"}, required, "NAME", "",
+     "write NAME.csv, the cameras' motion, and print a summary", parse_report},
+    {long_name, {"fps"}, required, "N", "",
+     "the frame rate the report judges pans at (default 25)", parse_fps},
 };
 // clang-format on
 
@@ -291,7 +305,9 @@ const option_row* long_option_row(std::string_view name) {
 // Handles one switch (positions 3 to 6); `template_arg` is the second argument
 // as typed.
 status apply_switch(std::string_view arg, std::string_view template_arg, run_settings& s) {
-  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return invalid_option(arg);
+  if (arg.size() < 2 || switch_prefixes.find(arg[0]) == std::string_view::npos) {
+    return invalid_option(arg);
+  }
   const option_row* row = switch_row(arg[1]);
   if (row == nullptr) return invalid_option(arg);
   return row->parse({arg, arg.substr(2), template_arg}, s);
@@ -318,7 +334,9 @@ failure cannot_combine(std::string_view first, std::string_view second) {
 
 // The preview switch of a run that has one, as a message names it ("-xz").
 std::string preview_switch(const run_settings& s) {
-  return "-" + std::string(plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1]);
+  std::string text(1, '-');
+  text += plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1];
+  return text;
 }
 
 // The orientation options with what they cannot go with: the test scene and
@@ -330,7 +348,7 @@ status check_orientation(const run_settings& s) {
   if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
   if (s.test_scene) return cannot_combine(option, "-t");
   if (s.preview_plane) return cannot_combine(option, preview_switch(s));
-  if (option != "--up" && !s.static_look_at.empty() && !s.static_look_at_point) {
+  if (option != "--up" && !s.fixed_look_at_text.empty() && !s.fixed_look_at_point) {
     return cannot_combine(option, "-l");
   }
   return std::nullopt;
@@ -339,7 +357,7 @@ status check_orientation(const run_settings& s) {
 // Refuses options that contradict each other, naming both.
 status check_combinations(const run_settings& s) {
   const camera_options& c = s.camera;
-  bool fixed_look_at = !s.static_look_at.empty();
+  bool fixed_look_at = !s.fixed_look_at_text.empty();
   if (c.ahead > 0.0 && fixed_look_at) return cannot_combine("--ahead", "-l");
   if (!c.target_file.empty() && fixed_look_at) return cannot_combine("--target", "-l");
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
@@ -352,18 +370,31 @@ status check_combinations(const run_settings& s) {
   return check_orientation(s);
 }
 
+// The report measures every view, so a fixed look_at must be a point.
+status check_report(const run_settings& s) {
+  if (s.report.name.empty()) return std::nullopt;
+  if (!s.fixed_look_at_text.empty() && !s.fixed_look_at_point)
+    return cannot_combine("--report", "-l");
+  return std::nullopt;
+}
+
 // How a row stands before its description in the help screen: "-f(# frames)",
 // "-xy -xz -yz", "--ease=N".
 std::string help_label(const option_row& row) {
   if (row.kind == option_kind::long_name) {
-    std::string label = "--" + std::string(row.names[0]);
-    if (row.value != option_value::none) label += "=" + std::string(row.placeholder);
+    std::string label("--");
+    label += row.names[0];
+    if (row.value != option_value::none) {
+      label += '=';
+      label += row.placeholder;
+    }
     return label;
   }
   std::string label;
   for (std::string_view name : names_of(row)) {
-    if (!label.empty()) label += " ";
-    label += "-" + std::string(name);
+    if (!label.empty()) label += ' ';
+    label += '-';
+    label += name;
   }
   return label + std::string(row.help_value);
 }
@@ -430,8 +461,10 @@ std::string banner_text() {
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
   if (argc <= 2) return failure{message_kind::help_screen};
   settings.num_frames = -1;
-  if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return refused;
-  if (status refused = positional_name(argv[2], ".POV", settings.template_file)) return refused;
+  if (status refused = positional_name(argv[1], point_file_extension, settings.point_file))
+    return refused;
+  if (status refused = positional_name(argv[2], script_extension, settings.template_file))
+    return refused;
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];
@@ -443,6 +476,7 @@ status read_command_line(int argc, const char* const argv[], run_settings& setti
     if (status refused = apply_switch(arg, argv[2], settings)) return refused;
   }
   if (status refused = check_combinations(settings)) return refused;
+  if (status refused = check_report(settings)) return refused;
   out.out << banner_text();
   if (settings.num_frames < 0) {
     out.out << "No frame number specified, defaulting to 100.\n";

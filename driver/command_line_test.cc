@@ -86,7 +86,7 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
     std::vector<std::string> switches;
     int num_frames, degree, view;
     bool test_scene, batch;
-    std::string batch_file, base_name_override, example_batch_file, static_look_at;
+    std::string batch_file, base_name_override, example_batch_file, fixed_look_at_text;
   };
   const row rows[] = {
       {{}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
@@ -136,7 +136,7 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
     EXPECT_EQ(p.settings.batch_file, r.batch_file);
     EXPECT_EQ(p.settings.base_name_override, r.base_name_override);
     EXPECT_EQ(p.settings.example_batch_file, r.example_batch_file);
-    EXPECT_EQ(p.settings.static_look_at, r.static_look_at);
+    EXPECT_EQ(p.settings.fixed_look_at_text, r.fixed_look_at_text);
   }
 }
 
@@ -212,7 +212,7 @@ TEST(CommandLine, LongTextsThatFitAreKept) {
   const std::string name(max_name_length - 4, 'n');
   parsed p = parse({"p", "s", "-l" + look_at});
   ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
-  EXPECT_EQ(p.settings.static_look_at, look_at);
+  EXPECT_EQ(p.settings.fixed_look_at_text, look_at);
   p = parse({"p", "s", "-o" + name + ".pov", "-b" + name, "-d" + name, "--target=" + name + ".3D"});
   ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
   EXPECT_EQ(p.settings.base_name_override, name);
@@ -405,4 +405,36 @@ TEST(CommandLine, RefusesBadOrientationOptionsAndWhatTheyCannotGoWith) {
   for (const refusal& r : rows) expect_refused(r);
   // Only the sky of a level horizon needs the look_at point's value.
   EXPECT_FALSE(parse({"p", "s", "--up=0,0,1", "-lCenter"}).refusal);
+}
+
+TEST(CommandLine, ReportOptionsNameTheReportAndItsFrameRate) {
+  parsed p = parse({"p", "s", "--report=shots/motion", "-l1,2.5,-3", "--fps=30"});
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
+  EXPECT_EQ(p.settings.report.name, "shots/motion");
+  EXPECT_EQ(p.settings.report.fps, 30);
+  EXPECT_EQ(p.settings.fixed_look_at_point, (point{1, 2.5, -3}));
+
+  p = parse({"p", "s", "-t"});
+  ASSERT_FALSE(p.refusal);
+  EXPECT_EQ(p.settings.report.name, "");
+  EXPECT_EQ(p.settings.report.fps, 25);
+
+  const refusal rows[] = {
+      {{"p", "s", "--report"}, "\nERROR: Invalid option.\n\n--report"},
+      {{"p", "s", "--report="}, "\nERROR: Invalid option.\n\n--report="},
+      {{"p", "s", "--fps=0"}, "\nERROR: Invalid number: --fps=0\n\n"},
+      {{"p", "s", "--fps=2.5"}, "\nERROR: Invalid number: --fps=2.5\n\n"},
+      {{"p", "s", "--fps=32768"}, "\nERROR: Invalid number: --fps=32768\n\n"},
+      // The report measures every view: a fixed look_at must be three numbers.
+      {{"p", "s", "-lFocus", "--report=r"},
+       "\nERROR: Options cannot be combined: --report and -l\n\n"},
+      {{"p", "s", "--report=r", "-l1,2"},
+       "\nERROR: Options cannot be combined: --report and -l\n\n"},
+  };
+  for (const refusal& r : rows) expect_refused(r);
+
+  const std::string help = help_text();
+  for (std::string_view line : {"  --report=NAME ", "  --fps=N "}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
 }

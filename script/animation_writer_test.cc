@@ -96,7 +96,7 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
   struct row {
     const char* name;
     std::string_view text;
-    std::string_view static_look_at;
+    std::string_view fixed_look_at_text;
     std::string scene;
   };
   const row rows[] = {
@@ -141,7 +141,7 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
     SCOPED_TRACE(r.name);
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
-    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.static_look_at, false), r.scene);
+    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.fixed_look_at_text, false), r.scene);
   }
 }
 
@@ -348,7 +348,7 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
     const char* name;
     std::size_t frame;
     frame_camera camera;
-    std::string static_look_at;
+    std::string fixed_look_at_text;
     bool fails;
   };
   const row rows[] = {
@@ -363,7 +363,7 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
     template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
     std::vector<frame_camera> cameras = walk(600);
     cameras[r.frame - 1] = r.camera;
-    animation_job job{(dir.path / "fly").string(), r.static_look_at, "path.3d"};
+    animation_job job{(dir.path / "fly").string(), r.fixed_look_at_text, "path.3d"};
     std::ostringstream captured;
     console out{captured};
     status result = write_animation(job, pieces, cameras, out);
