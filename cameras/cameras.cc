@@ -208,8 +208,7 @@ status looking_cameras(const run_path& path, int frames, const look_rule& rule,
   }
   if (!rule.fixed_look_at && rule.ahead > 0.0) {
     return cameras_looking_at(
-        camera, count, rule.point_file,
-        [&](std::size_t i) { return point_along(camera, camera.distance[i] + rule.ahead); }, true,
+        camera, count, rule.point_file, [&](std::size_t i) { return camera.ahead[i]; }, true,
         cameras);
   }
   return default_cameras(camera, count, rule, cameras);

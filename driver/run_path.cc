@@ -30,10 +30,6 @@ status read_target_points(const std::string& file, control_point_list& target) {
   return read_point_file(file, refusals, target);
 }
 
-bool all_finite(const std::vector<point>& points) {
-  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
-}
-
 }  // namespace
 
 status make_run_path(const run_settings& s, const control_point_list& control,
@@ -47,8 +43,9 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
   request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
+  request.ahead = c.ahead;
   path.camera = make_camera_path(control.points, control.closed, request, progress);
-  if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
+  if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
   if (c.target_file.empty()) return std::nullopt;
 
   control_point_list target;
@@ -59,7 +56,7 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   target_request.sampling.loop = false;
   target_request.measure = false;
   target_request.parameters = false;
-  path.target = make_camera_path(target.points, target.closed, target_request);
-  if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
+  path.target = make_camera_path(target.points, target.closed, target_request, progress);
+  if (!path_in_range(*path.target)) return number_out_of_range(c.target_file);
   return std::nullopt;
 }
