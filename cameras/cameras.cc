@@ -203,9 +203,7 @@ status looking_cameras(const run_path& path, int frames, const look_rule& rule,
   }
   if (!rule.fixed_look_at && rule.ahead > 0.0) {
     return cameras_looking_at(
-        camera, count,
-        [&](std::size_t i) { return point_along(camera, camera.distance[i] + rule.ahead); }, true,
-        cameras);
+        camera, count, [&](std::size_t i) { return camera.ahead[i]; }, true, cameras);
   }
   return default_cameras(camera, count, rule, cameras);
 }

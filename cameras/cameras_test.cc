@@ -290,7 +290,7 @@ TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
 
 TEST(RunCameras, LookAheadOnAStraightPathIsExactlyTheDistanceAway) {
   run_path path;
-  path.camera = make_camera_path(line, false, {3, 50, {}, true});
+  path.camera = make_camera_path(line, false, {3, 50, {}, true, false, 2.5});
   const result<std::vector<frame_camera>> made =
       cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"});
   ASSERT_TRUE(made);
@@ -329,8 +329,10 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   // A look point a whole lap ahead on a closed path is the camera itself.
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
   run_path loop;
-  loop.camera = make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true});
-  const double lap = total_length(loop.camera.curve);
+  const double lap =
+      total_length(make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true}).curve);
+  loop.camera =
+      make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true, false, lap});
   refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"});
   ASSERT_FALSE(refused);
   EXPECT_EQ(message_text(refused.error()),

@@ -30,10 +30,6 @@ result<control_point_list> read_target_points(const std::string& file) {
   return read_point_file(file, refusals);
 }
 
-bool all_finite(const std::vector<point>& points) {
-  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
-}
-
 }  // namespace
 
 result<run_path> make_run_path(const run_settings& s, const control_point_list& control,
@@ -47,8 +43,9 @@ result<run_path> make_run_path(const run_settings& s, const control_point_list& 
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
   request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
+  request.ahead = c.ahead;
   run_path path{make_camera_path(control.points, control.closed, request, progress), {}};
-  if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
+  if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
   if (c.target_file.empty()) return path;
 
   result<control_point_list> target = read_target_points(c.target_file);
@@ -59,7 +56,7 @@ result<run_path> make_run_path(const run_settings& s, const control_point_list& 
   target_request.sampling.loop = false;
   target_request.measure = false;
   target_request.parameters = false;
-  path.target = make_camera_path(target->points, target->closed, target_request);
-  if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
+  path.target = make_camera_path(target->points, target->closed, target_request, progress);
+  if (!path_in_range(*path.target)) return number_out_of_range(c.target_file);
   return path;
 }

@@ -14,7 +14,7 @@
 // at the plan's positions, for a run whose control points are read. Refuses an
 // --ease that leaves no cruising step, --loop on an open path or with no more
 // distinct points than the degree, and a target file the point reader cannot
-// use; nothing is written before. `progress` is told how far the computation
-// of the camera's positions by parameter has come.
+// use, and a path out of the range of doubles; nothing is written before.
+// `progress` is told how far the computation of each path has come.
 result<run_path> make_run_path(const run_settings& settings, const control_point_list& control,
                                const frame_plan& plan, const spline_progress& progress);
