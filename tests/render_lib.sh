@@ -46,7 +46,7 @@ skip() {
 # need_povray: fails unless POV-Ray and its standard include files are here,
 # and sets include_dir to the include files' directory. A povray.ini in the
 # working directory would replace the system one and its library path, so
-# every render in this script names the directory itself.
+# every render of the cases names the directory itself.
 include_dir=
 need_povray() {
   command -v povray >/dev/null ||
