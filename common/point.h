@@ -11,6 +11,10 @@ struct point {
   friend bool operator==(const point&, const point&) = default;
 };
 
+inline point operator+(const point& a, const point& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline point operator-(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline point operator*(double s, const point& p) { return {s * p.x, s * p.y, s * p.z}; }
+
 // True when all three coordinates are finite numbers.
 inline bool is_finite(const point& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
