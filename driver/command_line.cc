@@ -183,6 +183,16 @@ status parse_loop(const option_text&, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_through(const option_text&, run_settings& s) {
+  s.camera.through = true;
+  return std::nullopt;
+}
+
+status parse_keys(const option_text&, run_settings& s) {
+  s.camera.keys = true;
+  return std::nullopt;
+}
+
 status parse_animation(const option_text& t, run_settings& s) {
   s.animation_name = t.value;
   return std::nullopt;
@@ -222,6 +232,10 @@ constexpr option_row option_rows[] = {
      "look at the matching position of the path in FILE", parse_target},
     {long_name, {"loop"}, none, "", "",
      "make a closed path one seamless periodic loop", parse_loop},
+    {long_name, {"through"}, none, "", "",
+     "make the path pass through every control point", parse_through},
+    {long_name, {"keys"}, none, "", "",
+     "a fourth number on a point's line is its frame", parse_keys},
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
 };

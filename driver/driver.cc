@@ -26,7 +26,7 @@ status read_control_points(const run_settings& s, control_point_list& control, c
   // The spline needs more control points than its degree.
   point_count_refusals refusals{s.degree + 1, failure{message_kind::too_many_control_points},
                                 failure{message_kind::not_enough_control_points}};
-  if (status bad = read_point_file(s.point_file, refusals, control)) return bad;
+  if (status bad = read_point_file(s.point_file, refusals, control, s.camera.keys)) return bad;
   if (control.closed) out.out << "Closed path detected, inserting control point to smooth.\n";
   return std::nullopt;
 }

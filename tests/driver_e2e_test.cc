@@ -28,6 +28,8 @@ const std::string expected_help =
     "  --ahead=D        look at the point D units further along the path\n"
     "  --target=FILE    look at the matching position of the path in FILE\n"
     "  --loop           make a closed path one seamless periodic loop\n"
+    "  --through        make the path pass through every control point\n"
+    "  --keys           a fourth number on a point's line is its frame\n"
     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
 
 }  // namespace
