@@ -199,11 +199,16 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
     }
   }
   path.position = points_at(a.curve, parameters);
+  // The ends of the curve are control points exactly (a loop through its
+  // points starts at the first).
+  const bool starts_at_first = through || !path.loop;
+  if (starts_at_first && parameters.front() == a.curve.begin) {
+    path.position.front() = path.control_points.front();
+  }
   if (path.loop) {
     path.position.back() = path.position.front();
-  } else if (!path.position.empty()) {
-    if (parameters.front() == a.curve.begin) path.position.front() = path.control_points.front();
-    if (parameters.back() == a.curve.end) path.position.back() = path.control_points.back();
+  } else if (parameters.back() == a.curve.end) {
+    path.position.back() = path.control_points.back();
   }
   for (std::size_t k = 0; k < path.keyed_points.size(); ++k) {
     const std::size_t i = path.keyed_points[k];
