@@ -51,8 +51,8 @@ void append_frame_text(std::string& out, std::string_view example, std::string_v
 }
 
 std::string batch_text(std::string_view example, const batch_job& job) {
-  frame_base base = frame_base_name(job.template_file, job.base_name_override, job.num_positions);
-  int frames = frame_count(job.num_positions, job.closed);
+  const frame_base& base = job.plan.base;
+  const int frames = job.plan.frames;
   std::string text;
   if (frames > 0) {
     // Every frame name has the same length, so the size is known beforehand.
@@ -69,8 +69,7 @@ status write_batch_file(const batch_job& job, console& out) {
   std::optional<std::string> bytes = read_file_prefix(job.example_batch_file, example_read_limit);
   if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_batch_file);
   std::string example = example_text(*bytes);
-  if (example.find('~') != std::string::npos && !example.ends_with('\n') &&
-      frame_count(job.num_positions, job.closed) > 1) {
+  if (example.find('~') != std::string::npos && !example.ends_with('\n') && job.plan.frames > 1) {
     warn(out,
          "\nWARNING: Example file does not end in a line break, so each frame runs on into the "
          "next: " +

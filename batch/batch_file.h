@@ -5,6 +5,7 @@
 
 #include "common/console.h"
 #include "common/failure.h"
+#include "script/frame_name.h"
 
 #include <string>
 #include <string_view>
@@ -12,10 +13,7 @@
 struct batch_job {
   std::string batch_file;          // the batch file to write
   std::string example_batch_file;  // the user's example batch file
-  std::string base_name_override;  // base name given with -o, or empty
-  std::string template_file;       // the scene template's name
-  int num_positions = 0;           // path positions (one more than the frames on a closed path)
-  bool closed = false;
+  frame_plan plan;                 // the frames, named as the frame scripts are
 };
 
 // The example text taken from the example file's bytes: carriage returns before

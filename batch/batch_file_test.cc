@@ -8,20 +8,17 @@
 
 namespace {
 
-// A job for the frames of `template_file` (or `base_name_override`), writing nowhere.
-batch_job frames_of(std::string template_file, int num_positions, bool closed = false,
-                    std::string base_name_override = "") {
+// A job for `num_frames` frames of `template_file` (or `base_name_override`), writing nowhere.
+batch_job frames_of(std::string_view template_file, int num_frames, bool closed = false,
+                    std::string_view base_name_override = "") {
   batch_job job;
-  job.template_file = std::move(template_file);
-  job.base_name_override = std::move(base_name_override);
-  job.num_positions = num_positions;
-  job.closed = closed;
+  job.plan = plan_frames(num_frames, closed, template_file, base_name_override);
   return job;
 }
 
 // A job that reads `example_batch_file` and writes `batch_file`.
-batch_job writing(std::string example_batch_file, std::string batch_file, int num_positions) {
-  batch_job job = frames_of("SCENE.POV", num_positions);
+batch_job writing(std::string example_batch_file, std::string batch_file, int num_frames) {
+  batch_job job = frames_of("SCENE.POV", num_frames);
   job.example_batch_file = std::move(example_batch_file);
   job.batch_file = std::move(batch_file);
   return job;
@@ -105,10 +102,10 @@ TEST(BatchText, NumbersLikeTheFrameScripts) {
   };
   const row rows[] = {
       // -f10 on a closed path: 11 positions, names of width 2, frames 01 to 10.
-      {"closed", frames_of("SCENE.POV", 11, true),
+      {"closed", frames_of("SCENE.POV", 10, true),
        "SCENE01 SCENE02 SCENE03 SCENE04 SCENE05 SCENE06 SCENE07 SCENE08 SCENE09 SCENE10 "},
       // -f9 on a closed path: 10 positions, width 2, frames 01 to 09.
-      {"closed at a digit boundary", frames_of("SCENE.POV", 10, true),
+      {"closed at a digit boundary", frames_of("SCENE.POV", 9, true),
        "SCENE01 SCENE02 SCENE03 SCENE04 SCENE05 SCENE06 SCENE07 SCENE08 SCENE09 "},
       {"override", frames_of("SCENE.POV", 12, false, "FLY"),
        "FLY01 FLY02 FLY03 FLY04 FLY05 FLY06 FLY07 FLY08 FLY09 FLY10 FLY11 FLY12 "},

@@ -1,5 +1,6 @@
-# Sourced by the benchmark scripts, after they set `root` (the project) and
-# `build` (the release build directory, BUILD_DIR or build/bench-release).
+#!/usr/bin/env bash
+# Sourced by the benchmark scripts. Sets `root` (the project) and `build` (the
+# release build directory: BUILD_DIR, default build/bench-release), and gives
 #
 #   bench_build TARGET...   configures the release build with the benchmarks
 #                           and builds TARGET...
@@ -12,6 +13,9 @@
 #                           its wall time in seconds, to the millisecond; fails
 #                           when COMMAND does
 
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build/bench-release}
+
 bench_build() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
   cmake --build "$build" --target "$@" -j4 >/dev/null
@@ -22,7 +26,7 @@ bench_enter_work_dir() {
   # A directory of the script's own goes with it; one given is left as it is.
   [ -n "${WORK_DIR:-}" ] || trap 'rm -rf "$work"' EXIT
   mkdir -p "$work"
-  cd "$work"
+  cd "$work" || return
 }
 
 now() { date +%s.%N; }

@@ -11,13 +11,11 @@
 # temporary directory) may be set in the environment.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 frames=32767
-build=${BUILD_DIR:-$root/build/bench-release}
 
 # shellcheck source=bench/bench_setup.sh
-. "$root/bench/bench_setup.sh"
+. "$(dirname "$0")/bench_setup.sh"
 bench_build travoy
 travoy=$build/driver/travoy
 

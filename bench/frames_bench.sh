@@ -9,13 +9,11 @@
 # temporary directory) may be set in the environment.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 frames=32767
-build=${BUILD_DIR:-$root/build/bench-release}
 
 # shellcheck source=bench/bench_setup.sh
-. "$root/bench/bench_setup.sh"
+. "$(dirname "$0")/bench_setup.sh"
 bench_build travoy frame_floor
 travoy=$build/driver/travoy
 floor=$build/bench/frame_floor
@@ -52,6 +50,8 @@ light_source { <20, 40, -30> color White }
 '
 i=0
 while [ ${#scene} -lt 4000 ]; do
+  # Rows of nine spheres, three units apart: the division is meant to truncate.
+  # shellcheck disable=SC2017
   scene+="sphere { <$((i % 9 - 4)), 1, $((i / 9 * 3))>, 0.75 pigment { color rgb <0.$((i % 10)), 0.5, 0.25> } }"$'\n'
   i=$((i + 1))
 done

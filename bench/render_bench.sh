@@ -26,12 +26,10 @@
 # cases and takes cores from their floor.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:-all}
 rounds=${2:-3}
 frames=${FRAMES:-48}
 cores=${CORES:-$(nproc)}
-build=${BUILD_DIR:-$root/build/bench-release}
 case $which in
   serial | flat | heavy | light | all) ;;
   *) echo "usage: $0 [serial|flat|heavy|light|all] [rounds]" >&2; exit 2 ;;
@@ -40,7 +38,7 @@ command -v povray >/dev/null || { echo "povray not found (Debian's povray, povra
 command -v parallel >/dev/null || { echo "parallel not found (Debian's parallel)" >&2; exit 1; }
 
 # shellcheck source=bench/bench_setup.sh
-. "$root/bench/bench_setup.sh"
+. "$(dirname "$0")/bench_setup.sh"
 bench_build travoy
 travoy=$build/driver/travoy
 

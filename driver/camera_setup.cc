@@ -9,12 +9,6 @@
 
 namespace {
 
-// The number of path positions of the run: the frame count, plus the closing
-// position of a closed path.
-int position_count(const run_settings& settings, bool closed) {
-  return settings.num_frames + (closed ? 1 : 0);
-}
-
 status check_camera_options(const run_settings& s, const control_point_list& control,
                             int num_positions) {
   const camera_options& c = s.camera;
@@ -112,9 +106,9 @@ bool all_finite(const std::vector<point>& points) {
 
 }  // namespace
 
-status make_run_path(const run_settings& s, const control_point_list& control, run_path& path,
-                     const spline_progress& progress) {
-  const int num_positions = position_count(s, control.closed);
+status make_run_path(const run_settings& s, const control_point_list& control,
+                     const frame_plan& plan, run_path& path, const spline_progress& progress) {
+  const int num_positions = plan.num_positions;
   if (status refused = check_camera_options(s, control, num_positions)) return refused;
   const camera_options& c = s.camera;
   if (c.through) {

@@ -6,14 +6,15 @@
 #include "common/failure.h"
 #include "driver/command_line.h"
 #include "input/point_file.h"
+#include "script/frame_name.h"
 #include "spline/bspline.h"
 #include "spline/camera_path.h"
 
-// Builds the camera path (and the target path, read from its file) for a run
-// whose frame count is settled and whose control points are read. Refuses an
+// Builds the camera path (and the target path, read from its file), sampled
+// at the plan's positions, for a run whose control points are read. Refuses an
 // --ease that leaves no cruising step, --loop on an open path or with no more
 // distinct points than the degree, and a target file the point reader cannot
 // use; nothing is written before. `progress` is told how far the computation
 // of the camera's positions by parameter has come.
 status make_run_path(const run_settings& settings, const control_point_list& control,
-                     run_path& path, const spline_progress& progress);
+                     const frame_plan& plan, run_path& path, const spline_progress& progress);

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include "batch/batch_file.h"
+#include "cameras/cameras.h"
 #include "common/file_io.h"
 #include "driver/camera_setup.h"
 #include "driver/command_line.h"
@@ -8,8 +9,8 @@
 #include "input/point_file.h"
 #include "preview/preview.h"
 #include "script/animation_writer.h"
+#include "script/frame_name.h"
 #include "script/frame_writer.h"
-#include "script/run_cameras.h"
 #include "testscene/test_scene.h"
 
 #include <algorithm>
@@ -62,11 +63,12 @@ void show_computing(computing_line& line, int frame, double fraction) {
 }
 
 // The run's path, with the computing line while it takes long.
-status compute_path(const run_settings& s, const control_point_list& control, run_path& path,
-                    console& out) {
+status compute_path(const run_settings& s, const control_point_list& control,
+                    const frame_plan& plan, run_path& path, console& out) {
   computing_line line{out};
-  status made = make_run_path(
-      s, control, path, [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
+  status made = make_run_path(s, control, plan, path, [&line](int i, double fraction) {
+    show_computing(line, i + 1, fraction);
+  });
   if (line.shown) {
     rewrite_progress(out, line.text, computing_text(s.num_frames, 100));
     out.out << "\n";
@@ -84,7 +86,8 @@ status read_template(const run_settings& s, std::string& text) {
 
 // Exactly one output mode: the test scene, else the preview, else the frame
 // scripts (or the animation that replaces them).
-status run_output_mode(const run_settings& s, const run_path& path, console& out) {
+status run_output_mode(const run_settings& s, const frame_plan& plan, const run_path& path,
+                       console& out) {
   const camera_path& camera = path.camera;
   if (s.preview_plane && !s.test_scene) {
     // What was printed stays on the main screen.
@@ -100,21 +103,7 @@ status run_output_mode(const run_settings& s, const run_path& path, console& out
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out);
   }
-  frame_job job{template_text,    s.template_file,       s.base_name_override,
-                s.static_look_at, s.point_file,          camera.position,
-                camera.closed,    camera.control_points, camera.loop};
-  std::string storage;
-  template_pieces pieces;
-  if (status bad = cut_template(job.template_text, storage, pieces)) return bad;
-  std::vector<frame_camera> cameras;
-  if (status bad = cameras_of_run(job, path, {s.camera.ahead, s.camera.target_file}, cameras)) {
-    return bad;
-  }
-  if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, job.static_look_at, job.point_file}, pieces, cameras,
-                           out);
-  }
-  return write_frame_scripts(job, pieces, cameras, out);
+  return write_frame_output(s, plan, path, template_text, out);
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -126,18 +115,16 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (status bad = read_control_points(settings, control, out)) return bad;
   if (!flush_console(out)) return standard_output_failed();
 
+  const frame_plan plan = plan_frames(settings.num_frames, control.closed, settings.template_file,
+                                      settings.base_name_override);
   run_path path;
-  if (status bad = compute_path(settings, control, path, out)) return bad;
+  if (status bad = compute_path(settings, control, plan, path, out)) return bad;
   if (!flush_console(out)) return standard_output_failed();
-  const int num_positions = static_cast<int>(path.camera.position.size());
 
-  if (status clash = check_outputs(settings, num_positions, control.closed)) return clash;
-  if (status bad = run_output_mode(settings, path, out)) return bad;
+  if (status clash = check_outputs(settings, plan)) return clash;
+  if (status bad = run_output_mode(settings, plan, path, out)) return bad;
   if (!settings.batch) return std::nullopt;
-  return write_batch_file(
-      {settings.batch_file, settings.example_batch_file, settings.base_name_override,
-       settings.template_file, num_positions, control.closed},
-      out);
+  return write_batch_file({settings.batch_file, settings.example_batch_file, plan}, out);
 }
 
 // The failure's message on standard output; when the file layer failed, its
@@ -150,6 +137,22 @@ void print_failure(const failure& f, console& out) {
 }
 
 }  // namespace
+
+status write_frame_output(const run_settings& s, const frame_plan& plan, const run_path& path,
+                          std::string_view template_text, console& out) {
+  std::string storage;
+  template_pieces pieces;
+  if (status bad = cut_template(template_text, storage, pieces)) return bad;
+  std::vector<frame_camera> cameras;
+  const look_rule rule{!s.static_look_at.empty(), s.camera.ahead, s.camera.target_file,
+                       s.point_file};
+  if (status bad = cameras_of_run(path, plan.frames, rule, cameras)) return bad;
+  if (!s.animation_name.empty()) {
+    return write_animation({s.animation_name, s.static_look_at, s.point_file}, pieces, cameras,
+                           out);
+  }
+  return write_frame_scripts({plan, s.static_look_at}, pieces, cameras, out);
+}
 
 int run(int argc, const char* const argv[], console& out) {
   bool failed = true;

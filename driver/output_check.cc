@@ -18,10 +18,9 @@ failure would_overwrite(const std::string& name) {
 // With -b, the frame names stand in the batch file as typed, so one that a
 // shell would read as syntax is refused. The names differ only in their
 // digits, so the first frame's name speaks for all.
-status check_batch_names(const run_settings& s, int num_positions) {
+status check_batch_names(const run_settings& s, const frame_plan& plan) {
   if (!s.batch) return std::nullopt;
-  std::string first =
-      frame_name(frame_base_name(s.template_file, s.base_name_override, num_positions), 1);
+  std::string first = frame_name(plan.base, 1);
   if (!safe_in_batch_file(first)) return failure{message_kind::unsafe_batch_name, first};
   return std::nullopt;
 }
@@ -29,28 +28,25 @@ status check_batch_names(const run_settings& s, int num_positions) {
 // The outputs of the mode that runs, in the order they are written; calls
 // `visit` with each name until it returns a failure.
 template <typename Visit>
-status for_each_mode_output(const run_settings& s, int num_positions, bool closed, Visit visit) {
+status for_each_mode_output(const run_settings& s, const frame_plan& plan, Visit visit) {
   if (s.test_scene) return visit(test_scene_name(s.template_file, s.base_name_override));
   if (s.preview_plane) return std::nullopt;
   if (!s.animation_name.empty()) {
-    for (const std::string& name :
-         animation_file_names(s.animation_name, frame_count(num_positions, closed))) {
+    for (const std::string& name : animation_file_names(s.animation_name, plan.frames)) {
       if (status clash = visit(name)) return clash;
     }
     return std::nullopt;
   }
-  frame_base base = frame_base_name(s.template_file, s.base_name_override, num_positions);
-  int frames = frame_count(num_positions, closed);
-  for (int i = 1; i <= frames; ++i) {
-    if (status clash = visit(frame_name(base, i) + ".POV")) return clash;
+  for (int i = 1; i <= plan.frames; ++i) {
+    if (status clash = visit(frame_name(plan.base, i) + ".POV")) return clash;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-status check_outputs(const run_settings& s, int num_positions, bool closed) {
-  if (status unsafe = check_batch_names(s, num_positions)) return unsafe;
+status check_outputs(const run_settings& s, const frame_plan& plan) {
+  if (status unsafe = check_batch_names(s, plan)) return unsafe;
   // Only inputs that exist can be lost; a missing one is reported by its reader.
   std::vector<file_location> inputs;
   std::vector<std::string> input_names{s.point_file, s.template_file};
@@ -67,7 +63,7 @@ status check_outputs(const run_settings& s, int num_positions, bool closed) {
 
   std::optional<file_location> batch;
   if (s.batch) batch = locate_file(s.batch_file);
-  status clash = for_each_mode_output(s, num_positions, closed, [&](const std::string& name) {
+  status clash = for_each_mode_output(s, plan, [&](const std::string& name) {
     file_location where = locate_file(name);
     if (is_input(where)) return status(would_overwrite(name));
     if (batch && same_file(*batch, where)) {

@@ -6,11 +6,12 @@
 
 #include "common/failure.h"
 #include "driver/command_line.h"
+#include "script/frame_name.h"
 
 // Checks, before anything is written, that with -b the frame names are safe
 // in a batch file (safe_in_batch_file), that no output of the run (frame
 // scripts, animation files or test scene, then the batch file) is one of its
 // existing inputs (point file, template, example batch file, target path
 // file), and that the batch file is none
-// of the run's other outputs. `num_positions` counts the path positions.
-status check_outputs(const run_settings& settings, int num_positions, bool closed);
+// of the run's other outputs. `plan` names the frames.
+status check_outputs(const run_settings& settings, const frame_plan& plan);

@@ -1,5 +1,6 @@
-// Fuzzes the template camera scan and the frame script writer: a fuzzed
-// template written as frame scripts into a scratch directory.
+// Fuzzes the template camera scan, the cameras and the frame script writer: a
+// fuzzed template written as frame scripts into a scratch directory by the
+// driver's own sequence (write_frame_output).
 //
 // Input: byte 0 gives the frame count, byte 1 the flags below; with
 // `static_look_at_flag` a line holding the -l text follows, with
@@ -15,10 +16,10 @@
 #include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
+#include "driver/command_line.h"
+#include "driver/driver.h"
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
-#include "script/frame_writer.h"
-#include "script/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +54,7 @@ const std::string point_file = "P.3D";
 
 struct frame_input {
   bool closed = false;
+  frame_plan plan;
   std::string static_look_at;
   std::vector<point> position;
   std::vector<point> control_points{{0, 0, 0}, {1, 1, 1}};
@@ -71,13 +73,13 @@ frame_input decode(std::string_view bytes) {
   auto flags = static_cast<std::uint8_t>(bytes[1]);
   bytes.remove_prefix(2);
   in.closed = (flags & closed_flag) != 0;
+  in.plan = plan_frames(frames, in.closed, template_file, "");
   if (flags & static_look_at_flag) {
     std::size_t end = bytes.find('\n');
     in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, 39));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   }
-  int num_positions = frames + (in.closed ? 1 : 0);
-  for (int i = 0; i < num_positions; ++i) {
+  for (int i = 0; i < in.plan.num_positions; ++i) {
     in.position.push_back(
         fuzzed_position(generated_position(i, flags), flags & raw_positions_flag, bytes));
   }
@@ -235,38 +237,18 @@ model_scan scan_by_model(std::string_view text) {
   return scan;
 }
 
-// The line (from 1) and column (from 1) of an offset.
-std::pair<int, int> line_and_column(std::string_view text, std::size_t offset) {
-  std::string_view before = text.substr(0, offset);
-  int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
-  std::size_t line_start = before.rfind('\n');
-  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
-  return {line, static_cast<int>(offset - line_start) + 1};
-}
-
-// The scan found what the model finds, and the lines and columns of its
-// offsets.
-void check_section(std::string_view text, const model_scan& model, const camera_section& s) {
+// The scan found what the model finds.
+void check_section(const model_scan& model, const camera_section& s) {
   check(s.location.begin_offset == model.location.keyword &&
             s.location.end_offset == model.location.closing &&
             s.look_at.begin_offset == model.look_at.keyword &&
             s.look_at.end_offset == model.look_at.closing,
         "the scan finds the sections where the model does");
-  using lc = std::pair<int, int>;
-  check(
-      line_and_column(text, s.location.begin_offset) ==
-              lc{s.location.begin_line, s.location.begin_pos} &&
-          line_and_column(text, s.location.end_offset) ==
-              lc{s.location.end_line, s.location.end_pos} &&
-          line_and_column(text, s.look_at.begin_offset) ==
-              lc{s.look_at.begin_line, s.look_at.begin_pos} &&
-          line_and_column(text, s.look_at.end_offset) == lc{s.look_at.end_line, s.look_at.end_pos},
-      "lines and columns match the offsets");
 }
 
 std::string vector_text(std::string_view keyword, const point& p) {
-  return std::string(keyword) + " <" + coordinate_text(p.x) + ", " + coordinate_text(p.y) + ", " +
-         coordinate_text(p.z) + ">";
+  return std::string(keyword) + " <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " +
+         scene_number(p.z) + ">";
 }
 
 bool consume(std::string_view& rest, std::string_view expected) {
@@ -328,17 +310,18 @@ std::optional<point> model_look_at(std::span<const point> p, std::span<const poi
 
 void check_run(const frame_input& in) {
   std::string text = drop_carriage_returns(in.template_text);
-  frame_job job;
-  job.template_text = in.template_text;
-  job.template_file = template_file;
-  job.static_look_at = in.static_look_at;
-  job.point_file = point_file;
-  job.position = in.position;
-  job.control_points = in.control_points;
-  job.closed = in.closed;
+  run_settings settings;
+  settings.num_frames = in.plan.frames;
+  settings.template_file = template_file;
+  settings.point_file = point_file;
+  settings.static_look_at = in.static_look_at;
+  run_path path;
+  path.camera.position = in.position;
+  path.camera.closed = in.closed;
+  path.camera.control_points = in.control_points;
   std::ostringstream printed;
   console out{printed};
-  status result = make_frame_scripts(job, out);
+  status result = write_frame_output(settings, in.plan, path, in.template_text, out);
 
   camera_section section;
   status scanned = scan_camera(text, section);
@@ -350,10 +333,9 @@ void check_run(const frame_input& in) {
     check(printed.str().empty() && scratch_entries().empty(), "a failed scan writes nothing");
     return;
   }
-  check_section(text, model, section);
+  check_section(model, section);
 
-  int num_positions = static_cast<int>(in.position.size());
-  int frames = frame_count(num_positions, in.closed);
+  const int frames = in.plan.frames;
   std::span<const point> used =
       std::span<const point>(in.position).first(static_cast<std::size_t>(frames));
   // A location that is not finite refuses the path; else the first frame
@@ -383,11 +365,10 @@ void check_run(const frame_input& in) {
   }
   check(refusal.empty(), "a path the model refuses is never written");
 
-  frame_base base = frame_base_name(template_file, "", num_positions);
   std::vector<std::string> names;
   std::string progress = "Generating frame #";
   for (int i = 1; i <= frames; ++i) {
-    names.push_back(frame_name(base, i) + ".POV");
+    names.push_back(frame_name(in.plan.base, i) + ".POV");
     std::string digits = std::to_string(i);
     progress += digits + std::string(digits.size(), '\b');
   }

@@ -99,11 +99,8 @@ std::set<std::string> possible_outputs(const run_settings& s, const std::string&
   int count = count_control_points(point_text);
   std::optional<control_point_list> control = read_points(point_text, count);
   bool closed = control && control->closed;
-  int num_positions = s.num_frames + (closed ? 1 : 0);
-  frame_base base = frame_base_name(s.template_file, s.base_name_override, num_positions);
-  for (int i = 1; i <= frame_count(num_positions, closed); ++i) {
-    names.insert(frame_name(base, i) + ".POV");
-  }
+  frame_plan plan = plan_frames(s.num_frames, closed, s.template_file, s.base_name_override);
+  for (int i = 1; i <= plan.frames; ++i) names.insert(frame_name(plan.base, i) + ".POV");
   return names;
 }
 

@@ -15,7 +15,6 @@
 #include "common/failure.h"
 #include "common/point.h"
 #include "script/frame_name.h"
-#include "script/text.h"
 #include "testscene/test_scene.h"
 
 #include <algorithm>
@@ -54,9 +53,9 @@ const std::string batch_name = "OUT.BAT";
 const std::string point_file = "P.3D";
 
 struct scene_input {
-  bool closed = false;
   std::string template_file = "SCENE.POV";
   std::string base_name_override;
+  frame_plan plan;
   std::vector<point> position;
   std::string template_text;
   std::string example;
@@ -76,18 +75,18 @@ scene_input decode(std::string_view bytes) {
   std::size_t template_size = static_cast<std::uint8_t>(bytes[2]) |
                               static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[3])) << 8;
   bytes.remove_prefix(4);
-  in.closed = (flags & closed_flag) != 0;
+  const bool closed = (flags & closed_flag) != 0;
   if (flags & names_flag) {
     in.template_file = take_line(bytes);
     in.base_name_override = take_line(bytes);
   }
-  int num_positions = frames + (in.closed ? 1 : 0);
-  for (int i = 0; i < num_positions; ++i) {
+  in.plan = plan_frames(frames, closed, in.template_file, in.base_name_override);
+  for (int i = 0; i < in.plan.num_positions; ++i) {
     int k = (flags & holding_still_flag) ? 0 : i;
     point generated{k * 0.5 - 2.0, (k % 5) * 1.25, k / 7.0};
     in.position.push_back(fuzzed_position(generated, flags & raw_positions_flag, bytes));
   }
-  if (in.closed) in.position.back() = in.position.front();
+  if (closed) in.position.back() = in.position.front();
   in.template_text = bytes.substr(0, template_size);
   bytes.remove_prefix(std::min(template_size, bytes.size()));
   in.example = bytes;
@@ -125,10 +124,10 @@ void check_scene_name(const scene_input& in) {
 // A frame name's base is the source's directory part whole and its file part
 // up to the first '.', cut to 8 - width bytes, or less where that would split
 // a UTF-8 sequence.
-void check_frame_base(const scene_input& in, int num_positions) {
+void check_frame_base(const scene_input& in) {
   std::string_view source =
       in.base_name_override.empty() ? in.template_file : in.base_name_override;
-  frame_base base = frame_base_name(in.template_file, in.base_name_override, num_positions);
+  const frame_base& base = in.plan.base;
   std::string_view name = base.prefix;
   std::size_t separator = source.find_last_of("\\/");
   std::size_t file_start = separator == std::string_view::npos ? 0 : separator + 1;
@@ -184,8 +183,8 @@ void check_radius(const std::vector<point>& position, double radius) {
 }
 
 std::string sphere_line(const point& p, double radius) {
-  return "sphere { <" + coordinate_text(p.x) + ", " + coordinate_text(p.y) + ", " +
-         coordinate_text(p.z) + ">, " + coordinate_text(radius) + "  pigment {color Red} }\n";
+  return "sphere { <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " + scene_number(p.z) +
+         ">, " + scene_number(radius) + "  pigment {color Red} }\n";
 }
 
 // Returns whether the test scene was written.
@@ -223,20 +222,16 @@ std::string expected_example(std::string_view bytes) {
 
 void check_batch(const scene_input& in, bool scene_written) {
   write_bytes(example_name, in.example);
-  int num_positions = static_cast<int>(in.position.size());
-  check_frame_base(in, num_positions);
+  check_frame_base(in);
   std::ostringstream printed;
   console out{printed};
-  status result = write_batch_file(
-      {batch_name, example_name, in.base_name_override, in.template_file, num_positions, in.closed},
-      out);
+  status result = write_batch_file({batch_name, example_name, in.plan}, out);
   check(!result, "a batch file from a readable example is written");
 
   std::string example = expected_example(in.example);
-  frame_base base = frame_base_name(in.template_file, in.base_name_override, num_positions);
+  const frame_base& base = in.plan.base;
   std::string expected;
-  int frames = frame_count(num_positions, in.closed);
-  for (int i = 1; i <= frames; ++i) {
+  for (int i = 1; i <= in.plan.frames; ++i) {
     std::string name = frame_name(base, i);
     check(name.size() == frame_name(base, 1).size(), "the frame names of a run have one length");
     for (std::size_t j = 0; j < example.size(); ++j) {

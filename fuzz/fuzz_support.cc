@@ -76,6 +76,12 @@ point fuzzed_position(point generated, bool raw, std::string_view& bytes) {
   return p;
 }
 
+std::string scene_number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
 bool splits_utf8_sequence(std::string_view text, std::size_t at) {
   std::size_t i = 0;
   while (i < at && i < text.size()) {

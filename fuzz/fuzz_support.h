@@ -46,6 +46,10 @@ point fuzzed_position(point generated, bool raw, std::string_view& bytes);
 // removed, written out independently of the file layer's version.
 std::string drop_carriage_returns(std::string_view text);
 
+// A coordinate as a scene script writes it, by printf's "%.15g", written out
+// independently of the writers' text helpers.
+std::string scene_number(double value);
+
 // True when a cut of `text` after `at` bytes would split a UTF-8 sequence: a
 // byte that begins one (0xC0 to 0xF7) and the continuation bytes (0x80 to
 // 0xBF) that follow it, as many as it announces or as stand there. Found by

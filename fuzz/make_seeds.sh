@@ -14,6 +14,8 @@ seed() {
 }
 
 # byte N: one byte of value N.
+# The format is the escape itself, built from the value.
+# shellcheck disable=SC2059
 byte() { printf "\\x$(printf %02x "$1")"; }
 
 # length16 TEXT_FILE: the file's size as two little-endian bytes.
@@ -144,4 +146,6 @@ run_seed batch-is-template 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov
 run_seed missing-points 6 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov
 run_seed refused 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -q
 run_seed batch-is-a-frame 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -f3 -bs2.POV
+# The name is a literal: its $(c) must reach travoy unexpanded.
+# shellcheck disable=SC2016
 run_seed unsafe-batch-name 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p 'a;b $(c).pov' -f3 -b

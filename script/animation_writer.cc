@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/point.h"
+#include "script/frame_writer.h"
 #include "script/text.h"
 
 #include <algorithm>

@@ -10,10 +10,10 @@
 // POV-Ray looks for the scene, its includes and its pictures relative to the
 // directory it runs in, so `povray NAME.ini` works from the same directory.
 
+#include "cameras/cameras.h"
 #include "common/console.h"
 #include "common/failure.h"
 #include "script/camera_scan.h"
-#include "script/frame_writer.h"
 
 #include <span>
 #include <string>

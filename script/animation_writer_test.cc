@@ -1,5 +1,6 @@
 #include "script/animation_writer.h"
 
+#include "script/frame_writer.h"
 #include "tests/test_support.h"
 
 #include <algorithm>
@@ -69,15 +70,14 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
-    frame_job job;
-    job.template_text = r.text;
-    job.template_file = (dir.path / "T.POV").string();
-    job.position = position;
-    std::ostringstream ignored;
-    console out{ignored};
-    ASSERT_EQ(make_frame_scripts(job, out), std::nullopt);
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
+    const frame_job job{plan_frames(3, false, (dir.path / "T.POV").string(), ""), ""};
+    const std::vector<frame_camera> cameras{
+        {position[0], position[1]}, {position[1], position[2]}, {position[2], position[0]}};
+    std::ostringstream ignored;
+    console out{ignored};
+    ASSERT_EQ(write_frame_scripts(job, pieces, cameras, out), std::nullopt);
     std::string scene = animation_scene_text("fly", pieces, 3, "");
 
     std::string frame2 = replaced(scene, include_lines_of_three, "");

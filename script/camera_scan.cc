@@ -8,13 +8,10 @@
 namespace {
 
 // A walk through the template in the order POV-Ray reads it: the offset of
-// the next character and the line it stands on. Every character is stepped
-// over once.
+// the next character. Every character is stepped over once.
 struct reader {
   std::string_view text;
   std::size_t at = 0;
-  int line = 1;
-  std::size_t line_start = 0;  // offset of the current line's first character
 };
 
 bool at_end(const reader& r) { return r.at >= r.text.size(); }
@@ -28,13 +25,7 @@ bool at_pair(const reader& r, char first, char second) {
   return peek(r) == first && peek(r, 1) == second;
 }
 
-void step(reader& r) {
-  if (r.text[r.at] == '\n') {
-    ++r.line;
-    r.line_start = r.at + 1;
-  }
-  ++r.at;
-}
+void step(reader& r) { ++r.at; }
 
 void step_over(reader& r, std::size_t count) {
   for (std::size_t k = 0; k < count && !at_end(r); ++k) step(r);
@@ -65,7 +56,7 @@ void skip_block_comment(reader& r) {
   } while (depth > 0 && !at_end(r));
 }
 
-// Up to, not including, the line break, so the line stays the same.
+// Up to, not including, the line break, which ends the comment.
 void skip_line_comment(reader& r) { r.at = std::min(r.text.find('\n', r.at), r.text.size()); }
 
 // From the opening quote past the closing one; a backslash takes the
@@ -111,7 +102,7 @@ std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
       continue;
     }
     std::size_t start = r.at;
-    while (!at_end(r) && is_word_character(r.text[r.at])) ++r.at;  // no line break in a word
+    while (!at_end(r) && is_word_character(r.text[r.at])) ++r.at;
     std::string_view word = r.text.substr(start, r.at - start);
     if (equal_ignoring_case(word, keyword)) return start;
   }
@@ -146,10 +137,6 @@ std::optional<std::size_t> find_closing(reader& r) {
   return std::nullopt;
 }
 
-int column_of(const reader& r, std::size_t offset) {
-  return static_cast<int>(offset - r.line_start) + 1;
-}
-
 // The messages of one section's scan.
 struct section_messages {
   message_kind no_keyword;
@@ -164,16 +151,12 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
   std::optional<std::size_t> found = find_word(r, keyword);
   if (!found) return failure{messages.no_keyword};
   span.begin_offset = *found;
-  span.begin_line = r.line;
-  span.begin_pos = column_of(r, *found);
 
   if (!at_vector(r)) return failure{messages.no_vector};
   step(r);
   found = find_closing(r);
   if (!found) return failure{messages.no_closing};
   span.end_offset = *found;
-  span.end_line = r.line;
-  span.end_pos = column_of(r, *found);
   step(r);
   return std::nullopt;
 }

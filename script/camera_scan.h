@@ -9,15 +9,10 @@
 #include <string_view>
 
 // Where one section of the camera block stands: its keyword and the '>'
-// closing its vector. Lines and columns count from 1; the offsets index the
-// template text from 0.
+// closing its vector, as offsets into the template text from 0.
 struct section_span {
-  int begin_line = 0;            // line of the keyword
-  int begin_pos = 0;             // column of its first letter
-  std::size_t begin_offset = 0;  // its first letter
-  int end_line = 0;              // line of the '>' closing the vector
-  int end_pos = 0;               // column of that '>'
-  std::size_t end_offset = 0;    // that '>'
+  std::size_t begin_offset = 0;  // the keyword's first letter
+  std::size_t end_offset = 0;    // the '>' closing the vector
 };
 
 // The two sections of the camera block.

@@ -10,25 +10,7 @@ struct positions {
   int begin_look_at, begin_look_at_pos, end_look_at, end_look_at_pos;
 };
 
-positions positions_of(const camera_section& s) {
-  return {s.location.begin_line, s.location.begin_pos, s.location.end_line, s.location.end_pos,
-          s.look_at.begin_line,  s.look_at.begin_pos,  s.look_at.end_line,  s.look_at.end_pos};
-}
-
-void expect_positions(const camera_section& s, const positions& want) {
-  positions got = positions_of(s);
-  EXPECT_EQ(got.begin_location, want.begin_location);
-  EXPECT_EQ(got.begin_location_pos, want.begin_location_pos);
-  EXPECT_EQ(got.end_location, want.end_location);
-  EXPECT_EQ(got.end_location_pos, want.end_location_pos);
-  EXPECT_EQ(got.begin_look_at, want.begin_look_at);
-  EXPECT_EQ(got.begin_look_at_pos, want.begin_look_at_pos);
-  EXPECT_EQ(got.end_look_at, want.end_look_at);
-  EXPECT_EQ(got.end_look_at_pos, want.end_look_at_pos);
-}
-
-// The line and column of an offset, counted from 1, to check the offsets
-// against the positions.
+// The line and column of an offset, counted from 1.
 std::pair<int, int> line_and_column(const std::string& text, std::size_t offset) {
   int line = 1;
   std::size_t line_start = 0;
@@ -113,7 +95,6 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
     SCOPED_TRACE(r.name);
     camera_section section;
     ASSERT_EQ(scan_camera(r.text, section), std::nullopt);
-    expect_positions(section, r.want);
     EXPECT_EQ(line_and_column(r.text, section.location.begin_offset),
               std::make_pair(r.want.begin_location, r.want.begin_location_pos));
     EXPECT_EQ(line_and_column(r.text, section.location.end_offset),

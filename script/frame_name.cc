@@ -3,6 +3,8 @@
 #include "common/limits.h"
 #include "script/text.h"
 
+namespace {
+
 frame_base frame_base_name(std::string_view template_file, std::string_view base_name_override,
                            int num_positions) {
   std::string_view source = base_name_override.empty() ? template_file : base_name_override;
@@ -15,6 +17,17 @@ frame_base frame_base_name(std::string_view template_file, std::string_view base
   std::size_t room = frame_file_part_length - static_cast<std::size_t>(base.width);
   base.prefix = base_name.substr(0, file_start + utf8_cut_length(file_part, room));
   return base;
+}
+
+}  // namespace
+
+frame_plan plan_frames(int num_frames, bool closed, std::string_view template_file,
+                       std::string_view base_name_override) {
+  frame_plan plan;
+  plan.frames = num_frames;
+  plan.num_positions = closed ? num_frames + 1 : num_frames;
+  plan.base = frame_base_name(template_file, base_name_override, plan.num_positions);
+  return plan;
 }
 
 std::string frame_name(const frame_base& base, int i) {

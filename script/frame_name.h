@@ -1,8 +1,9 @@
 #pragma once
 
-// Names of the frame scripts: a base name followed by the frame number,
-// zero-padded to the width of the largest frame number, the file part of the
-// base shortened so that base and number fit in 8 characters.
+// The frames of a run: how many there are, how many path positions they take,
+// and their names, a base name followed by the frame number, zero-padded to
+// the digits of the position count, the file part of the base shortened so
+// that base and number fit in 8 characters.
 
 #include <string>
 #include <string_view>
@@ -12,19 +13,22 @@ struct frame_base {
   int width = 0;       // number of digits of every frame number
 };
 
-// The base name for `num_positions` path positions (before any closed-path
-// decrease): the override base when it is not empty, else the template's name;
-// its directory part whole and its file part (after the last '\' or '/') up
-// to its first '.', cut to at most 8 - width bytes, never inside a UTF-8
-// sequence.
-frame_base frame_base_name(std::string_view template_file, std::string_view base_name_override,
-                           int num_positions);
+// What every writer of a run's frames, the batch file and the output check
+// need to know of the frames, worked out once.
+struct frame_plan {
+  int frames = 0;         // the frames written, numbered from 1
+  int num_positions = 0;  // the path positions: the frames, plus the closing one of a closed path
+  frame_base base;        // the frame names' base and number width
+};
+
+// The plan of `num_frames` frames on a path that is `closed` (its last
+// position only closes the loop, so it has one position more than frames).
+// The names' base is the override when it is not empty, else the template's
+// name: its directory part whole and its file part (after the last '\' or
+// '/') up to its first '.', cut to at most 8 - width bytes, never inside a
+// UTF-8 sequence; the width is the number of digits of the position count.
+frame_plan plan_frames(int num_frames, bool closed, std::string_view template_file,
+                       std::string_view base_name_override);
 
 // The name of frame `i` (from 1) without extension, e.g. "SCENE007".
 std::string frame_name(const frame_base& base, int i);
-
-// The number of frames the writers produce: one less than the positions on a
-// closed path, whose last position only closes the loop.
-inline int frame_count(int num_positions, bool closed) {
-  return closed ? num_positions - 1 : num_positions;
-}

@@ -84,9 +84,3 @@ void append_point_text(std::string& out, const point& p) {
   out += ", ";
   append_coordinate_text(out, p.z);
 }
-
-std::string coordinate_text(double value) {
-  std::string text;
-  append_coordinate_text(text, value);
-  return text;
-}

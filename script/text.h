@@ -30,11 +30,9 @@ std::string positive_digits(int num);
 // positive_digits(num) with zeros in front up to `width` characters.
 std::string zero_padded(int num, int width);
 
-// A coordinate as it appears in a scene script: general notation with 15
-// significant digits ("1", "-2.5", "0.333333333333333", "1e-05", "1e+15").
-std::string coordinate_text(double value);
-
-// Appends coordinate_text(value) to `out` without a temporary string.
+// Appends a coordinate as it appears in a scene script to `out`: general
+// notation with 15 significant digits ("1", "-2.5", "0.333333333333333",
+// "1e-05", "1e+15").
 void append_coordinate_text(std::string& out, double value);
 
 struct point;

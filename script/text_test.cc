@@ -124,7 +124,11 @@ TEST(CoordinateText, GeneralNotationWithFifteenSignificantDigits) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.expected);
-    EXPECT_EQ(coordinate_text(r.value), r.expected);
+    std::string text;
+    append_coordinate_text(text, r.value);
+    EXPECT_EQ(text, r.expected);
   }
-  EXPECT_EQ(coordinate_text(-std::numeric_limits<double>::max()).size(), 22u);
+  std::string longest;
+  append_coordinate_text(longest, -std::numeric_limits<double>::max());
+  EXPECT_EQ(longest.size(), 22u);
 }

@@ -12,5 +12,6 @@ cp examples/flight.3d examples/scene.pov examples/3dsample.bat out/example/
 cd out/example
 ../../build/default/driver/travoy flight.3d scene.pov -b
 echo
-echo "Frame scripts written to out/example/: $(ls scene*.POV | head -1) to $(ls scene*.POV | tail -1)"
+frames=(scene*.POV)
+echo "Frame scripts written to out/example/: ${frames[0]} to ${frames[-1]}"
 echo "Render them all with:  (cd out/example && sh scene.BAT)"

@@ -1,0 +1,198 @@
+#include "cameras/cameras.h"
+
+#include "common/limits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace {
+
+struct box {
+  point low;
+  point high;
+};
+
+box bounds_of(std::span<const point> points) {
+  box b{points.front(), points.front()};
+  for (const point& p : points) {
+    b.low = {std::min(b.low.x, p.x), std::min(b.low.y, p.y), std::min(b.low.z, p.z)};
+    b.high = {std::max(b.high.x, p.x), std::max(b.high.y, p.y), std::max(b.high.z, p.z)};
+  }
+  return b;
+}
+
+// True when every point of the box is too close to `x`. Rounding is monotone,
+// so no point's computed distance exceeds that of the farthest corner.
+bool box_too_close(const box& b, const point& x) {
+  point corner{std::abs(b.low.x - x.x) > std::abs(b.high.x - x.x) ? b.low.x : b.high.x,
+               std::abs(b.low.y - x.y) > std::abs(b.high.y - x.y) ? b.low.y : b.high.y,
+               std::abs(b.low.z - x.z) > std::abs(b.high.z - x.z) ? b.low.z : b.high.z};
+  return too_close(corner, x);
+}
+
+// The positions a camera may look at, P(0) to P(F - 1), with the bounds of
+// runs of them, so that the search for a position far enough from a camera
+// skips whole runs where the path holds still.
+struct path_index {
+  static constexpr std::size_t run_length = 64;
+
+  std::span<const point> used;
+  std::vector<box> runs;  // run k holds used[k * run_length] onwards
+  box whole{};
+};
+
+path_index index_path(std::span<const point> used) {
+  path_index index{used, {}, {}};
+  if (used.empty()) return index;
+  for (std::size_t start = 0; start < used.size(); start += path_index::run_length) {
+    index.runs.push_back(
+        bounds_of(used.subspan(start, std::min(path_index::run_length, used.size() - start))));
+  }
+  index.whole = bounds_of(used);
+  return index;
+}
+
+// The first index j >= from whose position is not too close to `x`.
+std::optional<std::size_t> first_far_position(const path_index& path, const point& x,
+                                              std::size_t from) {
+  constexpr std::size_t run = path_index::run_length;
+  std::size_t j = from;
+  while (j < path.used.size()) {
+    if (j % run == 0 && box_too_close(path.runs[j / run], x)) {
+      j += run;
+    } else if (!too_close(path.used[j], x)) {
+      return j;
+    } else {
+      ++j;
+    }
+  }
+  return std::nullopt;
+}
+
+// The last index j < before whose position is not too close to `x`.
+std::optional<std::size_t> last_far_position(const path_index& path, const point& x,
+                                             std::size_t before) {
+  constexpr std::size_t run = path_index::run_length;
+  std::size_t j = before;
+  while (j > 0) {
+    if (j % run == 0 && box_too_close(path.runs[j / run - 1], x)) {
+      j -= run;
+    } else if (!too_close(path.used[--j], x)) {
+      return j;
+    }
+  }
+  return std::nullopt;
+}
+
+point plus_difference(const point& base, const point& to, const point& from) {
+  return {base.x + (to.x - from.x), base.y + (to.y - from.y), base.z + (to.z - from.z)};
+}
+
+// The next frame's position; for the last frame the closing position of a
+// loop when it is far enough, else the last step repeated, or with one frame
+// only the direction of the last two control points.
+point ahead_of(const path_index& path, std::span<const point> control_points,
+               const point* loop_closing, std::size_t i) {
+  std::span<const point> p = path.used;
+  if (i < p.size()) return p[i];
+  if (loop_closing != nullptr && !too_close(*loop_closing, p[i - 1])) return *loop_closing;
+  if (p.size() >= 2)
+    return {2.0 * p[i - 1].x - p[i - 2].x, 2.0 * p[i - 1].y - p[i - 2].y,
+            2.0 * p[i - 1].z - p[i - 2].z};
+  std::size_t n = control_points.size();
+  if (n < 2) return p[0];
+  return plus_difference(p[0], control_points[n - 1], control_points[n - 2]);
+}
+
+// The point the camera of frame i (from 1) looks at without -l. A point that
+// POV-Ray would refuse as too close to the camera gives way to the next
+// position far enough away, else to the continuation of the last move that was
+// far enough; nothing when no position is far enough from the camera.
+std::optional<point> computed_look_at(const path_index& path, std::span<const point> control_points,
+                                      const point* loop_closing, std::size_t i) {
+  const point& camera = path.used[i - 1];
+  point ahead = ahead_of(path, control_points, loop_closing, i);
+  if (!too_close(ahead, camera)) return ahead;
+  if (box_too_close(path.whole, camera)) return std::nullopt;
+  if (std::optional<std::size_t> j = first_far_position(path, camera, i)) return path.used[*j];
+  if (std::optional<std::size_t> j = last_far_position(path, camera, i - 1)) {
+    return plus_difference(camera, camera, path.used[*j]);
+  }
+  return std::nullopt;
+}
+
+// The cameras of the first `frames` positions by the default rules, or with
+// a fixed look_at only their locations.
+status default_cameras(const camera_path& path, std::size_t frames, const look_rule& rule,
+                       std::vector<frame_camera>& cameras) {
+  const std::span<const point> used = std::span<const point>(path.position).first(frames);
+  // Every vector is checked before the first file is written, so a run that
+  // could not finish leaves no frames behind. The locations come first: the
+  // search for a point far enough away to look at needs finite positions.
+  for (const point& location : used) {
+    if (!is_finite(location)) return number_out_of_range(rule.point_file);
+  }
+  cameras.clear();
+  cameras.reserve(frames);
+  if (rule.fixed_look_at) {
+    // The fixed look_at text is written as typed; no point is computed.
+    for (const point& location : used) cameras.push_back({location, location});
+    return std::nullopt;
+  }
+  const path_index index = index_path(used);
+  const point* loop_closing =
+      path.loop && path.position.size() > frames ? &path.position[frames] : nullptr;
+  for (std::size_t i = 1; i <= frames; ++i) {
+    std::optional<point> look_at = computed_look_at(index, path.control_points, loop_closing, i);
+    if (!look_at) return failure{message_kind::camera_path_has_no_length};
+    if (!is_finite(*look_at)) return number_out_of_range(rule.point_file);
+    cameras.push_back({used[i - 1], *look_at});
+  }
+  return std::nullopt;
+}
+
+failure camera_meets_look_at(int frame) {
+  return {message_kind::camera_meets_look_at, std::to_string(frame)};
+}
+
+// Each frame looking at `look_at(i)` (i from 0), checked for distance and
+// finiteness; `point_file` is named when a look point is not finite.
+template <typename look_point>
+status cameras_looking_at(const camera_path& path, std::size_t frames,
+                          const std::string& point_file, look_point look_at,
+                          std::vector<frame_camera>& cameras) {
+  cameras.clear();
+  cameras.reserve(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const point& location = path.position[i];
+    const point look = look_at(i);
+    if (!is_finite(look)) return number_out_of_range(point_file);
+    if (too_close(location, look)) return camera_meets_look_at(static_cast<int>(i) + 1);
+    cameras.push_back({location, look});
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
+                      std::vector<frame_camera>& cameras) {
+  const auto count = static_cast<std::size_t>(std::max(frames, 0));
+  const camera_path& camera = path.camera;
+  if (!rule.fixed_look_at && path.target) {
+    const std::vector<point>& target = path.target->position;
+    return cameras_looking_at(
+        camera, count, rule.target_file, [&](std::size_t i) { return target[i]; }, cameras);
+  }
+  if (!rule.fixed_look_at && rule.ahead > 0.0) {
+    return cameras_looking_at(
+        camera, count, rule.point_file,
+        [&](std::size_t i) { return point_along(camera, camera.distance[i] + rule.ahead); },
+        cameras);
+  }
+  return default_cameras(camera, count, rule, cameras);
+}

@@ -1,0 +1,326 @@
+// Every frame's camera: the default rules (the next position, the last step
+// continued, positions too close to the camera passed over, the refusals),
+// and the other camera options: a target path followed frame by frame, a look
+// point ahead, the loop's last frame, and the refusal of a camera that meets
+// its look point.
+
+#include "cameras/cameras.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The frames of a path: its positions, but for a closed path's closing one.
+int frames_of(const camera_path& path) {
+  return static_cast<int>(path.position.size()) - (path.closed ? 1 : 0);
+}
+
+// A point as a frame script writes it: "x, y, z", each with 15 significant digits.
+std::string point_text(const point& p) {
+  char text[100];
+  std::snprintf(text, sizeof text, "%.15g, %.15g, %.15g", p.x, p.y, p.z);
+  return text;
+}
+
+struct cameras_run {
+  status result;
+  std::vector<frame_camera> cameras;
+};
+
+// The cameras, by the default rules (or with a fixed look_at), of a path at
+// `position` made from `control`.
+cameras_run default_cameras_of(const std::vector<point>& position, bool closed,
+                               const std::vector<point>& control, bool fixed_look_at = false) {
+  run_path path;
+  path.camera.position = position;
+  path.camera.closed = closed;
+  path.camera.control_points = control;
+  cameras_run done;
+  done.result = cameras_of_run(path, frames_of(path.camera), {fixed_look_at, 0.0, "", "path.3d"},
+                               done.cameras);
+  return done;
+}
+
+const std::vector<point> line{{0, 5, 0}, {3, 5, 0}, {4, 5, 0}, {10, 5, 0}};
+
+}  // namespace
+
+TEST(DefaultCameras, LookAheadAlongThePathAndPastPointsWhereItHoldsStill) {
+  struct row {
+    const char* name;
+    std::vector<point> position;
+    bool closed;
+    std::vector<point> control;
+    std::vector<const char*> look_at;  // of frames 1, 2, ...
+  };
+  std::vector<point> still_then_away(1, {-1, 0, 0});
+  still_then_away.insert(still_then_away.end(), 130, {0, 0, 0});
+  still_then_away.push_back({5, 0, 0});
+  std::vector<point> away_then_still(1, {5, 0, 0});
+  away_then_still.insert(away_then_still.end(), 130, {0, 0, 0});
+
+  const row rows[] = {
+      {"next position, last step repeated",
+       {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "3, 0, 0", "5, 0, 0"}},
+      {"next position in three dimensions, uneven steps",
+       {{1, 2, 3}, {2, 4, 3}, {2, 5, 7}, {0, 5, 8}},
+       false,
+       {},
+       {"2, 4, 3", "2, 5, 7", "0, 5, 8", "-2, 5, 9"}},
+      {"two frames: the last continues the only step",
+       {{1, 1, 1}, {2, 3, 5}},
+       false,
+       {},
+       {"2, 3, 5", "3, 5, 9"}},
+      {"closed path: the closing position is not a frame",
+       {{0, 0, 0}, {1, 0, 0}, {2, 0.5, 0}, {0, 0, 0}},
+       true,
+       {},
+       {"1, 0, 0", "2, 0.5, 0", "3, 1, 0"}},
+      {"one frame looks along the last two control points",
+       {{1, 1, 1}},
+       false,
+       {{0, 0, 0}, {5, 5, 5}, {7, 5, 4.5}},
+       {"3, 1, 0.5"}},
+      {"one frame of a closed path",
+       {{1, 1, 1}, {1, 1, 1}},
+       true,
+       {{1, 1, 1}, {2, 1, 1}, {1, 3, 1}, {1, 1, 1}},
+       {"1, -1, 1"}},
+      {"repeated start: the first position that moved",
+       {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "1, 0, 0", "1, 0, 0", "2, 0, 0"}},
+      {"repeated start: the first later position far enough, not a later one",
+       {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "1, 0, 0", "3, 0, 0", "5, 0, 0"}},
+      {"still in the middle: a later position before an earlier one",
+       {{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 3, 0}},
+       false,
+       {},
+       {"2, 0, 0", "2, 3, 0", "2, 3, 0", "2, 3, 0", "2, 6, 0"}},
+      {"repeated end: the last move continued",
+       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}},
+       false,
+       {},
+       {"1, 0, 0", "2, 0, 0", "3, 0, 0", "3, 0, 0", "3, 0, 0"}},
+      {"repeated end in three dimensions: the latest move far enough",
+       {{0, 0, 0}, {1, 1, 0}, {1, 2, 2}, {1, 2, 2}, {1, 2, 2}},
+       false,
+       {},
+       {"1, 1, 0", "1, 2, 2", "1, 3, 4", "1, 3, 4", "1, 3, 4"}},
+      {"closer than 1e-5 is too close",
+       {{0, 0, 0}, {0.000004, 0, 0}, {0.5, 0, 0}},
+       false,
+       {},
+       {"0.5, 0, 0", "0.5, 0, 0", "0.999996, 0, 0"}},
+      {"exactly 1e-5 is far enough",
+       {{0, 0, 0}, {0.00001, 0, 0}, {1, 0, 0}},
+       false,
+       {},
+       {"1e-05, 0, 0", "1, 0, 0", "1.99999, 0, 0"}},
+      {"a later position exactly 1e-5 away is far enough",
+       {{0, 0, 0}, {0, 0, 0}, {0, 0, 0.00001}, {1, 0, 0}},
+       false,
+       {},
+       {"0, 0, 1e-05", "0, 0, 1e-05", "1, 0, 0", "2, 0, -1e-05"}},
+      {"far enough by y and z together",
+       {{0, 0, 0}, {0, 0.000006, 0.000009}, {1, 1, 1}},
+       false,
+       {},
+       {"0, 6e-06, 9e-06", "1, 1, 1", "2, 1.999994, 1.999991"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    cameras_run done = default_cameras_of(r.position, r.closed, r.control);
+    ASSERT_EQ(done.result, std::nullopt);
+    ASSERT_EQ(done.cameras.size(), r.look_at.size());
+    for (std::size_t i = 0; i < r.look_at.size(); ++i) {
+      EXPECT_EQ(point_text(done.cameras[i].look_at), r.look_at[i]) << "frame " << i + 1;
+      EXPECT_EQ(done.cameras[i].location, r.position[i]) << "frame " << i + 1;
+    }
+  }
+
+  // Long stretches where the path holds still, beginning off any boundary.
+  struct stretch_row {
+    const char* name;
+    const std::vector<point>& position;
+    std::size_t frame;
+    const char* look_at;
+  };
+  const stretch_row stretches[] = {
+      {"before the stretch", still_then_away, 1, "0, 0, 0"},
+      {"first frame of the stretch", still_then_away, 2, "5, 0, 0"},
+      {"inside the stretch", still_then_away, 70, "5, 0, 0"},
+      {"last frame of the stretch", still_then_away, 130, "5, 0, 0"},
+      {"after the stretch", still_then_away, 132, "10, 0, 0"},
+      {"stretch to the end, first frame of it", away_then_still, 2, "-5, 0, 0"},
+      {"stretch to the end, run boundary", away_then_still, 65, "-5, 0, 0"},
+      {"stretch to the end, last frame", away_then_still, 131, "-5, 0, 0"},
+  };
+  for (const stretch_row& r : stretches) {
+    SCOPED_TRACE(r.name);
+    cameras_run done = default_cameras_of(r.position, false, {});
+    ASSERT_EQ(done.result, std::nullopt);
+    ASSERT_EQ(done.cameras.size(), r.position.size());
+    EXPECT_EQ(point_text(done.cameras[r.frame - 1].look_at), r.look_at);
+  }
+}
+
+TEST(DefaultCameras, RefuseAPathWhoseCamerasCannotBeWritten) {
+  const double huge = std::numeric_limits<double>::max();
+  const std::string overflow = "\nERROR: Number out of range in point file: path.3d\n";
+  const std::string no_length =
+      "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n";
+  struct row {
+    const char* name;
+    std::vector<point> position;
+    std::vector<point> control;
+    bool closed;
+    std::string message;
+    bool refused_with_static_look_at;  // also with -l, which leaves only the locations
+  };
+  const row rows[] = {
+      {"the last step repeated", {{0, 0, 0}, {1, 0, 0}, {0, huge, 0}}, {}, false, overflow, false},
+      {"the direction of the control points",
+       {{0, 0, 1}},
+       {{0, 0, huge}, {0, 0, -huge}},
+       false,
+       overflow,
+       false},
+      {"the last move continued",
+       {{0, 0, -huge}, {0, 0, huge}, {0, 0, huge}},
+       {},
+       false,
+       overflow,
+       false},
+      {"a location",
+       {{0, 0, 0}, {std::numeric_limits<double>::infinity(), 0, 0}},
+       {},
+       false,
+       overflow,
+       true},
+      {"a location that is not a number after a stretch where the path holds still",
+       {{0, 0, 0}, {0, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0, 0}},
+       {},
+       false,
+       overflow,
+       true},
+      {"a path that is one point", {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, {}, false, no_length, false},
+      {"a closed path that is one point",
+       {{2, 2, 2}, {2, 2, 2}, {2, 2, 2}},
+       {},
+       true,
+       no_length,
+       false},
+      {"a path shorter than 1e-5",
+       {{0, 0, 0}, {0.000004, 0, 0}, {0, 0.000004, 0.000004}},
+       {},
+       false,
+       no_length,
+       false},
+      {"one frame whose control points are one point",
+       {{1, 1, 1}},
+       {{1, 1, 1}, {1, 1, 1}},
+       false,
+       no_length,
+       false},
+      {"only the middle camera has no position far enough",
+       {{0, 0, 0}, {0.000006, 0, 0}, {0.000012, 0, 0}},
+       {},
+       false,
+       no_length,
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    cameras_run done = default_cameras_of(r.position, r.closed, r.control);
+    EXPECT_EQ(done.result ? message_text(*done.result) : "(computed)", r.message);
+
+    cameras_run fixed = default_cameras_of(r.position, r.closed, r.control, true);
+    EXPECT_EQ(fixed.result.has_value(), r.refused_with_static_look_at);
+    if (!fixed.result) {
+      ASSERT_EQ(fixed.cameras.size(), r.position.size() - (r.closed ? 1 : 0));
+      for (std::size_t i = 0; i < fixed.cameras.size(); ++i) {
+        EXPECT_EQ(fixed.cameras[i].location, r.position[i]);
+      }
+    }
+  }
+}
+
+TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
+  for (bool even : {false, true}) {
+    SCOPED_TRACE(even);
+    const int frames = 11;
+    run_path path;
+    path.camera = make_camera_path(line, false, {3, frames, {.even = even}, false});
+    path.target = make_camera_path(std::vector<point>{{0, 0, 0}, {20, 0, -10}}, false,
+                                   {1, frames, {.even = even}, false});
+    std::vector<frame_camera> cameras;
+    ASSERT_FALSE(
+        cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"}, cameras));
+    ASSERT_EQ(cameras.size(), static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+      const double f = i / 10.0;
+      EXPECT_NEAR(cameras[i].look_at.x, 20.0 * f, 1e-12) << i;
+      EXPECT_NEAR(cameras[i].look_at.z, -10.0 * f, 1e-12) << i;
+      EXPECT_EQ(cameras[i].location, path.camera.position[i]);
+    }
+  }
+}
+
+TEST(RunCameras, LookAheadOnAStraightPathIsExactlyTheDistanceAway) {
+  run_path path;
+  path.camera = make_camera_path(line, false, {3, 50, {}, true});
+  std::vector<frame_camera> cameras;
+  ASSERT_FALSE(cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"}, cameras));
+  ASSERT_EQ(cameras.size(), 50u);
+  for (const frame_camera& c : cameras) {
+    EXPECT_NEAR(distance(c.location, c.look_at), 2.5, 1e-9 * 10.0);
+    EXPECT_NEAR(c.look_at.x - c.location.x, 2.5, 1e-9 * 10.0);
+  }
+}
+
+TEST(RunCameras, LoopsLastFrameLooksAtTheFirstFramesPosition) {
+  const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
+  run_path path;
+  path.camera = make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, false});
+  std::vector<frame_camera> cameras;
+  ASSERT_FALSE(cameras_of_run(path, frames_of(path.camera), {}, cameras));
+  ASSERT_EQ(cameras.size(), 8u);
+  EXPECT_EQ(cameras.back().look_at, path.camera.position.front());
+  EXPECT_EQ(cameras[3].look_at, path.camera.position[4]);
+}
+
+TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
+  // The target crosses the camera path at the third frame.
+  run_path path;
+  path.camera = make_camera_path(line, false, {1, 5, {.even = true}, false});
+  path.target = make_camera_path(std::vector<point>{{5, 0, 0}, {5, 10, 0}}, false,
+                                 {1, 5, {.even = true}, false});
+  std::vector<frame_camera> cameras;
+  status refused =
+      cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"}, cameras);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
+
+  // A look point a whole lap ahead on a closed path is the camera itself.
+  const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
+  run_path loop;
+  loop.camera = make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true});
+  const double lap = total_length(loop.camera.curve);
+  refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"}, cameras);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
+}
