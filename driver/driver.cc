@@ -94,14 +94,15 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
     if (!flush_console(out)) return standard_output_failed();
     std::span<const point> target;
     if (path.target) target = path.target->position;
-    show_plane_preview(*s.preview_plane, camera.control_points, camera.position, target);
+    show_plane_preview(*s.preview_plane, camera.control_points, camera.position, target,
+                       camera.keyed_points);
     return std::nullopt;
   }
   std::string template_text;
   if (status missing = read_template(s, template_text)) return missing;
   if (s.test_scene) {
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
-                            camera.position, s.point_file, out);
+                            camera.position, s.point_file, out, camera.key_positions);
   }
   return write_frame_output(s, plan, path, template_text, out);
 }
