@@ -10,6 +10,7 @@ set(render_cases
     ease_target_frames
     ahead_frames
     loop_frames
+    keyed_through_frames
     test_scene
     batch_file
     batch_xargs

@@ -305,6 +305,19 @@ case_ahead_frames() {
   expect_sphere_ahead_and_nearing first.ppm last.ppm
 }
 
+# --through --keys: the camera reaches the keyed point, the sphere's centre,
+# exactly at its frame, so the frame before, which looks at that frame's
+# position, has the sphere in the middle of its picture.
+case_keyed_through_frames() {
+  cp "$fixtures/target_one_line.pov" "$fixtures/keyed.3d" .
+  run_travoy keyed.3d target_one_line.pov -f30 --through --keys
+  grep -q 'location <2, 1, 3>' target11.POV && fail "frame 11 is already at the keyed point"
+  grep -q 'location <2, 1, 3>' target12.POV || fail "frame 12 is not at the keyed point 2 1 3:
+$(grep location target12.POV)"
+  render_all 64 48 target11.POV before.ppm
+  expect_centred before.ppm 64 48 >/dev/null
+}
+
 # --loop --even round the bundled closed path: the frames asked for, once
 # around, the first and the last showing different views.
 case_loop_frames() {
