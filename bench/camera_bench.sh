@@ -5,6 +5,7 @@
 #   --even, --ease=1000   against the plain run
 #   --loop                against the same closed path without it
 #   --target, --ahead     against the plain run
+#   --through, --keys     against the plain run, on 100 and on 32767 points
 #
 # Usage: bench/camera_bench.sh [rounds]     (default 3)
 # BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
@@ -26,6 +27,14 @@ bench_enter_work_dir
 awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >open.3d
 { cat open.3d; head -n 1 open.3d; } >closed.3d
 awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.4f %.4f %.4f\n", 5 * sin(i * 0.5), 8, 5 * cos(i * 0.5) }' >aim.3d
+# The same wander on 32767 points, and both with a key on every tenth point
+# (spread evenly over the frames).
+awk 'BEGIN { for (i = 0; i < 32767; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >big.3d
+key_every_tenth() {
+  awk -v frames="$frames" '{ n[NR] = $0 } END { for (i = 1; i <= NR; i++) { k = i - 1; if (k % 10 == 0 && k > 0 && i < NR) printf "%s %.3f\n", n[i], 1 + k * (frames - 1) / (NR - 1); else print n[i] } }' "$1"
+}
+key_every_tenth open.3d >open-keys.3d
+key_every_tenth big.3d >big-keys.3d
 
 cat >scene.pov <<'SCENE'
 #include "colors.inc"
@@ -61,8 +70,18 @@ for round in $(seq "$rounds"); do
   time_run ahead open.3d scene.pov --ahead=5
   time_run closed closed.3d scene.pov
   time_run loop closed.3d scene.pov --loop
+  time_run through open.3d scene.pov --through
+  time_run keys open-keys.3d scene.pov --keys
+  time_run through_keys open-keys.3d scene.pov --through --keys
+  time_run big big.3d scene.pov
+  time_run big_through big.3d scene.pov --through
+  time_run big_keys big-keys.3d scene.pov --keys
+  time_run big_through_keys big-keys.3d scene.pov --through --keys
   echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
-    "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s (best so far)"
+    "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s" \
+    "through ${best_time[through]}s keys ${best_time[keys]}s through+keys ${best_time[through_keys]}s" \
+    "32767 points: plain ${best_time[big]}s through ${best_time[big_through]}s keys ${best_time[big_keys]}s" \
+    "through+keys ${best_time[big_through_keys]}s (best so far)"
 done
 
 ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
@@ -72,4 +91,11 @@ echo "--ease=1000     ${best_time[ease]}s / plain ${best_time[plain]}s = $(ratio
 echo "--target        ${best_time[target]}s / plain ${best_time[plain]}s = $(ratio target plain) (target 1.10)"
 echo "--ahead=5       ${best_time[ahead]}s / plain ${best_time[plain]}s = $(ratio ahead plain)"
 echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(ratio loop closed) (target 1.10)"
+echo "--through       ${best_time[through]}s / plain ${best_time[plain]}s = $(ratio through plain) (target 1.10)"
+echo "--keys          ${best_time[keys]}s / plain ${best_time[plain]}s = $(ratio keys plain) (target 1.10)"
+echo "--through --keys ${best_time[through_keys]}s / plain ${best_time[plain]}s = $(ratio through_keys plain) (target 1.10)"
+echo "on 32767 points:"
+echo "--through       ${best_time[big_through]}s / plain ${best_time[big]}s = $(ratio big_through big) (target 1.10)"
+echo "--keys          ${best_time[big_keys]}s / plain ${best_time[big]}s = $(ratio big_keys big) (target 1.10)"
+echo "--through --keys ${best_time[big_through_keys]}s / plain ${best_time[big]}s = $(ratio big_through_keys big) (target 1.10)"
 rm -rf frames

@@ -1,10 +1,14 @@
 // The camera path alone, without writing frames: 32767 positions on 100
 // control points at degree 3, sampled by parameter (the default), evenly by
 // arc length, eased, round a loop, and measured for look-ahead lookups; and
-// the look points of --ahead. The whole-run ratios are in camera_bench.sh.
+// the look points of --ahead. On 100 and on 32767 points: the default path,
+// the path through the points (--through) and the keyed one (--keys, with and
+// without --through); and the interpolation's solve alone on 32767 points.
+// The whole-run ratios are in camera_bench.sh.
 
 #include "input/point_file.h"
 #include "spline/camera_path.h"
+#include "spline/interpolation.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -19,13 +23,13 @@ namespace {
 
 constexpr int positions = 32767;
 
-// 100 points wandering round a courtyard, read from their point file: when
-// closed, the last line repeats the first and reading adds the control point
-// of a closed path.
-control_point_list wander(bool closed) {
+// `count` points wandering round a courtyard, read from their point file:
+// when closed, the last line repeats the first and reading adds the control
+// point of a closed path.
+control_point_list wander(bool closed, int count = 100) {
   std::string text;
   char line[96];
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", 30 * std::sin(i * 0.37) + i * 0.2,
                   3 + 2 * std::sin(i * 0.11), 30 * std::cos(i * 0.23));
     text += line;
@@ -59,6 +63,46 @@ void bm_ahead_points(benchmark::State& state) {
   }
 }
 
+// A key on every tenth point, spread evenly over the frames.
+std::vector<path_key> every_tenth(std::size_t points) {
+  std::vector<path_key> keys;
+  for (std::size_t i = 10; i + 1 < points; i += 10) {
+    keys.push_back({i, 1.0 + static_cast<double>(i) * (positions - 1) / (points - 1)});
+  }
+  return keys;
+}
+
+void run_authored(benchmark::State& state, int points, bool through, bool keyed) {
+  const control_point_list control = wander(false, points);
+  path_authoring authoring{through, {}, {}};
+  if (keyed) authoring.keys = every_tenth(control.points.size());
+  for (auto _ : state) {
+    camera_path path =
+        make_authored_path(control.points, false, {3, positions, {}, false}, authoring);
+    benchmark::DoNotOptimize(path.position.data());
+  }
+}
+
+void bm_plain_100(benchmark::State& s) { run_authored(s, 100, false, false); }
+void bm_through_100(benchmark::State& s) { run_authored(s, 100, true, false); }
+void bm_keys_100(benchmark::State& s) { run_authored(s, 100, false, true); }
+void bm_through_keys_100(benchmark::State& s) { run_authored(s, 100, true, true); }
+void bm_plain_32767(benchmark::State& s) { run_authored(s, positions, false, false); }
+void bm_through_32767(benchmark::State& s) { run_authored(s, positions, true, false); }
+void bm_keys_32767(benchmark::State& s) { run_authored(s, positions, false, true); }
+void bm_through_keys_32767(benchmark::State& s) { run_authored(s, positions, true, true); }
+
+// The interpolating curve through 32767 points: parameters, knots, the banded
+// collocation system built, solved and refined.
+void bm_solve_32767(benchmark::State& state) {
+  const control_point_list control = wander(false, positions);
+  for (auto _ : state) {
+    std::optional<interpolating_curve> c = clamped_interpolation(control.points, 3);
+    if (!c) std::abort();
+    benchmark::DoNotOptimize(c->curve.control.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(bm_default)->Unit(benchmark::kMillisecond);
@@ -68,5 +112,14 @@ BENCHMARK(bm_closed)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_measured)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_ahead_points)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_plain_100)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_through_100)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_keys_100)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_through_keys_100)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_plain_32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_through_32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_keys_32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_through_keys_32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_solve_32767)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
