@@ -58,7 +58,7 @@ ffmpeg -v error -y -i test-scene.png -i even.png -filter_complex hstack=inputs=2
 # The same points, today's path (left) and the path through them (right),
 # both evenly spaced, with a blue sphere at every control point.
 echo "Rendering the test scene with --through ..."
-awk '!/^#/ && NF >= 3 { printf "sphere { <%s, %s, %s>, 0.45 pigment {color Blue} }\n", $1, $2, $3 }' \
+awk '!/^#/ && NF >= 3 { printf "sphere { <%s, %s, %s>, 0.8 pigment {color Blue} }\n", $1, $2, $3 }' \
   flight.3d >control-points.inc
 "$travoy" flight.3d scene.pov -t --even -otoday >/dev/null
 "$travoy" flight.3d scene.pov -t --even --through -othru >/dev/null
