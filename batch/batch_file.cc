@@ -7,13 +7,14 @@
 
 namespace {
 
-// The example text is cut to this many characters (after carriage returns
-// before line feeds are dropped).
+// The example text is cut to this many characters (after every line end is
+// made one line feed).
 constexpr std::size_t max_example_chars = 999;
 
 // Bytes read from the example file: each kept character takes at most two
 // bytes (a carriage return and its line feed), plus one byte to tell whether a
-// carriage return at the end of the prefix stands before a line feed.
+// carriage return at the end of the prefix ends a line alone or with a line
+// feed after it.
 constexpr std::size_t example_read_limit = 2 * max_example_chars + 1;
 
 // Characters a shell gives a meaning of their own (quoting, expansion,
@@ -33,7 +34,7 @@ bool safe_in_batch_file(std::string_view name) {
 }
 
 std::string example_text(std::string_view file_bytes) {
-  std::string text = without_carriage_returns(file_bytes);
+  std::string text = with_line_feeds(file_bytes);
   std::size_t end = std::min(text.find('\0'), max_example_chars);
   if (end < text.size()) text.resize(end);
   return text;

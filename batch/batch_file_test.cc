@@ -40,6 +40,7 @@ TEST(ExampleText, NormalisesAndCuts) {
   const row rows[] = {
       {"plain", "render ~\n", "render ~\n"},
       {"CRLF", "a ~\r\nb ~\r\n", "a ~\nb ~\n"},
+      {"lone carriage returns", "a ~\rb ~\r", "a ~\nb ~\n"},
       {"NUL ends the text", std::string("a ~\n\0b ~\n", 9), "a ~\n"},
       {"empty", "", ""},
       {"999 characters kept", std::string(1200, 'x'), std::string(999, 'x')},

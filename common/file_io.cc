@@ -300,12 +300,16 @@ bool same_file(const file_location& a, const file_location& b) {
   return same_file(dir_a, dir_b);
 }
 
-std::string without_carriage_returns(std::string_view text) {
+std::string with_line_feeds(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result.push_back(text[i]);
+    if (text[i] != '\r') {
+      result.push_back(text[i]);
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    result.push_back('\n');
   }
   return result;
 }

@@ -10,7 +10,7 @@
 
 // The most bytes of one input that a run reads into memory: an eighth of the
 // machine's physical memory. A run may hold an input twice over (a copy
-// without carriage returns, a test scene built from it), so a file that never
+// with plain line feeds, a test scene built from it), so a file that never
 // ends (/dev/zero) or that does not fit ends the run while the system still
 // has memory to spare.
 std::size_t input_size_limit();
@@ -65,6 +65,7 @@ file_location locate_file(const std::string& name);
 // directory (the one a new file would be created in).
 bool same_file(const file_location& a, const file_location& b);
 
-// The text with every carriage return that stands directly before a line feed
-// removed (DOS line ends read as plain ones).
-std::string without_carriage_returns(std::string_view text);
+// The text with every line end as one line feed: a carriage return with the
+// line feed after it (DOS) and a lone carriage return (old Mac files) as well
+// as a line feed alone.
+std::string with_line_feeds(std::string_view text);

@@ -201,9 +201,11 @@ TEST(FileIo, SameFileFollowsIdentityForExistingFilesAndNamesForMissingOnes) {
   EXPECT_TRUE(same_name("no/such/dir/x", "no/such/dir/x"));
 }
 
-TEST(FileIo, DropsCarriageReturnsOnlyBeforeLineFeeds) {
-  EXPECT_EQ(without_carriage_returns("a\r\nb\r\n"), "a\nb\n");
-  EXPECT_EQ(without_carriage_returns("a\rb\r"), "a\rb\r");
-  EXPECT_EQ(without_carriage_returns("\r\r\n"), "\r\n");
-  EXPECT_EQ(without_carriage_returns(""), "");
+TEST(FileIo, MakesEveryLineEndOneLineFeed) {
+  EXPECT_EQ(with_line_feeds("a\r\nb\r\n"), "a\nb\n");
+  EXPECT_EQ(with_line_feeds("a\rb\r"), "a\nb\n");
+  EXPECT_EQ(with_line_feeds("\r\r\n"), "\n\n");
+  EXPECT_EQ(with_line_feeds("\n\r\n\r\n\n"), "\n\n\n\n");
+  EXPECT_EQ(with_line_feeds("a\n\rb"), "a\n\nb");
+  EXPECT_EQ(with_line_feeds(""), "");
 }

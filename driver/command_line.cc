@@ -26,18 +26,13 @@ failure name_too_long(std::string_view arg) {
   return {message_kind::name_too_long, std::string(arg)};
 }
 
-// A positional name: cut to the buffer (never inside a UTF-8 sequence), the
-// default extension appended when the name's file part has no '.' and there
-// is still room for it. A name that had to be cut gets no extension.
-std::string positional_name(std::string_view arg, std::string_view extension) {
-  if (arg.size() > max_name_length) {
-    return std::string(arg.substr(0, utf8_cut_length(arg, max_name_length)));
-  }
-  std::string name(arg);
-  if (!file_part_has_dot(name) && name.size() + extension.size() <= max_name_length) {
-    name += extension;
-  }
-  return name;
+// A positional name: the argument whole, with the default extension when its
+// file part has no '.'; refused when the name is longer than a path may be.
+status positional_name(std::string_view arg, std::string_view extension, std::string& name) {
+  name = arg;
+  if (!file_part_has_dot(name)) name += extension;
+  if (name.size() > max_name_length) return name_too_long(arg);
+  return std::nullopt;
 }
 
 // A name given with -b or -d: ".BAT" appended when its file part has no '.'.
@@ -143,7 +138,7 @@ status parse_plane(const option_text& t, run_settings& s) {
 }
 
 status parse_look_at(const option_text& t, run_settings& s) {
-  if (t.value.size() > max_name_length) return name_too_long(t.arg);
+  if (t.value.size() > max_look_at_length) return name_too_long(t.arg);
   if (!t.value.empty()) s.static_look_at = t.value;
   return std::nullopt;
 }
@@ -174,6 +169,7 @@ status parse_ahead(const option_text& t, run_settings& s) {
 }
 
 status parse_target(const option_text& t, run_settings& s) {
+  if (t.value.size() > max_name_length) return name_too_long(t.arg);
   s.camera.target_file = t.value;
   return std::nullopt;
 }
@@ -372,8 +368,8 @@ std::string banner_text() {
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
   if (argc <= 2) return failure{message_kind::help_screen};
   settings.num_frames = -1;
-  settings.point_file = positional_name(argv[1], ".3D");
-  settings.template_file = positional_name(argv[2], ".POV");
+  if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return refused;
+  if (status refused = positional_name(argv[2], ".POV", settings.template_file)) return refused;
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];

@@ -45,41 +45,35 @@ void expect_refused(const refusal& r) {
 
 }  // namespace
 
-TEST(CommandLine, PositionalNamesGetDefaultExtensionsOnlyWhenTheyFit) {
+TEST(CommandLine, PositionalNamesAreUsedWholeWithDefaultExtensions) {
   struct row {
     std::string point_arg, script_arg, point_file, template_file;
   };
-  const std::string a36(36, 'a'), a37(37, 'a'), s35(35, 's'), s36(36, 's'), n45(45, 'n');
-  // The limits count the whole name, directory part included.
-  const std::string dir36 = "d.d/" + std::string(32, 'a'), dir35 = "d.d/" + std::string(31, 's');
-  // A cut never splits a UTF-8 sequence: e-acute (2 bytes), the euro sign (3),
-  // a smiley (4) standing across the 39th byte.
-  const std::string e_acute = "\xc3\xa9", euro = "\xe2\x82\xac", smiley = "\xf0\x9f\x98\x80";
-  const std::string cut_two = std::string(38, 'a') + e_acute;
-  const std::string cut_three = std::string(37, 'a') + euro + "zz";
-  const std::string cut_four = std::string(36, 'a') + smiley;
-  const std::string whole_utf8 = std::string(35, 'a') + smiley;  // 39 bytes: fits
+  // A name fills the system's path limit with its extension, directory part
+  // included.
+  const std::string point_fill = "d.d/" + std::string(max_name_length - 7, 'p');
+  const std::string script_fill = "d.d/" + std::string(max_name_length - 8, 's');
+  const std::string full = std::string(max_name_length - 4, 'f') + ".dat";
+  const std::string utf8 = "sc\xc3\xa9nes/\xe2\x82\xac" + std::string(40, 'a') + "\xf0\x9f\x98\x80";
   const row rows[] = {
       {"path", "scene", "path.3D", "scene.POV"},
       {"path.dat", "scene.inc", "path.dat", "scene.inc"},
       {"..\\data\\path", "x", "..\\data\\path.3D", "x.POV"},
       {"../data/path", "v1.2/scene", "../data/path.3D", "v1.2/scene.POV"},
       {"../data/path.txt", "v1.2\\scene.inc", "../data/path.txt", "v1.2\\scene.inc"},
-      {a36, s35, a36 + ".3D", s35 + ".POV"},
-      {a37, s36, a37, s36},
-      {dir36, dir35, dir36 + ".3D", dir35 + ".POV"},
-      {dir36 + "b", dir35 + "t", dir36 + "b", dir35 + "t"},
-      {n45, n45, n45.substr(0, 39), n45.substr(0, 39)},
-      {cut_two, cut_three, std::string(38, 'a'), std::string(37, 'a')},
-      // Cut to 36 bytes, the name still gets no extension: it was cut.
-      {cut_four, cut_four, std::string(36, 'a'), std::string(36, 'a')},
-      {whole_utf8, whole_utf8, whole_utf8, whole_utf8},
+      {"/srv/animations/a_long_directory_name/scenes/flight.3d",
+       "/srv/animations/a_long_directory_name/scenes/flight",
+       "/srv/animations/a_long_directory_name/scenes/flight.3d",
+       "/srv/animations/a_long_directory_name/scenes/flight.POV"},
+      {point_fill, script_fill, point_fill + ".3D", script_fill + ".POV"},
+      {full, full, full, full},
+      {utf8, utf8, utf8 + ".3D", utf8 + ".POV"},
       {"-t", "/f50", "-t.3D", "/f50.POV"},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(r.point_arg + " " + r.script_arg);
+    SCOPED_TRACE(r.point_arg.substr(0, 60) + " " + r.script_arg.substr(0, 60));
     parsed p = parse({r.point_arg, r.script_arg});
-    ASSERT_FALSE(p.refusal);
+    ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
     EXPECT_EQ(p.settings.point_file, r.point_file);
     EXPECT_EQ(p.settings.template_file, r.template_file);
     EXPECT_FALSE(p.settings.test_scene);
@@ -175,8 +169,11 @@ TEST(CommandLine, PrintsBannerAndDefaultFramesMessageOnlyWithoutAPositiveCount) 
 }
 
 TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
-  const std::string long_text(40, 'x');
-  const std::string fits_dot(35, 'y');
+  const std::string long_look_at(max_look_at_length + 1, 'x');
+  const std::string long_name(max_name_length + 1, 'x');
+  // Three bytes short of the limit: with an extension of three letters and its
+  // '.' it is one byte too long.
+  const std::string fits_dot(max_name_length - 3, 'y');
   const refusal rows[] = {
       {{}, ""},
       {{"only"}, ""},
@@ -194,22 +191,33 @@ TEST(CommandLine, RefusesWhatItCannotUseWithMessageAndHelp) {
       {{"p", "s", "-f99999999999999999999"}, "\nERROR: Invalid number: -f99999999999999999999\n\n"},
       {{"p", "s", "-p32768"}, "\nERROR: Invalid number: -p32768\n\n"},
       {{"p", "s", "-p-1"}, "\nERROR: Invalid number: -p-1\n\n"},
-      {{"p", "s", "-b" + fits_dot + "z"}, "\nERROR: Name too long: -b" + fits_dot + "z\n\n"},
-      {{"p", "s", "-d" + fits_dot + "z"}, "\nERROR: Name too long: -d" + fits_dot + "z\n\n"},
-      {{"p", "s", "-o" + long_text}, "\nERROR: Name too long: -o" + long_text + "\n\n"},
-      {{"p", "s", "-l" + long_text}, "\nERROR: Name too long: -l" + long_text + "\n\n"},
-      {{"p", fits_dot + "zz.pov", "-b"}, "\nERROR: Name too long: " + fits_dot + "zz.pov\n\n"},
+      {{"p", "s", "-b" + fits_dot}, "\nERROR: Name too long: -b" + fits_dot + "\n\n"},
+      {{"p", "s", "-d" + fits_dot}, "\nERROR: Name too long: -d" + fits_dot + "\n\n"},
+      {{"p", "s", "-o" + long_name}, "\nERROR: Name too long: -o" + long_name + "\n\n"},
+      {{"p", "s", "--target=" + long_name},
+       "\nERROR: Name too long: --target=" + long_name + "\n\n"},
+      {{"p", "s", "-l" + long_look_at}, "\nERROR: Name too long: -l" + long_look_at + "\n\n"},
+      {{"p", fits_dot + ".p", "-b"}, "\nERROR: Name too long: " + fits_dot + ".p\n\n"},
+      {{long_name, "s"}, "\nERROR: Name too long: " + long_name + "\n\n"},
+      {{"p", long_name}, "\nERROR: Name too long: " + long_name + "\n\n"},
+      {{fits_dot + "z", "s"}, "\nERROR: Name too long: " + fits_dot + "z\n\n"},
+      {{"p", fits_dot}, "\nERROR: Name too long: " + fits_dot + "\n\n"},
   };
   for (const refusal& r : rows) expect_refused(r);
 }
 
 TEST(CommandLine, LongTextsThatFitAreKept) {
-  const std::string t39(39, 'l');
-  parsed p = parse({"p", "s", "-l" + t39, "-o" + t39 + ".pov", "-b" + t39.substr(0, 35)});
-  ASSERT_FALSE(p.refusal);
-  EXPECT_EQ(p.settings.static_look_at, t39);
-  EXPECT_EQ(p.settings.base_name_override, t39);
-  EXPECT_EQ(p.settings.batch_file, t39.substr(0, 35) + ".BAT");
+  const std::string look_at(max_look_at_length, 'l');
+  const std::string name(max_name_length - 4, 'n');
+  parsed p = parse({"p", "s", "-l" + look_at});
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
+  EXPECT_EQ(p.settings.static_look_at, look_at);
+  p = parse({"p", "s", "-o" + name + ".pov", "-b" + name, "-d" + name, "--target=" + name + ".3D"});
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
+  EXPECT_EQ(p.settings.base_name_override, name);
+  EXPECT_EQ(p.settings.batch_file, name + ".BAT");
+  EXPECT_EQ(p.settings.example_batch_file, name + ".BAT");
+  EXPECT_EQ(p.settings.camera.target_file, name + ".3D");
 }
 
 TEST(CommandLine, LongOptionsSetTheCameraAndDoNotCountAsSwitches) {

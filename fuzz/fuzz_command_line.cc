@@ -43,16 +43,11 @@ bool file_part_has_dot(std::string_view name) {
   return name.find('.', file_start(name)) != std::string_view::npos;
 }
 
-// A positional name is its argument, with the default extension when the
-// argument's file part has no '.' and there is room; a longer argument is cut
-// to 39 bytes, or before the UTF-8 sequence that the cut would split.
+// A positional name is its argument whole, with the default extension when
+// the argument's file part has no '.'.
 bool is_positional_name(const std::string& name, const std::string& arg,
                         const std::string& extension) {
-  if (arg.size() > max_name_length) {
-    return arg.starts_with(name) && !splits_utf8_sequence(arg, name.size()) &&
-           (name.size() == max_name_length || splits_utf8_sequence(arg, max_name_length));
-  }
-  return name == arg || (!file_part_has_dot(arg) && name == arg + extension);
+  return name == (file_part_has_dot(arg) ? arg : arg + extension);
 }
 
 void check_accepted(const std::vector<std::string>& args, const run_settings& s,
@@ -70,8 +65,9 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
             (static_cast<int>(*s.preview_plane) >= 1 && static_cast<int>(*s.preview_plane) <= 3),
         "the preview plane is none, xy, xz or yz");
   check(fits(s.point_file) && fits(s.template_file) && fits(s.batch_file) &&
-            fits(s.base_name_override) && fits(s.example_batch_file) && fits(s.static_look_at),
-        "every name fits 39 characters");
+            fits(s.base_name_override) && fits(s.example_batch_file) && fits(s.camera.target_file),
+        "every name fits the system's path limit");
+  check(s.static_look_at.size() <= max_look_at_length, "the -l text fits its limit");
   check(is_positional_name(s.point_file, args[1], ".3D"), "point file name from argument 1");
   check(is_positional_name(s.template_file, args[2], ".POV"), "template name from argument 2");
   check(s.batch == !s.batch_file.empty(), "a batch file has a name exactly when -b is given");

@@ -76,7 +76,7 @@ frame_input decode(std::string_view bytes) {
   in.plan = plan_frames(frames, in.closed, template_file, "");
   if (flags & static_look_at_flag) {
     std::size_t end = bytes.find('\n');
-    in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, 39));
+    in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, max_look_at_length));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   }
   for (int i = 0; i < in.plan.num_positions; ++i) {
@@ -309,7 +309,7 @@ std::optional<point> model_look_at(std::span<const point> p, std::span<const poi
 }
 
 void check_run(const frame_input& in) {
-  std::string text = drop_carriage_returns(in.template_text);
+  std::string text = line_feeds_only(in.template_text);
   run_settings settings;
   settings.num_frames = in.plan.frames;
   settings.template_file = template_file;

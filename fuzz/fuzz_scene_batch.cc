@@ -13,6 +13,7 @@
 #include "batch/batch_file.h"
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/limits.h"
 #include "common/point.h"
 #include "script/frame_name.h"
 #include "testscene/test_scene.h"
@@ -63,7 +64,7 @@ struct scene_input {
 
 std::string take_line(std::string_view& bytes) {
   std::size_t end = bytes.find('\n');
-  std::string line(bytes.substr(0, std::min<std::size_t>(end, 39)));
+  std::string line(bytes.substr(0, std::min<std::size_t>(end, max_name_length)));
   bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   return line;
 }
@@ -207,7 +208,7 @@ bool check_test_scene(const scene_input& in) {
   std::optional<double> radius = sphere_radius(in.position);
   check(radius.has_value(), "a written scene has a radius");
   check_radius(in.position, *radius);
-  std::string expected = drop_carriage_returns(in.template_text) + "\n";
+  std::string expected = line_feeds_only(in.template_text) + "\n";
   for (const point& p : in.position) expected += sphere_line(p, *radius);
   check(file_bytes(scene_name) == expected,
         "the test scene is the template copy and one sphere line per position");
@@ -215,7 +216,7 @@ bool check_test_scene(const scene_input& in) {
 }
 
 std::string expected_example(std::string_view bytes) {
-  std::string text = drop_carriage_returns(bytes);
+  std::string text = line_feeds_only(bytes);
   text = text.substr(0, text.find('\0'));
   return text.substr(0, std::min(text.size(), max_example_chars));
 }

@@ -42,9 +42,10 @@ std::string file_bytes(const std::string& name);
 // of the input (fewer at its end, the rest zero), which are consumed.
 point fuzzed_position(point generated, bool raw, std::string_view& bytes);
 
-// `text` with every carriage return that stands directly before a line feed
-// removed, written out independently of the file layer's version.
-std::string drop_carriage_returns(std::string_view text);
+// `text` with every carriage return and line feed pair and every lone
+// carriage return made one line feed, written out independently of the file
+// layer's version.
+std::string line_feeds_only(std::string_view text);
 
 // A coordinate as a scene script writes it, by printf's "%.15g", written out
 // independently of the writers' text helpers.

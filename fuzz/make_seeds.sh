@@ -39,16 +39,19 @@ args a b -p0 -f0 | seed $h zero-counts
 args a b -q | seed $h unknown-switch
 args a b -t -t -t -t -t | seed $h five-switches
 args a | seed $h help
-args aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb -b | seed $h long-names
+# letters N: N letters a.
+letters() { head -c "$1" /dev/zero | tr '\0' a; }
+# Names that fill the path limit (4095 bytes) with their extensions; then a
+# default batch name and one given with -b that are a byte too long.
+args "$(letters 4092)" "$(letters 4091)" -b | seed $h long-names
 args a b -o | seed $h empty-override
 args a b -d | seed $h empty-example
 args a b -l0123456789012345678901234567890123456789 | seed $h long-look-at
-args a bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb -b | seed $h long-default-batch
-args a b -b12345678901234567890123456789012345 | seed $h batch-extension-too-long
+args a "$(letters 4092).p" -b | seed $h long-default-batch
+args a b "-b$(letters 4092)" | seed $h batch-extension-too-long
 args ../data/path v1.2/scene -b -o./out/fly.v2.pov -d../ex/anim | seed $h file-parts
-# 37 and 36 letters, then a character of three and of four bytes across the 39th byte.
-args "$(printf 'a%.0s' $(seq 37))$(printf '\xe2\x82\xac')zz" "$(printf 'b%.0s' $(seq 36))$(printf '\xf0\x9f\x98\x80')" |
-  seed $h utf8-cut
+# Characters of two, three and four bytes in names used whole.
+args "$(printf 'sc\xc3\xa9nes/\xe2\x82\xac')zz" "$(printf 'b\xf0\x9f\x98\x80')" | seed $h utf8-names
 
 # --- point file and spline: degree byte, frame byte (frames - 1), point file
 h=fuzz_point_spline
@@ -57,6 +60,7 @@ h=fuzz_point_spline
 { byte 0; byte 9; printf '1 2 3\n4 5 6\n'; } | seed $h degree-zero
 { byte 12; byte 40; for i in $(seq 0 15); do echo "$i $((i * i % 7)) -$i.5"; done; } | seed $h degree-twelve
 { byte 1; byte 0; printf '# c\n\n1\n 1 2 3\r\n   \n4 5\n.5 5. 2E3\n1e 2 3\n-0 +7 9\n'; } | seed $h line-kinds
+{ byte 1; byte 9; printf '# old Mac file\r1 2 3\r4 5\r\r\n7 8 9\r'; } | seed $h mac-line-ends
 { byte 2; byte 16; printf '1e999 0 0\n1 1 1\n2 2 2\n'; } | seed $h overflow
 { byte 2; byte 16; printf '1e-400 0 0\n4.9e-324 1 1\n2 2 2\n'; } | seed $h underflow
 { byte 5; byte 63; for i in 1 2 3 4 5 6 7 8; do echo '0 0 0'; done; } | seed $h one-point
@@ -70,6 +74,7 @@ h=fuzz_frame_writer
 { byte 9; byte 2; printf '0,1,0\n'; cat $examples/scene.pov; } | seed $h static-look-at
 { byte 0; byte 0; printf 'camera { location <0,2,-10> look_at <0,1,0> }'; } | seed $h one-line-one-frame
 { byte 10; byte 1; printf 'camera {\r\n  LOCATION <1,\r\n 2, 3>\r\n  Look_At\r\n <0,\r\n0,0> // x\r\n}\r\n'; } | seed $h multi-line-crlf
+{ byte 3; byte 0; printf '// old Mac scene\rcamera {\r\tlocation\t<1,2,3> // >\r\tlook_at <0,0,0>\r}\r'; } | seed $h mac-line-ends
 { byte 16; byte 4; cat $examples/scene.pov; } | seed $h holding-still
 { byte 4; byte 8; for i in 1 2 3 4 5; do printf '\x00\x00\x00\x00\x00\x00\xe0\x7f'; printf '\x01\x00\x00\x00\x00\x00\xf0\x3f'; printf '\x00\x00\x00\x00\x00\x00\x00\x80'; done
   printf 'camera {\n location <1,2,3>\n look_at <0,0,0>\n}\n'; } | seed $h huge-positions
@@ -103,6 +108,7 @@ printf 'camera { location <0,0,0> look_at <1,1,1> }\r\nsphere { 0, 1 }' >"$tmp/c
 printf 'render ~.POV\n' >"$tmp/one"
 printf 'pov ~ ~\n' >"$tmp/two"
 printf 'no tilde\r\n' >"$tmp/none"
+printf 'r ~\rs ~\r\nt ~\r' >"$tmp/mac"
 printf 'final ~' >"$tmp/final"
 printf 'before\0after ~\n' >"$tmp/nul"
 head -c 1200 /dev/zero | tr '\0' '~' >"$tmp/long"
@@ -113,6 +119,8 @@ scene_seed one-position 0 0 "$tmp/empty" "$tmp/none"
 scene_seed nul 3 0 "$tmp/crlf.pov" "$tmp/nul"
 scene_seed long-example 2 0 "$tmp/crlf.pov" "$tmp/long"
 scene_seed empty-example 2 0 "$tmp/crlf.pov" "$tmp/empty"
+printf '// old Mac scene\rcamera { location <0,0,0> look_at <1,1,1> }\r' >"$tmp/mac.pov"
+scene_seed mac-line-ends 3 0 "$tmp/mac.pov" "$tmp/mac"
 printf 'scenes/intro.pov\n\n' >"$tmp/dir-names"
 printf 'a\\b.c\nLONGNAME1234\n' >"$tmp/override-names"
 printf '\x00\x00\x00\x00\x00\x00\xe0\x7f\x01\x00\x00\x00\x00\x00\xf0\x3f\x00\x00\x00\x00\x00\x00\x00\x80' >"$tmp/raw"

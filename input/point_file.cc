@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,24 +12,28 @@
 
 namespace {
 
-// Splits text into lines at line feeds; a carriage return directly before a
-// line feed is not part of its line, and a last line without a line feed
-// counts like any other.
+// Splits text into lines at line ends: a line feed, a carriage return with a
+// line feed after it, or a lone carriage return. A last line without a line
+// end counts like any other.
 struct line_reader {
   std::string_view text;
   std::size_t pos = 0;
+  // The first carriage return at or after `pos`, looked for again only once
+  // passed, so that text without any is searched for one once.
+  std::size_t next_return = text.find('\r');
 
   bool next(std::string_view& line) {
     if (pos >= text.size()) return false;
-    const std::size_t end = text.find('\n', pos);
+    if (next_return < pos) next_return = text.find('\r', pos);
+    const std::size_t end = std::min(text.find('\n', pos), next_return);
     if (end == std::string_view::npos) {
       line = text.substr(pos);
       pos = text.size();
       return true;
     }
     line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = end + 1;
+    const bool pair = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    pos = end + (pair ? 2 : 1);
     return true;
   }
 };

@@ -44,6 +44,12 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
       {"keywords in other cases",
        "CaMeRa {\n  Location <1,2,3>\n  LOOK_AT <4,5,6>\n}\n",
        {2, 3, 2, 18, 3, 3, 3, 17}},
+      {"tabs between the keywords and their vectors",
+       "camera\t{\n\tlocation\t<1,2,3>\n\tlook_at\t\t<4,5,6>\n}\n",
+       {2, 2, 2, 17, 3, 2, 3, 17}},
+      {"a form feed and a vertical tab as blanks",
+       "camera {\flocation\v<1,2,3>\flook_at\v<4,5,6> }",
+       {1, 10, 1, 25, 1, 27, 1, 41}},
       {"keywords in comments and strings before the camera are not read",
        "// Camera: location and look_at are replaced per frame\n"
        "#declare Note = \"camera { location <1,1,1> look_at <2,2,2> }\";\n"

@@ -43,8 +43,8 @@ void frame_progress::finish() {
 
 status cut_template(std::string_view template_text, std::string& storage, template_pieces& pieces) {
   std::string_view text = template_text;
-  if (text.find("\r\n") != std::string_view::npos) {
-    storage = without_carriage_returns(text);
+  if (text.find('\r') != std::string_view::npos) {
+    storage = with_line_feeds(text);
     text = storage;
   }
   camera_section section;

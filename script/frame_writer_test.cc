@@ -54,20 +54,36 @@ std::string frame(const char* location, const char* look_at) {
 }  // namespace
 
 TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
-  scratch_dir dir;
-  const std::string text =
-      "// dos lines\r\ncamera {\r\n  LOCATION <0, 2,\r\n -10> // up\r\n  Look_At <0, 1, 0>\r\n}\r\n"
-      "// a lone \r stays\r\n";
-  run done = write_frames(dir, {{1.5, 2, -9.25}, {1.0 / 3.0, 0.00001, -0.0}}, false, {}, "", text);
-  ASSERT_EQ(done.result, std::nullopt);
-  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV"}));
-  EXPECT_EQ(read_file(dir.path / "T1.POV"),
-            "// dos lines\ncamera {\n  location <1.5, 2, -9.25> // up\n"
-            "  look_at <0.333333333333333, 1e-05, -0>\n}\n// a lone \r stays\n\n");
-  EXPECT_EQ(read_file(dir.path / "T2.POV"),
-            "// dos lines\ncamera {\n  location <0.333333333333333, 1e-05, -0> // up\n"
-            "  look_at <-0.833333333333333, -1.99998, 9.25>\n}\n// a lone \r stays\n\n");
-  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b\n");
+  struct row {
+    const char* name;
+    std::string text;
+  };
+  // Every line end is written as a line feed; a line comment ends at any.
+  const row rows[] = {
+      {"DOS line ends",
+       "// lines\r\ncamera {\r\n  LOCATION <0, 2,\r\n -10> // up\r\n  Look_At <0, 1, 0>\r\n}\r\n"
+       "// end\r\n"},
+      {"old Mac line ends",
+       "// lines\rcamera {\r  LOCATION <0, 2,\r -10> // up\r  Look_At <0, 1, 0>\r}\r// end\r"},
+      {"all three",
+       "// lines\rcamera {\n  LOCATION <0, 2,\r\n -10> // up\r  Look_At <0, 1, 0>\n}\r\n"
+       "// end\r"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    run done =
+        write_frames(dir, {{1.5, 2, -9.25}, {1.0 / 3.0, 0.00001, -0.0}}, false, {}, "", r.text);
+    ASSERT_EQ(done.result, std::nullopt);
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"T1.POV", "T2.POV"}));
+    EXPECT_EQ(read_file(dir.path / "T1.POV"),
+              "// lines\ncamera {\n  location <1.5, 2, -9.25> // up\n"
+              "  look_at <0.333333333333333, 1e-05, -0>\n}\n// end\n\n");
+    EXPECT_EQ(read_file(dir.path / "T2.POV"),
+              "// lines\ncamera {\n  location <0.333333333333333, 1e-05, -0> // up\n"
+              "  look_at <-0.833333333333333, -1.99998, 9.25>\n}\n// end\n\n");
+    EXPECT_EQ(done.console_text, "Generating frame #1\b2\b\n");
+  }
 }
 
 TEST(DoScript, UsesTheLookAtTextAsTyped) {

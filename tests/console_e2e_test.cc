@@ -81,8 +81,8 @@ TEST(Console, AStandardOutputThatCannotBeWrittenEndsTheRunWithAMessageOnStandard
     bool on_small_disk;  // standard output is a file on a disk that fills during the run
   };
   const row rows[] = {
-      {"a full device", {"/dev/full", false, 0}, false},
-      {"closed", {"", true, 0}, false},
+      {"a full device", {"/dev/full", false, 0, {}}, false},
+      {"closed", {"", true, 0, {}}, false},
       {"a disk that fills while frames are written", {}, true},
   };
   const std::vector<std::string> args{"path", "scene.pov", "-f2000"};

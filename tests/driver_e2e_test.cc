@@ -1,6 +1,7 @@
 // The run as a whole: command line refusals, the point file checks, and the
 // guard that keeps outputs off the run's inputs and off each other.
 
+#include "common/limits.h"
 #include "tests/e2e_support.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,9 @@ TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {
        "\nERROR: Invalid option.\n\n-xy" + expected_help},
       {{"path", "scene", "-f40000"}, "\nERROR: Invalid number: -f40000\n\n" + expected_help},
       {{"path", "scene", "-p-2"}, "\nERROR: Invalid number: -p-2\n\n" + expected_help},
-      {{"path", "scene", "-b" + std::string(36, 'n')},
-       "\nERROR: Name too long: -b" + std::string(36, 'n') + "\n\n" + expected_help},
+      {{"path", "scene", "-b" + std::string(max_name_length - 3, 'n')},
+       "\nERROR: Name too long: -b" + std::string(max_name_length - 3, 'n') + "\n\n" +
+           expected_help},
   };
   for (const row& r : rows) {
     std::string trace;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +27,17 @@ small_disk::~small_disk() {
 }
 
 std::string travoy_binary() { return TRAVOY_BINARY; }
+
+std::vector<std::string> file_faults_environment(const std::string& faults) {
+  // A sanitized run checks that its runtime comes first among the libraries,
+  // which a preloaded one does not let it.
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  std::string options = asan_options != nullptr && *asan_options != '\0'
+                            ? std::string(asan_options) + ":"
+                            : std::string();
+  return {"LD_PRELOAD=" TRAVOY_FILE_FAULTS_SHIM, "TRAVOY_FILE_FAULTS=" + faults,
+          "ASAN_OPTIONS=" + options + "verify_asan_link_order=0"};
+}
 
 namespace {
 
@@ -67,6 +79,21 @@ bool set_up_descriptors(const std::string& out_name, const std::string& err_name
   return ::close_range(3, ~0U, 0) == 0;
 }
 
+// The test's environment with `extra` (NAME=VALUE) set on top: an entry of
+// the same name is replaced.
+std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    std::string_view name = text.substr(0, text.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& e : extra) replaced = replaced || e.starts_with(name);
+    if (!replaced) entries.emplace_back(text);
+  }
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
+}
+
 }  // namespace
 
 started_run start_program(const fs::path& dir, const std::string& program,
@@ -78,6 +105,10 @@ started_run start_program(const fs::path& dir, const std::string& program,
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment_text = environment_with(options.environment);
+  std::vector<char*> envp;
+  for (std::string& e : environment_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -92,7 +123,7 @@ started_run start_program(const fs::path& dir, const std::string& program,
       rlimit space{options.address_space_limit, options.address_space_limit};
       ::setrlimit(RLIMIT_AS, &space);
     }
-    ::execvp(argv[0], argv.data());
+    ::execvpe(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   run.pid = pid;

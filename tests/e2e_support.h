@@ -29,9 +29,10 @@ struct run_result {
 
 // How a run is set up beyond its arguments.
 struct launch_options {
-  std::string standard_output;          // a file to open standard output on ("": captured)
-  bool close_standard_output = false;   // start with standard output closed instead
-  std::size_t address_space_limit = 0;  // bytes of address space the run may use (0: no limit)
+  std::string standard_output;           // a file to open standard output on ("": captured)
+  bool close_standard_output = false;    // start with standard output closed instead
+  std::size_t address_space_limit = 0;   // bytes of address space the run may use (0: no limit)
+  std::vector<std::string> environment;  // NAME=VALUE entries set for the run on top of the test's
 };
 
 // Runs travoy with `args` in `dir`, with no standard input, no controlling
@@ -84,6 +85,10 @@ std::string error_part(const std::string& out);
 
 // The path of the built travoy binary.
 std::string travoy_binary();
+
+// The environment entries that preload the file-fault shim into a run with
+// `faults` (CALL=ERROR pairs, as tests/file_faults_shim.cc describes).
+std::vector<std::string> file_faults_environment(const std::string& faults);
 
 // The help screen, as travoy prints it.
 std::string help_screen();

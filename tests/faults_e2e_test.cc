@@ -344,3 +344,67 @@ TEST(Faults, ATemplateRemovedWhileFramesAreWrittenLeavesEveryFrameComplete) {
   EXPECT_TRUE(snapshot(dir.path).files == expected)
       << "frames differ from a run that kept its template";
 }
+
+// The file layer's other ways of writing a file whole, each run by the faults
+// that lead to it: a close() that reports a write failed late (EIO, as NFS
+// does), a file system without unnamed temporary files, a link by descriptor
+// refused (as it is without CAP_DAC_READ_SEARCH) and a missing /proc. Two
+// frames are written, new or over those of an earlier run.
+TEST(Faults, EveryWayOfWritingAFileWholeEndsCompleteOrLeavesNoTrace) {
+  struct row {
+    const char* what;
+    std::string faults;  // CALL=ERROR pairs for the preloaded shim
+    std::string reason;  // why the first frame fails, on standard error; "" when all is written
+  };
+  const row rows[] = {
+      {"close fails after the unnamed temporary is linked", "close=EIO", "Input/output error"},
+      {"no unnamed temporaries: a named one", "tmpfile=EOPNOTSUPP", ""},
+      {"a kernel that opens the directory instead", "tmpfile=EISDIR", ""},
+      {"a kernel that does not know O_TMPFILE", "tmpfile=EINVAL", ""},
+      {"unnamed temporaries refused for another reason", "tmpfile=EACCES", "Permission denied"},
+      {"close fails on the named temporary", "tmpfile=EOPNOTSUPP,close=EIO", "Input/output error"},
+      {"link by descriptor refused: through /proc", "link_empty_path=ENOENT", ""},
+      {"link by descriptor not permitted: through /proc", "link_empty_path=EPERM", ""},
+      {"through /proc where no named file can be made", "link_empty_path=ENOENT,create=EACCES", ""},
+      {"no unnamed temporaries and no named file", "tmpfile=EOPNOTSUPP,create=EACCES",
+       "Permission denied"},
+      {"close fails after the link through /proc", "link_empty_path=ENOENT,close=EIO",
+       "Input/output error"},
+      {"no /proc: a named temporary", "link_empty_path=ENOENT,link_proc=ENOENT", ""},
+      {"close fails on the named temporary without /proc",
+       "link_empty_path=ENOENT,link_proc=ENOENT,close=EIO", "Input/output error"},
+  };
+  const std::vector<std::string> args{"path", "scene.pov", "-f2"};
+  const std::map<std::string, std::string> full = outputs_with_room(args, "");
+  ASSERT_EQ(full.size(), 2u);
+  const std::map<std::string, std::string> earlier = {{"scene1.POV", "an earlier run's frame 1\n"},
+                                                      {"scene2.POV", "an earlier run's frame 2\n"}};
+  for (const row& r : rows) {
+    for (bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(r.what) + (replacing ? ", over earlier frames" : ", new frames"));
+      scratch_dir dir;
+      std::map<std::string, std::string> inputs = inputs_in("");
+      std::map<std::string, std::string> before = inputs;
+      if (replacing) before.insert(earlier.begin(), earlier.end());
+      write_all(dir.path, before);
+
+      launch_options faulty;
+      faulty.environment = file_faults_environment(r.faults);
+      run_result run = run_travoy(dir.path, args, faulty);
+
+      std::map<std::string, std::string> expected = before;
+      if (r.reason.empty()) {
+        EXPECT_EQ(run.exit_status, 0) << run.out;
+        EXPECT_EQ(run.err, "");
+        for (const auto& [name, content] : full) expected[name] = content;
+      } else {
+        EXPECT_EQ(run.exit_status, 255);
+        EXPECT_TRUE(run.out.ends_with("\nERROR: Cannot write file: scene1.POV\n")) << run.out;
+        EXPECT_EQ(run.err, "travoy: scene1.POV: " + r.reason + "\n");
+      }
+      // Every file complete, an earlier one kept whole when the new one
+      // failed, and no temporary file, hidden or not.
+      EXPECT_EQ(snapshot(dir.path).files, expected);
+    }
+  }
+}

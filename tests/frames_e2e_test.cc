@@ -102,6 +102,9 @@ TEST(Frames, ReplaceExactlyTheTwoVectorsWhereverTheyStand) {
        "camera { @L\n@K"},
       {"DOS line breaks", "camera {\r\n  location <0, 2, -10>\r\n  look_at <0, 1, 0>\r\n}\r\n",
        "camera {\n  @L\n  @K\n}\n\n"},
+      {"old Mac line breaks after a line comment",
+       "// a Mac scene\rcamera {\r  location <0, 2, -10>\r  look_at <0, 1, 0>\r}\r",
+       "// a Mac scene\ncamera {\n  @L\n  @K\n}\n\n"},
       {"keywords in comments and strings before the camera",
        "// Camera: location and look_at are replaced per frame\n"
        "#declare Note = \"camera { location <9,9,9> look_at <8,8,8> }\";\n"
@@ -291,7 +294,10 @@ TEST(Frames, NamesCutOnlyTheFilePartAtItsFirstDot) {
     std::vector<std::string> switches;
     std::string directory;  // where the frames appear
     std::vector<std::string> frames;
+    std::string point_name = "p.3d";
   };
+  // Longer than the 39 bytes a name once was cut to.
+  const std::string long_directory = "animations/a_long_directory_name/scenes";
   const row rows[] = {
       {"template in ./", "./scene.pov", {}, ".", {"scene1.POV", "scene2.POV"}},
       {"dot in a directory", "v1.2/scene.pov", {}, "v1.2", {"scene1.POV", "scene2.POV"}},
@@ -303,15 +309,22 @@ TEST(Frames, NamesCutOnlyTheFilePartAtItsFirstDot) {
        {},
        ".",
        {e_acute + e_acute + e_acute + "1.POV", e_acute + e_acute + e_acute + "2.POV"}},
+      {"long names used whole",
+       long_directory + "/flight.pov",
+       {},
+       long_directory,
+       {"flight1.POV", "flight2.POV"},
+       long_directory + "/flight.3d"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
     std::filesystem::create_directory(dir / "out");
     std::filesystem::create_directory(dir / "v1.2");
-    write_file(dir / "p.3d", short_path);
+    std::filesystem::create_directories((dir / r.template_name).parent_path());
+    write_file(dir / r.point_name, short_path);
     write_file(dir / r.template_name, one_line_template);
-    std::vector<std::string> args{"p.3d", r.template_name, "-p1", "-f2"};
+    std::vector<std::string> args{r.point_name, r.template_name, "-p1", "-f2"};
     args.insert(args.end(), r.switches.begin(), r.switches.end());
     std::vector<std::string> expected = list_dir(dir / r.directory);
     expected.insert(expected.end(), r.frames.begin(), r.frames.end());

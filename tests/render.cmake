@@ -6,6 +6,7 @@ set(render_cases
     one_line_camera
     multi_line_camera
     decoy_camera
+    mac_line_ends
     even_target_frames
     ease_target_frames
     ahead_frames

@@ -276,6 +276,25 @@ case_decoy_camera() {
   expect_sphere_ahead_and_nearing first.ppm last.ppm
 }
 
+# Old Mac files, every line ended by a lone carriage return: a point file
+# that starts with comments and a template with line comments before its
+# camera. The frames (written with line feeds) and the animation look along
+# the leg at the sphere, as the same files with line feeds do.
+case_mac_line_ends() {
+  tr '\n' '\r' <"$fixtures/target_multi_line.pov" >target_mac.pov
+  tr '\n' '\r' <"$fixtures/line.3d" >line_mac.3d
+  run_travoy line_mac.3d target_mac.pov -p1 -f5
+  if grep -q $'\r' target_?.POV; then
+    fail "a frame script holds a carriage return"
+  fi
+  render_all 64 48 target_1.POV first.ppm target_5.POV last.ppm
+  expect_sphere_ahead_and_nearing first.ppm last.ppm
+  run_travoy line_mac.3d target_mac.pov -p1 -f5 --animation=mac
+  render_animation mac.ini 64 48
+  expect_same_pixels mac1.ppm first.ppm 64 48
+  expect_same_pixels mac5.ppm last.ppm 64 48
+}
+
 # --even with a one-point target path: the camera moves along the bent path,
 # evenly spaced, and every frame looks at the sphere, so the first, a middle
 # and the last frame see it in the middle, the last (nearer) one bigger.

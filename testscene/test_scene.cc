@@ -42,7 +42,7 @@ std::string test_scene_name(std::string_view template_file, std::string_view bas
 std::string template_copy(std::string_view template_text) {
   // Every line is written with a line break, and the read after a final line
   // break yields one more empty line: together, the text plus one line break.
-  return without_carriage_returns(template_text) + "\n";
+  return with_line_feeds(template_text) + "\n";
 }
 
 std::optional<double> sphere_radius(std::span<const point> position) {

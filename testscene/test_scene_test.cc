@@ -56,7 +56,8 @@ TEST(TemplateCopy, EndsEveryLineAndKeepsTheExtraEmptyLine) {
       {"final line break", "a\nb\nc\n", "a\nb\nc\n\n"},
       {"no final line break", "a\nb\nc", "a\nb\nc\n"},
       {"CRLF line ends", "a\r\nb\r\n", "a\nb\n\n"},
-      {"lone carriage return kept", "a\rb\r", "a\rb\r\n"},
+      {"lone carriage return line ends", "a\rb\r", "a\nb\n\n"},
+      {"a lone carriage return before a pair", "a\r\r\nb", "a\n\nb\n"},
       {"long line whole", std::string(300, 'x') + "\n", std::string(300, 'x') + "\n\n"},
   };
   for (const row& r : rows) {
