@@ -26,14 +26,6 @@ std::string wander(int count) {
   return text;
 }
 
-struct refusal_case {
-  const char* what;
-  std::string points;
-  std::vector<std::string> args;  // after the point file and the template
-  std::string message;
-  std::string target = "";  // written as aim.3d when not empty
-};
-
 // The location vector of a frame script, as numbers.
 std::vector<double> location_of(const std::string& script) {
   std::vector<double> v(3);
@@ -98,23 +90,7 @@ TEST(Authoring, RefusalsNameTheLineAndLeaveNoFile) {
        {"-f40", "--keys", "--ease=7"},
        "\nERROR: Not enough frames for --ease=7.\n\n"},
   };
-  for (const refusal_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    scratch_dir dir;
-    write_inputs(dir.path, c.points, camera_template);
-    std::vector<std::string> inputs{"path.3D", "scene.pov"};
-    if (!c.target.empty()) {
-      write_file(dir / "aim.3d", c.target);
-      inputs.insert(inputs.begin(), "aim.3d");
-    }
-    std::vector<std::string> args{"path.3D", "scene.pov"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back("-b");  // not even the batch file
-    run_result run = run_travoy(dir.path, args);
-    EXPECT_EQ(run.exit_status, 255);
-    EXPECT_TRUE(run.out.ends_with(c.message)) << run.out;
-    EXPECT_EQ(list_dir(dir.path), inputs);
-  }
+  for (const refusal_case& c : cases) expect_refusal(c);
 }
 
 TEST(Authoring, KeyedPointsAreWhereTheCameraIsAtTheirFrames) {

@@ -17,14 +17,6 @@ const std::string open_path = "0 0 0\n10 0 0\n10 10 0\n0 10 5\n";
 const std::string square_loop = "0 0 0\n10 0 0\n10 10 0\n0 10 0\n0 0 0\n";
 const std::string triangle_loop = "0 0 0\n10 0 0\n5 8 0\n0 0 0\n";
 
-struct refusal_case {
-  const char* what;
-  std::string points;
-  std::vector<std::string> args;  // after the point file and the template
-  std::string message;
-  std::string target = "";  // written as aim.3d when not empty
-};
-
 // The two vectors of a frame script, as numbers.
 struct frame_vectors {
   double location[3];
@@ -90,23 +82,7 @@ TEST(CameraOptions, RefusalsLeaveNoFile) {
        {"-f10", "-p1", "--loop", "--ahead=40"},
        "\nERROR: Camera and look_at point coincide in frame 1.\n\n"},
   };
-  for (const refusal_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    scratch_dir dir;
-    write_inputs(dir.path, c.points, camera_template);
-    std::vector<std::string> inputs{"path.3D", "scene.pov"};
-    if (!c.target.empty()) {
-      write_file(dir / "aim.3d", c.target);
-      inputs.insert(inputs.begin(), "aim.3d");
-    }
-    std::vector<std::string> args{"path.3D", "scene.pov"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back("-b");  // not even the batch file
-    run_result run = run_travoy(dir.path, args);
-    EXPECT_EQ(run.exit_status, 255);
-    EXPECT_TRUE(run.out.ends_with(c.message)) << run.out;
-    EXPECT_EQ(list_dir(dir.path), inputs);
-  }
+  for (const refusal_case& c : cases) expect_refusal(c);
 }
 
 TEST(CameraOptions, TargetFileIsAnInputNoOutputMayOverwrite) {
