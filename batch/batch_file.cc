@@ -24,14 +24,30 @@ constexpr std::string_view shell_special_characters = "!\"#$&'()*;<>?[\\]`{|}~";
 
 bool is_control_or_space(unsigned char c) { return c <= ' ' || c == 0x7F; }
 
+// POV-Ray 3.7 fails to parse a command-line option that holds a byte from
+// here on ("Failed to parse command-line option").
+constexpr unsigned char first_byte_povray_refuses = 0x80;
+
 }  // namespace
 
-bool safe_in_batch_file(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) {
+status batch_name_refusal(std::string_view name) {
+  auto shell_syntax = [](char c) {
     return is_control_or_space(static_cast<unsigned char>(c)) ||
            shell_special_characters.find(c) != std::string_view::npos;
-  });
+  };
+  if (std::any_of(name.begin(), name.end(), shell_syntax)) {
+    return failure{message_kind::unsafe_batch_name, std::string(name)};
+  }
+  auto refused_by_povray = [](char c) {
+    return static_cast<unsigned char>(c) >= first_byte_povray_refuses;
+  };
+  if (std::any_of(name.begin(), name.end(), refused_by_povray)) {
+    return failure{message_kind::non_ascii_batch_name, std::string(name)};
+  }
+  return std::nullopt;
 }
+
+bool safe_in_batch_file(std::string_view name) { return !batch_name_refusal(name); }
 
 std::string example_text(std::string_view file_bytes) {
   std::string text = with_line_feeds(file_bytes);

@@ -24,10 +24,16 @@ std::string example_text(std::string_view file_bytes);
 // is the example's last character is dropped.
 void append_frame_text(std::string& out, std::string_view example, std::string_view name);
 
-// True when `name` can stand for a '~' of a batch file that a shell runs
-// without reading anything of it as shell syntax: it holds no white space, no
-// control character and none of ! " # $ & ' ( ) * ; < > ? [ \ ] ` { | } ~.
-// Bytes 0x80 and above are plain characters.
+// Why `name` cannot stand for a '~' of a batch file, whose lines a shell runs
+// and hand the name to POV-Ray: white space, a control character or one of
+// ! " # $ & ' ( ) * ; < > ? [ \ ] ` { | } ~, which a shell reads as syntax
+// (unsafe_batch_name), or a byte 0x80 and above (UTF-8 characters), which
+// POV-Ray 3.7 refuses on its command line (non_ascii_batch_name). Nothing
+// when it can; the failure names `name`.
+status batch_name_refusal(std::string_view name);
+
+// True when `name` can stand for a '~' of a batch file (batch_name_refusal
+// finds nothing).
 bool safe_in_batch_file(std::string_view name);
 
 // The whole batch file: the example once per frame of the job, in frame order,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -125,28 +126,53 @@ TEST(BatchText, RunsRepetitionsTogetherWithoutAFinalLineBreak) {
   EXPECT_EQ(batch_text("", job), "");
 }
 
-TEST(SafeInBatchFile, RefusesWhatAShellReadsAsSyntax) {
+// The kind of message batch_name_refusal gives `name`, or nothing.
+std::optional<message_kind> refusal_kind(std::string_view name) {
+  status refused = batch_name_refusal(name);
+  if (!refused) return std::nullopt;
+  EXPECT_EQ(refused->argument, name);
+  return refused->kind;
+}
+
+TEST(BatchNameRefusal, RefusesWhatAShellReadsAsSyntax) {
   for (char c : std::string_view("!\"#$&'()*;<>?[\\]`{|}~ \t\n\r\v\f\x01\x1f\x7f")) {
     std::string name = std::string("scene") + c + "001";
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+    EXPECT_EQ(refusal_kind(name), message_kind::unsafe_batch_name);
+    EXPECT_EQ(refusal_kind(std::string(1, c)), message_kind::unsafe_batch_name);
     EXPECT_FALSE(safe_in_batch_file(name));
-    EXPECT_FALSE(safe_in_batch_file(std::string(1, c)));
   }
-  EXPECT_FALSE(safe_in_batch_file(std::string("scene\0", 6)));
+  EXPECT_EQ(refusal_kind(std::string("scene\0", 6)), message_kind::unsafe_batch_name);
+  // Shell syntax is named first, also beside a byte POV-Ray refuses.
+  EXPECT_EQ(refusal_kind("\xc3\xa9 1"), message_kind::unsafe_batch_name);
   const char* const safe[] = {
-      "scene001",
-      "./out/fly01",
-      "../v1.2/a-b_c+d,e=f@g%h^i:j01",
-      "-x1",
-      "",
-      ("\xc3\xa9t\xc3\xa9"
-       "001"),
-      "\x80\x9f\xa0\xff",
+      "scene001", "./out/fly01", "../v1.2/a-b_c+d,e=f@g%h^i:j01", "-x1", "", "z",
   };
   for (const char* name : safe) {
     SCOPED_TRACE(name);
+    EXPECT_EQ(refusal_kind(name), std::nullopt);
     EXPECT_TRUE(safe_in_batch_file(name));
   }
+}
+
+TEST(BatchNameRefusal, RefusesBytesPovRayRefusesOnItsCommandLine) {
+  const char* const names[] = {
+      ("\xc3\xa9t\xc3\xa9"
+       "001"),
+      "scene\x80",
+      ("\xff"
+       "1"),
+      "dir\xa0/scene1",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(refusal_kind(name), message_kind::non_ascii_batch_name);
+    EXPECT_FALSE(safe_in_batch_file(name));
+  }
+  EXPECT_EQ(message_text(*batch_name_refusal("\xc3\xa9t\xc3\xa9"
+                                             "1")),
+            "\nERROR: Name not safe in a batch file: \xc3\xa9t\xc3\xa9"
+            "1 (POV-Ray refuses bytes 0x80 and above on its command line)\n");
 }
 
 TEST(WriteBatchFile, WritesTheBatchFileFromTheExample) {

@@ -5,6 +5,7 @@
 #   --even, --ease=1000   against the plain run
 #   --loop                against the same closed path without it
 #   --target, --ahead     against the plain run
+#   --up, --level, --bank against the plain run
 #   --through, --keys     against the plain run, on 100 and on 32767 points
 #
 # Usage: bench/camera_bench.sh [rounds]     (default 3)
@@ -70,6 +71,9 @@ for round in $(seq "$rounds"); do
   time_run ahead open.3d scene.pov --ahead=5
   time_run closed closed.3d scene.pov
   time_run loop closed.3d scene.pov --loop
+  time_run up open.3d scene.pov --up=0,0,1
+  time_run level open.3d scene.pov --level
+  time_run bank open.3d scene.pov --bank=30
   time_run through open.3d scene.pov --through
   time_run keys open-keys.3d scene.pov --keys
   time_run through_keys open-keys.3d scene.pov --through --keys
@@ -79,6 +83,7 @@ for round in $(seq "$rounds"); do
   time_run big_through_keys big-keys.3d scene.pov --through --keys
   echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
     "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s" \
+    "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s" \
     "through ${best_time[through]}s keys ${best_time[keys]}s through+keys ${best_time[through_keys]}s" \
     "32767 points: plain ${best_time[big]}s through ${best_time[big_through]}s keys ${best_time[big_keys]}s" \
     "through+keys ${best_time[big_through_keys]}s (best so far)"
@@ -91,6 +96,9 @@ echo "--ease=1000     ${best_time[ease]}s / plain ${best_time[plain]}s = $(ratio
 echo "--target        ${best_time[target]}s / plain ${best_time[plain]}s = $(ratio target plain) (target 1.10)"
 echo "--ahead=5       ${best_time[ahead]}s / plain ${best_time[plain]}s = $(ratio ahead plain)"
 echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(ratio loop closed) (target 1.10)"
+echo "--up=0,0,1      ${best_time[up]}s / plain ${best_time[plain]}s = $(ratio up plain) (target 1.10)"
+echo "--level         ${best_time[level]}s / plain ${best_time[plain]}s = $(ratio level plain) (target 1.10)"
+echo "--bank=30       ${best_time[bank]}s / plain ${best_time[plain]}s = $(ratio bank plain) (target 1.10)"
 echo "--through       ${best_time[through]}s / plain ${best_time[plain]}s = $(ratio through plain) (target 1.10)"
 echo "--keys          ${best_time[keys]}s / plain ${best_time[plain]}s = $(ratio keys plain) (target 1.10)"
 echo "--through --keys ${best_time[through_keys]}s / plain ${best_time[plain]}s = $(ratio through_keys plain) (target 1.10)"

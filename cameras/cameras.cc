@@ -1,6 +1,9 @@
 #include "cameras/cameras.h"
 
+#include "orientation/camera_up.h"
+
 #include "common/limits.h"
+#include "spline/curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,11 +162,20 @@ failure camera_meets_look_at(int frame) {
   return {message_kind::camera_meets_look_at, std::to_string(frame)};
 }
 
+// True when every control point lies within POV-Ray's least distance of
+// `camera`: the path, inside their hull, has no point far enough to look at.
+bool path_within_reach(std::span<const point> control_points, const point& camera) {
+  return std::all_of(control_points.begin(), control_points.end(),
+                     [&camera](const point& p) { return too_close(p, camera); });
+}
+
 // Each frame looking at `look_at(i)` (i from 0), checked for distance and
-// finiteness; `point_file` is named when a look point is not finite.
+// finiteness; `point_file` is named when a look point is not finite. A look
+// point `along_path` that meets its camera on a path within reach of it is a
+// path without length, as the default rules report it.
 template <typename look_point>
 status cameras_looking_at(const camera_path& path, std::size_t frames,
-                          const std::string& point_file, look_point look_at,
+                          const std::string& point_file, look_point look_at, bool along_path,
                           std::vector<frame_camera>& cameras) {
   cameras.clear();
   cameras.reserve(frames);
@@ -171,9 +183,78 @@ status cameras_looking_at(const camera_path& path, std::size_t frames,
     const point& location = path.position[i];
     const point look = look_at(i);
     if (!is_finite(look)) return number_out_of_range(point_file);
-    if (too_close(location, look)) return camera_meets_look_at(static_cast<int>(i) + 1);
+    if (too_close(location, look)) {
+      if (along_path && path_within_reach(path.control_points, location)) {
+        return failure{message_kind::camera_path_has_no_length};
+      }
+      return camera_meets_look_at(static_cast<int>(i) + 1);
+    }
     cameras.push_back({location, look});
   }
+  return std::nullopt;
+}
+
+// The cameras' locations and look points by the look rule.
+status looking_cameras(const run_path& path, int frames, const look_rule& rule,
+                       std::vector<frame_camera>& cameras) {
+  const auto count = static_cast<std::size_t>(std::max(frames, 0));
+  const camera_path& camera = path.camera;
+  if (!rule.fixed_look_at && path.target) {
+    const std::vector<point>& target = path.target->position;
+    return cameras_looking_at(
+        camera, count, rule.target_file, [&](std::size_t i) { return target[i]; }, false, cameras);
+  }
+  if (!rule.fixed_look_at && rule.ahead > 0.0) {
+    return cameras_looking_at(
+        camera, count, rule.point_file,
+        [&](std::size_t i) { return point_along(camera, camera.distance[i] + rule.ahead); }, true,
+        cameras);
+  }
+  return default_cameras(camera, count, rule, cameras);
+}
+
+// The point camera i looks at, as POV-Ray will see it.
+point seen_look_at(const frame_camera& camera, const look_rule& rule) {
+  return rule.fixed_look_at ? *rule.fixed_look_at_point : camera.look_at;
+}
+
+// How sharply the path turns, seen from above, at each camera's position:
+// from the curve's first two derivatives at the position's parameter.
+std::vector<double> turns_of(const camera_path& path, std::size_t frames, const point& up) {
+  const bspline_curve velocity = derivative_curve(path.curve.curve);
+  const bspline_curve acceleration = derivative_curve(velocity);
+  std::vector<double> turns;
+  turns.reserve(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double u = path.parameter[i];
+    turns.push_back(turn_sharpness(curve_point(velocity, u), curve_point(acceleration, u), up));
+  }
+  return turns;
+}
+
+// The sky vectors of the cameras by rule.orientation.
+status orient_cameras(const camera_path& path, const look_rule& rule,
+                      std::vector<frame_camera>& cameras) {
+  const up_rule& orientation = rule.orientation;
+  const point up = orientation.up.value_or(pov_ray_up);
+  if (!orientation.level || (rule.fixed_look_at && !rule.fixed_look_at_point)) {
+    if (orientation.up || orientation.level) {
+      for (frame_camera& camera : cameras) camera.sky = up;
+    }
+    return std::nullopt;
+  }
+  std::vector<point> views;
+  views.reserve(cameras.size());
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const point look = seen_look_at(cameras[i], rule);
+    if (too_close(cameras[i].location, look)) return camera_meets_look_at(static_cast<int>(i) + 1);
+    views.push_back(look - cameras[i].location);
+  }
+  std::vector<frame_up> ups = level_up_vectors(views, up);
+  if (orientation.bank_degrees > 0.0) {
+    bank_up_vectors(views, turns_of(path, cameras.size(), up), orientation.bank_degrees, ups);
+  }
+  for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i].sky = ups[i].sky;
   return std::nullopt;
 }
 
@@ -181,18 +262,24 @@ status cameras_looking_at(const camera_path& path, std::size_t frames,
 
 status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
                       std::vector<frame_camera>& cameras) {
-  const auto count = static_cast<std::size_t>(std::max(frames, 0));
-  const camera_path& camera = path.camera;
-  if (!rule.fixed_look_at && path.target) {
-    const std::vector<point>& target = path.target->position;
-    return cameras_looking_at(
-        camera, count, rule.target_file, [&](std::size_t i) { return target[i]; }, cameras);
+  if (status bad = looking_cameras(path, frames, rule, cameras)) return bad;
+  return orient_cameras(path.camera, rule, cameras);
+}
+
+std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,
+                                                 const look_rule& rule) {
+  if (rule.orientation.level || (rule.fixed_look_at && !rule.fixed_look_at_point)) {
+    return std::nullopt;
   }
-  if (!rule.fixed_look_at && rule.ahead > 0.0) {
-    return cameras_looking_at(
-        camera, count, rule.point_file,
-        [&](std::size_t i) { return point_along(camera, camera.distance[i] + rule.ahead); },
-        cameras);
+  std::vector<point> views;
+  views.reserve(cameras.size());
+  for (const frame_camera& camera : cameras) {
+    views.push_back(seen_look_at(camera, rule) - camera.location);
   }
-  return default_cameras(camera, count, rule, cameras);
+  const std::optional<std::size_t> frame =
+      first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
+  if (!frame) return std::nullopt;
+  return "\nWARNING: Frame " + std::to_string(*frame + 1) +
+         " looks within 1 degree of straight up or down, where the picture's orientation is "
+         "left to chance: --level keeps it level.\n";
 }

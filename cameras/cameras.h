@@ -1,21 +1,36 @@
 #pragma once
 
-// Every frame's camera, computed once for the writers: where it stands and the
+// Every frame's camera, computed once for the writers: where it stands, the
 // point it looks at, under every camera option (the default rules, a fixed
-// look_at, a look point further along the path, a target path, a loop).
+// look_at, a look point further along the path, a target path, a loop), and
+// which way is up in its picture (the sky vector, with --up, --level, --bank).
 
 #include "common/failure.h"
 #include "common/point.h"
 #include "spline/camera_path.h"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-// The camera of one frame: where it stands and the point it looks at (the
-// look_at is not written when the run has a fixed look_at text).
+// The camera of one frame: where it stands, the point it looks at (the
+// look_at is not written when the run has a fixed look_at text) and the sky
+// vector written in front of the look_at, when the run orients its pictures.
 struct frame_camera {
   point location;
   point look_at;
+  std::optional<point> sky{};
+};
+
+// POV-Ray's own sky, the up direction of a scene that names none.
+inline constexpr point pov_ray_up{0.0, 1.0, 0.0};
+
+// Which way is up in the pictures; all off by default, which writes no sky.
+struct up_rule {
+  std::optional<point> up;    // --up=X,Y,Z, unit length: the scene's up direction
+  bool level = false;         // --level: a level horizon that never spins
+  double bank_degrees = 0.0;  // --bank=MAX (which implies level): lean into turns; 0: not
 };
 
 // Where the cameras look, beyond the path itself.
@@ -24,6 +39,8 @@ struct look_rule {
   double ahead = 0.0;          // look this far along the path by arc length; 0: not
   std::string target_file;     // the target path's point file, named in messages; empty: none
   std::string point_file;      // the point file, named when a vector would not be finite
+  std::optional<point> fixed_look_at_point{};  // -l's vector, when its text is three numbers
+  up_rule orientation{};                       // the sky vectors, if any
 };
 
 // One camera for each of the first `frames` positions of `path.camera` (the
@@ -39,9 +56,22 @@ struct look_rule {
 //   closer than 1e-5 to the camera giving way to the next one far enough away,
 //   else to the continuation of the last move that was.
 // Fails with the out-of-range message when a vector would not be finite; by
-// the default rules, when a camera has no position far enough to look at
-// (the path has no length); with a target or a look point ahead, naming the
-// frame, when a look point comes within 1e-5 of its camera (POV-Ray refuses
-// such a camera).
+// the default rules, when a camera has no position far enough to look at,
+// and with a look point ahead, when its control points all lie within 1e-5
+// of a camera its look point meets (the path has no length); with a target
+// or a look point ahead, naming the frame, when a look point comes within
+// 1e-5 of its camera (POV-Ray refuses such a camera).
+// Then the sky of every frame, by rule.orientation: with level, the level up
+// vectors of the frames' views (orientation/camera_up.h), rolled into the
+// path's turns with bank_degrees (needing path.camera's parameters); else
+// with an up direction, that direction; else none. With level, a camera
+// whose fixed look_at point is within 1e-5 of it is refused, naming the frame.
 status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
                       std::vector<frame_camera>& cameras);
+
+// The warning for cameras left with POV-Ray's default sky (no level) of which
+// one looks within near_vertical_degrees of the up axis, naming the first
+// such frame and --level; nothing when none does, or when the views are not
+// known (a fixed look_at text that is not three numbers).
+std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,
+                                                 const look_rule& rule);

@@ -53,8 +53,13 @@ constexpr message_row message_table[] = {
     {would_overwrite_input, "\nERROR: Output would overwrite input file: {}\n", false},
     {same_output_name, "\nERROR: Two outputs would have the same name: {}\n", false},
     {unsafe_batch_name, "\nERROR: Name not safe in a batch file: {}\n", false},
+    {non_ascii_batch_name,
+     "\nERROR: Name not safe in a batch file: {} (POV-Ray refuses bytes 0x80 and above on its "
+     "command line)\n",
+     false},
     {cannot_open_example_file, "\nERROR: Cannot open example file: {}\n", false},
     {cannot_write_file, "\nERROR: Cannot write file: {}\n", false},
+    {unsafe_animation_name, "\nERROR: Name not safe for POV-Ray: {}\n", false},
 
     {standard_output_failed, "\nERROR: Cannot write to standard output.\n\n", false},
     {out_of_memory, "\nERROR: Out of memory.\n\n", false},

@@ -47,8 +47,10 @@ enum class message_kind {
   would_overwrite_input,     // {} the output
   same_output_name,          // {} the batch file
   unsafe_batch_name,         // {} the first frame's name
+  non_ascii_batch_name,      // {} the first frame's name
   cannot_open_example_file,  // {} the example batch file
   cannot_write_file,         // {} the file
+  unsafe_animation_name,     // {} the animation's name
   // The run as a whole.
   standard_output_failed,  // printed on standard error
   out_of_memory,

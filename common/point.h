@@ -27,3 +27,14 @@ inline double length(const point& p) { return std::sqrt(p.x * p.x + p.y * p.y + 
 inline double distance(const point& a, const point& b) {
   return length({a.x - b.x, a.y - b.y, a.z - b.z});
 }
+
+// The vector pointing the other way.
+inline point operator-(const point& p) { return {-p.x, -p.y, -p.z}; }
+
+// The dot product of two vectors.
+inline double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The cross product a x b (by the right-hand rule in the coordinates as given).
+inline point cross(const point& a, const point& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}

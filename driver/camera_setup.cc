@@ -122,6 +122,7 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   request.num_positions = num_positions;
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
+  request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
   path_authoring authoring;
   authoring.through = c.through;
   for (const point_key& k : control.keys) authoring.keys.push_back({k.point, k.frame});
@@ -144,6 +145,7 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   target_request.degree = std::min(s.degree, static_cast<int>(target_points) - 1);
   target_request.sampling.loop = false;
   target_request.measure = false;
+  target_request.parameters = false;
   if (c.through) {
     if (status refused = check_through(target, target_request.degree, false, c.target_file)) {
       return refused;

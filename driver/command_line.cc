@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "input/point_file.h"
 #include "script/text.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ namespace {
 
 // The classic single-letter switches a command line may carry.
 constexpr int max_switches = 4;
+
+// The version the help screen, the banner and --version show.
+constexpr std::string_view version = "v1.00";
 
 failure invalid_option(std::string_view arg) {
   return {message_kind::invalid_option, std::string(arg)};
@@ -114,6 +118,7 @@ status parse_override(const option_text& t, run_settings& s) {
   std::string_view base = name_before_dot(t.value);
   if (base.size() > max_name_length) return name_too_long(t.arg);
   s.base_name_override = base;
+  s.override_given = true;
   return std::nullopt;
 }
 
@@ -139,7 +144,10 @@ status parse_plane(const option_text& t, run_settings& s) {
 
 status parse_look_at(const option_text& t, run_settings& s) {
   if (t.value.size() > max_look_at_length) return name_too_long(t.arg);
-  if (!t.value.empty()) s.static_look_at = t.value;
+  if (!t.value.empty()) {
+    s.static_look_at = t.value;
+    s.static_look_at_point = read_vector(t.value);
+  }
   return std::nullopt;
 }
 
@@ -189,6 +197,39 @@ status parse_keys(const option_text&, run_settings& s) {
   return std::nullopt;
 }
 
+// The unit vector along a finite nonzero one; scaled by its largest
+// coordinate first, so that no square overflows or underflows.
+std::optional<point> direction_of(const point& v) {
+  const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+  if (largest == 0.0) return std::nullopt;
+  const point scaled = (1.0 / largest) * v;
+  return (1.0 / length(scaled)) * scaled;
+}
+
+status parse_up(const option_text& t, run_settings& s) {
+  std::optional<point> typed = read_vector(t.value);
+  std::optional<point> up = typed ? direction_of(*typed) : std::nullopt;
+  if (!up) return invalid_number(t.arg);
+  s.orientation.up = up;
+  return std::nullopt;
+}
+
+status parse_level(const option_text&, run_settings& s) {
+  s.orientation.level = true;
+  return std::nullopt;
+}
+
+// The most a turn may lean: a quarter turn would put the horizon upright.
+constexpr double max_bank_degrees = 90.0;
+
+status parse_bank(const option_text& t, run_settings& s) {
+  std::optional<double> degrees = read_distance(t.value);
+  if (!degrees || *degrees >= max_bank_degrees) return invalid_number(t.arg);
+  s.orientation.bank_degrees = *degrees;
+  s.orientation.level = true;
+  return std::nullopt;
+}
+
 status parse_animation(const option_text& t, run_settings& s) {
   s.animation_name = t.value;
   return std::nullopt;
@@ -232,6 +273,12 @@ constexpr option_row option_rows[] = {
      "make the path pass through every control point", parse_through},
     {long_name, {"keys"}, none, "", "",
      "a fourth number on a point's line is its frame", parse_keys},
+    {long_name, {"up"}, required, "X,Y,Z", "",
+     "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
+    {long_name, {"level"}, none, "", "",
+     "keep the horizon level, and the picture steady looking straight up", parse_level},
+    {long_name, {"bank"}, required, "MAX", "",
+     "lean into turns, the sharpest by MAX degrees (implies --level)", parse_bank},
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
 };
@@ -283,6 +330,26 @@ failure cannot_combine(std::string_view first, std::string_view second) {
   return {message_kind::options_cannot_be_combined, std::string(first), std::string(second)};
 }
 
+// The preview switch of a run that has one, as a message names it ("-xz").
+std::string preview_switch(const run_settings& s) {
+  return "-" + std::string(plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1]);
+}
+
+// The orientation options with what they cannot go with: the test scene and
+// the preview, which write no camera, and a fixed look_at that is not three
+// numbers, whose view a level horizon needs.
+status check_orientation(const run_settings& s) {
+  const up_rule& o = s.orientation;
+  std::string_view option = o.bank_degrees > 0.0 ? "--bank" : o.level ? "--level" : "--up";
+  if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
+  if (s.test_scene) return cannot_combine(option, "-t");
+  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
+  if (option != "--up" && !s.static_look_at.empty() && !s.static_look_at_point) {
+    return cannot_combine(option, "-l");
+  }
+  return std::nullopt;
+}
+
 // Refuses options that contradict each other, naming both.
 status check_combinations(const run_settings& s) {
   const camera_options& c = s.camera;
@@ -292,13 +359,11 @@ status check_combinations(const run_settings& s) {
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
   if (!s.animation_name.empty()) {
     if (s.test_scene) return cannot_combine("--animation", "-t");
-    if (s.preview_plane) {
-      std::string_view plane = plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1];
-      return cannot_combine("--animation", "-" + std::string(plane));
-    }
+    if (s.preview_plane) return cannot_combine("--animation", preview_switch(s));
     if (s.batch) return cannot_combine("--animation", "-b");
+    if (s.override_given) return cannot_combine("--animation", "-o");
   }
-  return std::nullopt;
+  return check_orientation(s);
 }
 
 // How a row stands before its description in the help screen: "-f(# frames)",
@@ -345,13 +410,23 @@ std::span<const std::string_view> names_of(const option_row& row) {
 }
 
 std::string help_text() {
-  return "Travoy v1.00 - smooth B-spline camera paths for POV-Ray animations,\n"
+  return "Travoy " + std::string(version) +
+         " - smooth B-spline camera paths for POV-Ray animations,\n"
          "by the Travoy developers (see README.md)\n"
          "=================================================================\n"
          "Command line:\n"
          "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
          "Optional switches:\n" +
-         help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name);
+         help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name) +
+         "\nMore in the manual page: man travoy\n";
+}
+
+std::optional<std::string> requested_text(int argc, const char* const argv[]) {
+  if (argc != 2) return std::nullopt;
+  std::string_view only = argv[1];
+  if (only == "--help") return help_text();
+  if (only == "--version") return "Travoy " + std::string(version) + "\n";
+  return std::nullopt;
 }
 
 std::string failure_text(const failure& f) {
@@ -361,7 +436,8 @@ std::string failure_text(const failure& f) {
 }
 
 std::string banner_text() {
-  return "\n/// Travoy v1.00 /// \n"
+  return "\n/// Travoy " + std::string(version) +
+         " /// \n"
          "Camera path generator for POV-Ray, by the Travoy developers\n\n";
 }
 

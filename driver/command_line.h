@@ -5,9 +5,11 @@
 // and long option is one row of the option table, which the parser, the help
 // screen and the man page's list of options (driver/man_options.cc) all read.
 
+#include "cameras/cameras.h"
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/limits.h"
+#include "common/point.h"
 #include "preview/view_plane.h"
 
 #include <array>
@@ -41,9 +43,12 @@ struct run_settings {
   std::string template_file;
   std::string batch_file;          // batch file to write (-b)
   std::string base_name_override;  // base name of the output scripts (-o), or empty
+  bool override_given = false;     // -o was given, even with a name that is all extension
   std::string example_batch_file = "3dsample.bat";
-  std::string static_look_at;  // fixed look_at vector text (-l), or empty
+  std::string static_look_at;                 // fixed look_at vector text (-l), or empty
+  std::optional<point> static_look_at_point;  // that text as three numbers, when it is
   camera_options camera;
+  up_rule orientation;         // --up, --level, --bank: the sky vectors
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
 };
 
@@ -93,8 +98,13 @@ std::span<const std::string_view> names_of(const option_row& row);
 // failure_text shows with the help screen after it.
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out);
 
-// The help screen: the classic lines, then one line per long option.
+// The help screen: the classic lines, one line per long option, and where
+// the manual is.
 std::string help_text();
+
+// The text asked for by `--help` or `--version` as the only argument: the
+// help screen or the version line; nothing for any other command line.
+std::optional<std::string> requested_text(int argc, const char* const argv[]);
 
 // What the driver prints for a failure: its message, and after a refusal of
 // the command line the help screen.

@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <vector>
@@ -283,31 +284,125 @@ TEST(CommandLine, RefusesBadLongOptionsAndContradictions) {
        "\nERROR: Options cannot be combined: --animation and -yz\n\n"},
       {{"p", "s", "--animation=a", "-b"},
        "\nERROR: Options cannot be combined: --animation and -b\n\n"},
+      {{"p", "s", "-oout", "--animation=a"},
+       "\nERROR: Options cannot be combined: --animation and -o\n\n"},
+      {{"p", "s", "--animation=a", "-o.pov"},
+       "\nERROR: Options cannot be combined: --animation and -o\n\n"},
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-q"}, "\nERROR: Invalid option.\n\n-q"},
       {{"p", "s", "-t", "-t", "--even", "-t", "-t", "-t"}, "\nERROR: Invalid option.\n\n-t"},
   };
   for (const refusal& r : rows) expect_refused(r);
 }
 
-TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOption) {
+TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOptionThenTheManual) {
   const std::string help = help_text();
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(help.substr(start, end - start));
   }
-  ASSERT_GT(lines.size(), 15u);
+  ASSERT_GT(lines.size(), 17u);
   EXPECT_EQ(lines[4], "  Travoy  pointfile[.3d]  scriptfile[.pov]");
   EXPECT_EQ(lines[5], "");  // the command line's blank line is the fifth line's own
   EXPECT_EQ(lines[14], "  -t           create test script with path as spheres");
-  for (std::string_view name :
-       {"--even", "--ease=N", "--ahead=D", "--target=FILE", "--loop", "--animation=NAME"}) {
+  const std::size_t long_end = lines.size() - 2;
+  for (std::string_view name : {"--even", "--ease=N", "--ahead=D", "--target=FILE", "--loop",
+                                "--up=X,Y,Z", "--level", "--bank=MAX", "--animation=NAME"}) {
     SCOPED_TRACE(name);
     bool listed = false;
-    for (std::size_t i = 15; i < lines.size(); ++i) {
+    for (std::size_t i = 15; i < long_end; ++i) {
       EXPECT_EQ(lines[i].rfind("  --", 0), 0u) << lines[i];
       if (lines[i].rfind("  " + std::string(name) + " ", 0) == 0) listed = true;
     }
     EXPECT_TRUE(listed);
   }
+  EXPECT_EQ(lines[long_end], "");
+  EXPECT_EQ(lines[long_end + 1], "More in the manual page: man travoy");
+  EXPECT_EQ(start, help.size());  // the last line ends in a line break
+}
+
+TEST(CommandLine, HelpAndVersionAreAskedForOnlyAsTheOnlyArgument) {
+  struct row {
+    std::vector<std::string> args;
+    std::optional<std::string> text;
+  };
+  const row rows[] = {
+      {{"--help"}, help_text()},
+      {{"--version"}, "Travoy v1.00\n"},
+      {{}, std::nullopt},
+      {{"--help", "scene"}, std::nullopt},
+      {{"p", "--version"}, std::nullopt},
+      {{"--Help"}, std::nullopt},
+      {{"--versions"}, std::nullopt},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args = r.args;
+    args.insert(args.begin(), "travoy");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    SCOPED_TRACE(args.size() > 1 ? args[1] : "no argument");
+    EXPECT_EQ(requested_text(static_cast<int>(argv.size()), argv.data()), r.text);
+  }
+}
+
+TEST(CommandLine, OrientationOptionsTakeAUnitUpVectorAndABankBelowAQuarterTurn) {
+  const double r = 1.0 / std::sqrt(2.0);
+  struct row {
+    std::vector<std::string> args;
+    std::optional<point> up;
+    bool level;
+    double bank;
+  };
+  const std::vector<row> rows{
+      {{"p", "s"}, std::nullopt, false, 0.0},
+      {{"p", "s", "--up=0,0,1"}, point{0, 0, 1}, false, 0.0},
+      {{"p", "s", "--up=0, 0,-2.5"}, point{0, 0, -1}, false, 0.0},
+      {{"p", "s", "--up=1e300,1e300,0"}, point{r, r, 0}, false, 0.0},
+      {{"p", "s", "--up=1e-300,0,-1e-300"}, point{r, 0, -r}, false, 0.0},
+      {{"p", "s", "--level", "-l0,1.5,0"}, std::nullopt, true, 0.0},
+      {{"p", "s", "--bank=30", "--up=0,0,1"}, point{0, 0, 1}, true, 30.0},
+      {{"p", "s", "--bank=89.5", "--level"}, std::nullopt, true, 89.5},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.args.back());
+    parsed p = parse(c.args);
+    ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
+    const up_rule& o = p.settings.orientation;
+    ASSERT_EQ(o.up.has_value(), c.up.has_value());
+    if (c.up) {
+      EXPECT_NEAR(o.up->x, c.up->x, 1e-15);
+      EXPECT_NEAR(o.up->y, c.up->y, 1e-15);
+      EXPECT_NEAR(o.up->z, c.up->z, 1e-15);
+    }
+    EXPECT_EQ(o.level, c.level);
+    EXPECT_EQ(o.bank_degrees, c.bank);
+  }
+}
+
+TEST(CommandLine, RefusesBadOrientationOptionsAndWhatTheyCannotGoWith) {
+  const refusal rows[] = {
+      {{"p", "s", "--up"}, "\nERROR: Invalid option.\n\n--up"},
+      {{"p", "s", "--level=1"}, "\nERROR: Invalid option.\n\n--level=1"},
+      {{"p", "s", "--up=0,0,0"}, "\nERROR: Invalid number: --up=0,0,0\n\n"},
+      {{"p", "s", "--up=0,1"}, "\nERROR: Invalid number: --up=0,1\n\n"},
+      {{"p", "s", "--up=0,1,0,0"}, "\nERROR: Invalid number: --up=0,1,0,0\n\n"},
+      {{"p", "s", "--up=x,y,z"}, "\nERROR: Invalid number: --up=x,y,z\n\n"},
+      {{"p", "s", "--up=0,inf,0"}, "\nERROR: Invalid number: --up=0,inf,0\n\n"},
+      {{"p", "s", "--up=0,1e999,0"}, "\nERROR: Invalid number: --up=0,1e999,0\n\n"},
+      {{"p", "s", "--bank=0"}, "\nERROR: Invalid number: --bank=0\n\n"},
+      {{"p", "s", "--bank=90"}, "\nERROR: Invalid number: --bank=90\n\n"},
+      {{"p", "s", "--bank=-10"}, "\nERROR: Invalid number: --bank=-10\n\n"},
+      {{"p", "s", "--bank=nan"}, "\nERROR: Invalid number: --bank=nan\n\n"},
+      {{"p", "s", "--level", "-t"}, "\nERROR: Options cannot be combined: --level and -t\n\n"},
+      {{"p", "s", "-xz", "--up=0,0,1"}, "\nERROR: Options cannot be combined: --up and -xz\n\n"},
+      {{"p", "s", "--level", "--bank=20", "-xy"},
+       "\nERROR: Options cannot be combined: --bank and -xy\n\n"},
+      {{"p", "s", "--level", "-lCenter"},
+       "\nERROR: Options cannot be combined: --level and -l\n\n"},
+      {{"p", "s", "-l0,y,0", "--bank=10"},
+       "\nERROR: Options cannot be combined: --bank and -l\n\n"},
+  };
+  for (const refusal& r : rows) expect_refused(r);
+  // Only the sky of a level horizon needs the look_at point's value.
+  EXPECT_FALSE(parse({"p", "s", "--up=0,0,1", "-lCenter"}).refusal);
 }

@@ -108,6 +108,10 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
+  if (std::optional<std::string> text = requested_text(argc, argv)) {
+    out.out << *text;
+    return std::nullopt;
+  }
   run_settings settings;
   if (status refused = read_command_line(argc, argv, settings, out)) return refused;
   if (!flush_console(out)) return standard_output_failed();
@@ -145,9 +149,13 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
   template_pieces pieces;
   if (status bad = cut_template(template_text, storage, pieces)) return bad;
   std::vector<frame_camera> cameras;
-  const look_rule rule{!s.static_look_at.empty(), s.camera.ahead, s.camera.target_file,
-                       s.point_file};
+  const look_rule rule{!s.static_look_at.empty(), s.camera.ahead,
+                       s.camera.target_file,      s.point_file,
+                       s.static_look_at_point,    s.orientation};
   if (status bad = cameras_of_run(path, plan.frames, rule, cameras)) return bad;
+  if (std::optional<std::string> warning = near_vertical_warning(cameras, rule)) {
+    warn(out, *warning);
+  }
   if (!s.animation_name.empty()) {
     return write_animation({s.animation_name, s.static_look_at, s.point_file}, pieces, cameras,
                            out);

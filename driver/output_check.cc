@@ -16,13 +16,18 @@ failure would_overwrite(const std::string& name) {
 }
 
 // With -b, the frame names stand in the batch file as typed, so one that a
-// shell would read as syntax is refused. The names differ only in their
-// digits, so the first frame's name speaks for all.
+// shell would read as syntax, or that POV-Ray cannot take, is refused. The
+// names differ only in their digits, so the first frame's name speaks for all.
 status check_batch_names(const run_settings& s, const frame_plan& plan) {
   if (!s.batch) return std::nullopt;
-  std::string first = frame_name(plan.base, 1);
-  if (!safe_in_batch_file(first)) return failure{message_kind::unsafe_batch_name, first};
-  return std::nullopt;
+  return batch_name_refusal(frame_name(plan.base, 1));
+}
+
+// With --animation, POV-Ray reads the name in NAME.ini, in NAME.pov's strings
+// and as the argument NAME.ini, so a name it cannot take there is refused.
+status check_animation_name(const run_settings& s) {
+  if (s.animation_name.empty() || renderable_animation_name(s.animation_name)) return std::nullopt;
+  return failure{message_kind::unsafe_animation_name, s.animation_name};
 }
 
 // The outputs of the mode that runs, in the order they are written; calls
@@ -47,6 +52,7 @@ status for_each_mode_output(const run_settings& s, const frame_plan& plan, Visit
 
 status check_outputs(const run_settings& s, const frame_plan& plan) {
   if (status unsafe = check_batch_names(s, plan)) return unsafe;
+  if (status unsafe = check_animation_name(s)) return unsafe;
   // Only inputs that exist can be lost; a missing one is reported by its reader.
   std::vector<file_location> inputs;
   std::vector<std::string> input_names{s.point_file, s.template_file};

@@ -1,15 +1,17 @@
 #pragma once
 
 // The checks made before anything is written: no output of a run writes over
-// one of its inputs or over another of its outputs, and a batch file names
-// only frames a shell reads as plain words.
+// one of its inputs or over another of its outputs, a batch file names only
+// frames a shell reads as plain words, and an animation only a name POV-Ray
+// takes.
 
 #include "common/failure.h"
 #include "driver/command_line.h"
 #include "script/frame_name.h"
 
 // Checks, before anything is written, that with -b the frame names are safe
-// in a batch file (safe_in_batch_file), that no output of the run (frame
+// in a batch file (safe_in_batch_file), that an animation's name is one
+// POV-Ray renders (renderable_animation_name), that no output of the run (frame
 // scripts, animation files or test scene, then the batch file) is one of its
 // existing inputs (point file, template, example batch file, target path
 // file), and that the batch file is none

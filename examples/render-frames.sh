@@ -6,20 +6,32 @@
 #   sh render-frames.sh NAME.ini FIRST LAST [POV-Ray options ...]
 #
 # NAME.ini is the animation's POV-Ray ini file (travoy --animation=NAME writes
-# one). The pictures are named as POV-Ray names them: the output name (given
-# with +O among the options, or else the ini file's Output_File_Name, or else
-# its Input_File_Name without extension), the frame number zero-padded to the
-# width of the ini file's Final_Frame, ".png"; LAST is cut to Final_Frame.
+# one). FIRST and LAST are decimal frame numbers (010 is frame 10); FIRST must
+# be a frame of the animation (Initial_Frame to Final_Frame of the ini file)
+# and not after LAST, while a LAST beyond Final_Frame is cut to it, so chunks
+# of a fixed size cover the end of any animation.
+#
+# The pictures get the names POV-Ray 3.7 gives them. Their name comes from +O
+# among the options, or else the ini file's Output_File_Name, without a final
+# ".png" or "." (fly.pov stays fly.pov, fly. is fly); an empty name, or none,
+# takes the file part of Input_File_Name up to its last dot. The frame number
+# follows, zero-padded to the width of Final_Frame, then ".png"; an animation
+# of the one frame 1 (Initial_Frame and Final_Frame 1) is a still: NAME.png.
+#
 # POV-Ray renders each run of missing frames in one process, into a directory
 # of its own beside the pictures; each picture is moved to its name once it is
-# complete, so no truncated picture ever has a picture's name. The other
-# options go to POV-Ray as they are (+W320 +H240 -D ...), and +FN (PNG) is
-# always added. Exits with POV-Ray's status when a render fails.
-set -u
+# complete, so no truncated picture ever has a picture's name. A picture that
+# POV-Ray should have written but did not fails the run, and the directory,
+# with whatever POV-Ray wrote into it, stays. The other options go to POV-Ray
+# as they are (+W320 +H240 -D ...), and +FN (PNG) is always added. Exits with
+# POV-Ray's status when a render fails; TERM, INT or HUP end POV-Ray too.
+set -eu
 LC_ALL=C
 export LC_ALL
 
+# usage [WHY]: the usage line, after WHY when given; exit status 2.
 usage() {
+  [ $# -eq 0 ] || echo "render-frames.sh: $1" >&2
   echo "usage: sh render-frames.sh NAME.ini FIRST LAST [POV-Ray options ...]" >&2
   exit 2
 }
@@ -30,84 +42,226 @@ is_number() {
   esac
 }
 
+# The script runs a few processes per frame at most (a tail, a mv), and
+# none to read its settings: a chunk of a few light frames costs little more
+# than its POV-Ray.
+
+# decimal DIGITS: sets `number` to DIGITS without leading zeros ("0" for
+# zeros alone), which shell arithmetic reads as decimal (dash, Debian's sh,
+# has no 10#).
+decimal() {
+  number=${1#"${1%%[!0]*}"}
+  number=${number:-0}
+}
+
+# at_most A B: A <= B for decimal numbers of any length.
+at_most() {
+  [ "${#1}" -lt "${#2}" ] || { [ "${#1}" -eq "${#2}" ] && [ "$1" -le "$2" ]; }
+}
+
 [ $# -ge 3 ] || usage
 ini=$1
 first=$2
 last=$3
 shift 3
-is_number "$first" && is_number "$last" || usage
+if ! is_number "$first" || ! is_number "$last"; then usage "FIRST and LAST are frame numbers"; fi
+decimal "$first"
+first=$number
+decimal "$last"
+last=$number
 [ -f "$ini" ] || { echo "render-frames.sh: no ini file $ini" >&2; exit 2; }
 
-# ini_value KEY: the last value the ini file gives KEY, without quotes.
-ini_value() {
-  sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*//p" "$ini" | tail -n 1 |
-    sed -e 's/[[:space:]]*$//' -e 's/^"\(.*\)"$/\1/'
+# trimmed TEXT: sets `text` to TEXT without the blanks around it.
+trimmed() {
+  text=${1#"${1%%[![:space:]]*}"}
+  text=${text%"${text##*[![:space:]]}"}
 }
 
-final=$(ini_value Final_Frame)
+# The ini file's settings, the last value of each, without quotes.
+final=
+initial=
+ini_output=
+input=
+while IFS= read -r line || [ -n "$line" ]; do
+  case $line in
+    *=*) ;;
+    *) continue ;;
+  esac
+  trimmed "${line%%=*}"
+  key=$text
+  trimmed "${line#*=}"
+  case $text in
+    \"*\") text=${text#\"} text=${text%\"} ;;
+  esac
+  case $key in
+    Final_Frame) final=$text ;;
+    Initial_Frame) initial=$text ;;
+    Output_File_Name) ini_output=$text ;;
+    Input_File_Name) input=$text ;;
+  esac
+done <"$ini"
+
 is_number "$final" || { echo "render-frames.sh: $ini has no Final_Frame" >&2; exit 2; }
-[ "$last" -le "$final" ] || last=$final
+decimal "$final"
+final=$number
+is_number "$initial" || initial=1
+decimal "$initial"
+initial=$number
+at_most "$first" "$last" || usage "FIRST $first is after LAST $last"
+if ! at_most "$initial" "$first" || ! at_most "$first" "$final"; then
+  usage "FIRST $first is not a frame of $ini (frames $initial to $final)"
+fi
+at_most "$last" "$final" || last=$final
+
 # An output name among the options (+Oframes/flight) replaces the ini file's,
 # as it would for POV-Ray; the others go to POV-Ray as they are.
-base=
+output=$ini_output
 for option; do
   shift
   case $option in
-    [+-][oO]*) base=${option#??} ;;
+    [+-][oO]*) output=${option#??} ;;
     *) set -- "$@" "$option" ;;
   esac
 done
-[ -n "$base" ] || base=$(ini_value Output_File_Name)
-[ -n "$base" ] || base=$(ini_value Input_File_Name)
-base=${base%.[pP][nN][gG]}
-base=${base%.[pP][oO][vV]}
-# POV-Ray takes names in the ini file relative to the current directory.
-case $base in
-  */*) dir=${base%/*} ;;
-  *) dir=. ;;
+
+# directory_of NAME: sets `dir` to the directory part of NAME ("." when it
+# has none).
+directory_of() {
+  case $1 in
+    /*/* | [!/]*/*) dir=${1%/*} ;;
+    /*) dir=/ ;;
+    *) dir=. ;;
+  esac
+}
+
+# POV-Ray takes names in the ini file relative to the current directory. The
+# pictures go where the output name points, or beside the scene without one.
+if [ -n "$output" ]; then
+  directory_of "$output"
+  output_file=${output##*/}
+else
+  directory_of "$input"
+  output_file=
+fi
+file=$output_file
+case $file in
+  *.png) file=${file%.png} ;;
+  *.) file=${file%.} ;;
 esac
-file=${base##*/}
+if [ -z "$output_file" ] || [ "$output_file" = .png ]; then
+  file=${input##*/}
+  case $file in
+    *.*) file=${file%.*} ;;
+  esac
+fi
 width=${#final}
+still=
+[ "$initial" -eq "$final" ] && [ "$final" -le 1 ] && still=1
 work=$dir/.$file-$first-$last.part
 
 # The last 8 bytes of every PNG: the IEND chunk's type and checksum.
 png_end=$(printf 'IEND\256B`\202')
 is_complete() {
-  [ "$(tail -c 8 "$1" 2>/dev/null)" = "$png_end" ]
+  [ -f "$1" ] && [ "$(tail -c 8 -- "$1" 2>/dev/null)" = "$png_end" ]
 }
+# picture DIR FRAME: sets `picture` to the name POV-Ray gives the picture of
+# FRAME in DIR.
 picture() {
-  printf "%s/%s%0${width}d.png" "$1" "$file" "$2"
+  if [ -n "$still" ]; then
+    picture=$1/$file.png
+  else
+    digits=$2
+    while [ "${#digits}" -lt "$width" ]; do digits=0$digits; done
+    picture=$1/$file$digits.png
+  fi
 }
 
-# Moves the complete pictures of frames $1 to $2 out of the work directory
-# (there from this render or from one that was killed).
+# keep_complete FIRST LAST: moves the complete pictures of frames FIRST to
+# LAST out of the work directory (there from this render or from one that
+# was killed); sets `missing` to the first of those frames that has no
+# complete picture in place after it, or to nothing.
 keep_complete() {
   frame=$1
+  missing=
   while [ "$frame" -le "$2" ]; do
-    done_picture=$(picture "$work" "$frame")
-    if is_complete "$done_picture"; then mv -f "$done_picture" "$(picture "$dir" "$frame")"; fi
+    picture "$work" "$frame"
+    done_picture=$picture
+    picture "$dir" "$frame"
+    if is_complete "$done_picture"; then
+      mv -f -- "$done_picture" "$picture"
+    elif [ -z "$missing" ] && ! is_complete "$picture"; then
+      missing=$frame
+    fi
     frame=$((frame + 1))
   done
 }
 
-[ -d "$work" ] && keep_complete "$first" "$last"
-mkdir -p "$work" || exit 1
+# Removes what POV-Ray leaves of a frame it did not finish (the picture cut
+# short, its .pov-state file), then the work directory, which holds nothing
+# else unless POV-Ray named a picture otherwise; then it stays and the run
+# fails.
+remove_work() {
+  frame=$first
+  while [ "$frame" -le "$last" ]; do
+    picture "$work" "$frame"
+    if [ -e "$picture" ] && ! is_complete "$picture"; then rm -f -- "$picture"; fi
+    if [ -e "${picture%.png}.pov-state" ]; then rm -f -- "${picture%.png}.pov-state"; fi
+    frame=$((frame + 1))
+  done
+  rmdir -- "$work" 2>/dev/null || {
+    echo "render-frames.sh: kept $work: it holds files that are not pictures of frames $first to $last" >&2
+    return 1
+  }
+}
+
+# A TERM, INT or HUP ends POV-Ray, waits for it and ends the script by the
+# same signal; the work directory stays for the next run. POV-Ray runs in the
+# background, so that the script's wait is what the signal interrupts.
+povray_pid=
+# shellcheck disable=SC2317  # called by the traps below
+stop() {
+  if [ -n "$povray_pid" ]; then
+    kill -TERM "$povray_pid" 2>/dev/null || true
+    wait "$povray_pid" 2>/dev/null || true
+  fi
+  trap - "$1"
+  kill -s "$1" "$$"
+}
+trap 'stop TERM' TERM
+trap 'stop INT' INT
+trap 'stop HUP' HUP
+
+if [ -d "$work" ]; then keep_complete "$first" "$last"; fi
+mkdir -p -- "$work"
 
 status=0
 run_start=
 frame=$first
 # One frame past the end closes the last run of missing frames.
 while [ "$frame" -le $((last + 1)) ]; do
-  if [ "$frame" -le "$last" ] && ! is_complete "$(picture "$dir" "$frame")"; then
+  needed=
+  if [ "$frame" -le "$last" ]; then
+    picture "$dir" "$frame"
+    is_complete "$picture" || needed=1
+  fi
+  if [ -n "$needed" ]; then
     [ -n "$run_start" ] || run_start=$frame
   elif [ -n "$run_start" ]; then
     run_end=$((frame - 1))
-    povray "$ini" +SF"$run_start" +EF"$run_end" "$@" +FN +O"$work/$file" || status=$?
+    povray "$ini" +SF"$run_start" +EF"$run_end" "$@" +FN +O"$work/$output_file" &
+    povray_pid=$!
+    wait "$povray_pid" || status=$?
+    povray_pid=
     keep_complete "$run_start" "$run_end"
+    if [ "$status" -eq 0 ] && [ -n "$missing" ]; then
+      picture "$work" "$missing"
+      echo "render-frames.sh: POV-Ray ended without error but wrote no complete $picture for frame $missing; kept $work with what it wrote" >&2
+      exit 1
+    fi
     run_start=
     [ "$status" -eq 0 ] || break
   fi
   frame=$((frame + 1))
 done
-rm -rf "$work"
+remove_work || [ "$status" -ne 0 ] || status=1
 exit "$status"

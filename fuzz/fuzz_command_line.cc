@@ -73,6 +73,9 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(s.batch == !s.batch_file.empty(), "a batch file has a name exactly when -b is given");
   check(!s.example_batch_file.empty(), "an example batch file is always named");
   check(!file_part_has_dot(s.base_name_override), "the override base's file part holds no '.'");
+  check(s.animation_name.empty() ||
+            (!s.override_given && !s.batch && !s.test_scene && !s.preview_plane),
+        "--animation goes with none of -o, -b, -t and a preview");
 }
 
 }  // namespace

@@ -192,6 +192,22 @@ bool is_closed(const std::vector<point>& points) {
 
 }  // namespace
 
+std::optional<point> read_vector(std::string_view text) {
+  std::array<double, 3> coordinates{};
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < coordinates.size(); ++k) {
+    const number_read number = read_number(text, pos);
+    if (number.kind != number_kind::value) return std::nullopt;
+    coordinates[k] = number.value;
+    pos = number.end;
+    while (pos < text.size() && is_space(text[pos])) ++pos;
+    const bool last = k + 1 == coordinates.size();
+    if (last ? pos != text.size() : pos >= text.size() || text[pos] != ',') return std::nullopt;
+    ++pos;
+  }
+  return point{coordinates[0], coordinates[1], coordinates[2]};
+}
+
 int count_control_points(std::string_view text) {
   line_reader lines{text};
   std::string_view line;

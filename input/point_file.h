@@ -46,6 +46,12 @@ struct control_point_list {
 std::optional<control_point_list> read_points(std::string_view text, int count,
                                               bool with_keys = false);
 
+// A vector typed on the command line: three numbers separated by commas,
+// each read as a point file reads a coordinate (blanks around it allowed),
+// and nothing else ("0,1,0", "-2.5, .5, 1e3"). Nothing for any other text or
+// for a number that does not fit a finite double.
+std::optional<point> read_vector(std::string_view text);
+
 // How a point file's count of data lines is held to its bounds: the fewest it
 // may have, and the failures for more than max_control_points and for fewer.
 struct point_count_refusals {

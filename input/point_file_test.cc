@@ -323,3 +323,31 @@ TEST(ReadPoints, KeyOnTheClosingLineStaysWithTheClosingPoint) {
   EXPECT_EQ(read->keys[1].point, 4u);
   EXPECT_EQ(read->keys[1].line, 4);
 }
+
+TEST(ReadVector, ThreeNumbersOfThePointFileGrammarAndNothingElse) {
+  struct vector_case {
+    const char* text;
+    std::optional<point> expected;
+  };
+  const std::vector<vector_case> cases{
+      {"0,1,0", point{0, 1, 0}},
+      {"-2.5, .5 ,1e3", point{-2.5, 0.5, 1000}},
+      {" 1,2,3 ", point{1, 2, 3}},
+      {"1e-400,0,1", point{0, 0, 1}},  // underflow reads as zero, as in a point file
+      {"0,1", std::nullopt},
+      {"0,1,0,", std::nullopt},
+      {"0,1,0,4", std::nullopt},
+      {"0,,1", std::nullopt},
+      {"0;1;0", std::nullopt},
+      {"0,1,0x", std::nullopt},
+      {"0x1,0,0", std::nullopt},
+      {"inf,0,0", std::nullopt},
+      {"nan,0,0", std::nullopt},
+      {"1e400,0,0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const vector_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(read_vector(c.text), c.expected);
+  }
+}

@@ -22,29 +22,47 @@ int include_width(int frames) {
   return static_cast<int>(positive_digits(include_count(frames)).size());
 }
 
-// The name's text inside a POV-Ray string literal.
-std::string pov_string_text(std::string_view text) {
-  std::string quoted;
-  for (char c : text) {
-    if (c == '\\' || c == '"') quoted += '\\';
-    quoted += c;
-  }
-  return quoted;
-}
-
-// The lines NAME.pov gains in front of its camera's location line: the frame
-// being rendered, which stops the parse with a message when it lies outside
-// the animation, and the include of the file that holds it. POV-Ray renders a
-// one-frame animation as a still, whose frame_number is 0.
+// The lines NAME.pov gains in front of its camera: the frame being rendered,
+// which stops the parse with a message when it lies outside the animation,
+// and the include of the file that holds it. POV-Ray renders a one-frame
+// animation as a still, whose frame_number is 0. The message names the name
+// once, so that with the longest name it stays within max_pov_string_bytes.
 std::string include_lines(std::string_view name, int frames) {
   std::string last = positive_digits(frames);
-  std::string quoted = pov_string_text(name);
+  std::string n(name);
   return std::string("#declare Travoy_Frame = ") + (frames == 1 ? "1" : "frame_number") + ";\n" +
-         "#if (Travoy_Frame < 1 | Travoy_Frame > " + last + ") #error \"" + quoted +
-         ".pov renders frames 1 to " + last + ": povray " + quoted + ".ini\" #end\n" +
-         "#include concat(\"" + quoted + "_\", str(div(Travoy_Frame - 1, " +
-         positive_digits(animation_include_frames) + ") + 1, -" +
-         positive_digits(include_width(frames)) + ", 0), \".inc\")\n";
+         "#if (Travoy_Frame < 1 | Travoy_Frame > " + last + ") #error \"Render frames 1 to " +
+         last + " through povray " + n + ".ini\" #end\n" + "#include concat(\"" + n +
+         "_\", str(div(Travoy_Frame - 1, " + positive_digits(animation_include_frames) +
+         ") + 1, -" + positive_digits(include_width(frames)) + ", 0), \".inc\")\n";
+}
+
+// Where the include lines go: at the template's statement offset, in front of
+// the camera keyword (or of the directive holding an array of cameras), which
+// the scan finds outside every comment and string, so that POV-Ray reads them
+// as statements of their own. They go in front of the blanks before it, and
+// after other text on its line they start a line of their own.
+std::string with_include_lines(std::string_view before_location, std::size_t statement_offset,
+                               std::string_view lines) {
+  std::string_view head = before_location.substr(0, statement_offset);
+  std::size_t last_text = head.find_last_not_of(" \t");
+  std::size_t at = last_text == std::string_view::npos ? 0 : last_text + 1;
+  std::string text(before_location.substr(0, at));
+  if (at > 0 && head[at - 1] != '\n') text += '\n';
+  text += lines;
+  text += before_location.substr(at);
+  return text;
+}
+
+// A blank after an identifier written in place of a vector when the template
+// goes on with a character that would join it (a letter, a digit, '_' or
+// '.'), as in "location<0,5,-10>look_at<0,0,0>".
+void separate_from(std::string& text, std::string_view next) {
+  if (next.empty()) return;
+  char c = next.front();
+  bool joins = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '.';
+  if (joins) text += ' ';
 }
 
 // Two coordinates are one value only when their bits agree: -0 and 0 compare
@@ -97,7 +115,8 @@ void append_lookup(std::string& out, std::string_view identifier, std::string_vi
 
 bool all_vectors_finite(std::span<const frame_camera> cameras, bool fixed_look_at) {
   return std::all_of(cameras.begin(), cameras.end(), [fixed_look_at](const frame_camera& c) {
-    return is_finite(c.location) && (fixed_look_at || is_finite(c.look_at));
+    return is_finite(c.location) && (fixed_look_at || is_finite(c.look_at)) &&
+           (!c.sky || is_finite(*c.sky));
   });
 }
 
@@ -118,18 +137,31 @@ std::vector<std::string> animation_file_names(std::string_view name, int frames)
   return names;
 }
 
+bool renderable_animation_name(std::string_view name) {
+  if (name.empty() || name.size() > max_animation_name_bytes) return false;
+  if (name.front() == '-' || name.front() == '+') return false;
+  const std::string_view file_part = name.substr(file_part_start(name));
+  if (!file_part.empty() && file_part.find_first_not_of('.') == std::string_view::npos) {
+    return false;
+  }
+  constexpr std::string_view refused = " \"#',;=[\\]";
+  return std::none_of(name.begin(), name.end(), [refused](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte >= 0x7f || refused.find(c) != std::string_view::npos;
+  });
+}
+
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view static_look_at) {
-  std::string_view before = pieces.before_location;
-  std::size_t line_start = before.rfind('\n');
-  line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
-  std::string text(before.substr(0, line_start));
-  text += include_lines(name, frames);
-  text += before.substr(line_start);
+                                 std::string_view static_look_at, bool sky) {
+  std::string text = with_include_lines(pieces.before_location, pieces.statement_offset,
+                                        include_lines(name, frames));
   text += "location Travoy_Location";
+  separate_from(text, pieces.between.empty() ? "look_at" : pieces.between);
   text += pieces.between;
+  if (sky) text += "sky Travoy_Sky ";
   if (static_look_at.empty()) {
     text += "look_at Travoy_Look_At";
+    separate_from(text, pieces.after_look_at);
   } else {
     text += "look_at <";
     text += static_look_at;
@@ -167,6 +199,10 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
     append_lookup(text, "Travoy_Location", "Travoy_Locations", first, 0);
     append_lookup(text, "Travoy_Look_At", "Travoy_Look_Ats", first, 0);
   }
+  if (chunk.front().sky) {
+    append_array(text, "Travoy_Skies", count, [chunk](std::size_t i) { return *chunk[i].sky; });
+    append_lookup(text, "Travoy_Sky", "Travoy_Skies", first, 0);
+  }
   return text;
 }
 
@@ -197,7 +233,8 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
 
   std::string scene = job.name + ".pov";
   if (!write_file_atomically(scene,
-                             animation_scene_text(job.name, pieces, frames, job.static_look_at)))
+                             animation_scene_text(job.name, pieces, frames, job.static_look_at,
+                                                  cameras.front().sky.has_value())))
     return cannot_write_file(scene);
   std::string ini = job.name + ".ini";
   if (!write_file_atomically(ini, animation_ini_text(job.name, frames)))

@@ -26,8 +26,28 @@
 // 48-frame animation), 1000 add 4 ms, and one array of all 32767 frames 100 ms.
 inline constexpr int animation_include_frames = 250;
 
+// The longest animation name POV-Ray 3.7 renders: it aborts on an input file
+// name of 204 bytes or more, and the scene it reads is NAME.pov.
+inline constexpr std::size_t max_animation_name_bytes = 199;
+
+// The longest string literal POV-Ray 3.7 reads; a longer one stops the parse
+// with "String too long".
+inline constexpr std::size_t max_pov_string_bytes = 255;
+
+// True when POV-Ray 3.7 renders the animation NAME that travoy writes, both
+// through `povray NAME.ini` and through examples/render-frames.sh: NAME has
+// at most max_animation_name_bytes bytes; it does not start with '-' or '+'
+// (POV-Ray reads such an argument as an option); it holds no control
+// character, no blank, no byte 0x80 or above (POV-Ray refuses them in a
+// command-line argument) and none of " # ' ; = [ ] (refused there too), ','
+// (it splits a name in the ini file) or '\' (an escape in POV-Ray's
+// strings); and its file part is not only dots (a directory's name, or none
+// left once POV-Ray drops a final dot from the pictures' names).
+bool renderable_animation_name(std::string_view name);
+
 struct animation_job {
-  std::string name;            // NAME as given with --animation, possibly with a directory part
+  std::string name;            // NAME as given with --animation, possibly with a directory part;
+                               // one that renderable_animation_name accepts
   std::string static_look_at;  // text given with -l, or empty
   std::string point_file;      // named in the out-of-range message
 };
@@ -40,14 +60,18 @@ std::vector<std::string> animation_file_names(std::string_view name, int frames)
 std::string animation_include_name(std::string_view name, int frames, int frame);
 
 // The text of NAME.pov: the template pieces with an include of the current
-// frame's file in front of the location's line and the two vectors replaced by
-// the values it declares (a fixed look_at text written as given).
+// frame's file in front of the camera keyword, where POV-Ray reads it as a
+// statement, and the two vectors replaced by the values it declares (a fixed
+// look_at text written as given), each kept apart from a word that follows;
+// with `sky`, the frame's sky vector directly in front of the look_at.
+// `name` is one that renderable_animation_name accepts.
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view static_look_at);
+                                 std::string_view static_look_at, bool sky);
 
 // The text of the include file for frames `first` to `last` (from 1) of
 // `cameras`: their vectors in arrays and the current frame's two looked up
-// (only the location with a fixed look_at text).
+// (only the location with a fixed look_at text), and a third, the sky, when
+// the cameras have one.
 std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
                                    bool fixed_look_at);
 

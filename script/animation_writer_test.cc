@@ -1,5 +1,6 @@
 #include "script/animation_writer.h"
 
+#include "common/limits.h"
 #include "script/frame_writer.h"
 #include "tests/test_support.h"
 
@@ -42,8 +43,8 @@ std::vector<frame_camera> walk(int frames) {
 
 constexpr std::string_view include_lines_of_three =
     "#declare Travoy_Frame = frame_number;\n"
-    "#if (Travoy_Frame < 1 | Travoy_Frame > 3) #error \"fly.pov renders frames 1 to 3: "
-    "povray fly.ini\" #end\n"
+    "#if (Travoy_Frame < 1 | Travoy_Frame > 3) #error \"Render frames 1 to 3 through povray "
+    "fly.ini\" #end\n"
     "#include concat(\"fly_\", str(div(Travoy_Frame - 1, 250) + 1, -1, 0), \".inc\")\n";
 
 }  // namespace
@@ -78,7 +79,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     std::ostringstream ignored;
     console out{ignored};
     ASSERT_EQ(write_frame_scripts(job, pieces, cameras, out), std::nullopt);
-    std::string scene = animation_scene_text("fly", pieces, 3, "");
+    std::string scene = animation_scene_text("fly", pieces, 3, "", false);
 
     std::string frame2 = replaced(scene, include_lines_of_three, "");
     frame2 = replaced(frame2, "Travoy_Location", "<3, 2.25, -8.5>");
@@ -87,33 +88,139 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
   }
 }
 
-TEST(AnimationScene, IncludesBeforeTheLocationLineAndKeepsAFixedLookAtAsTyped) {
-  std::string storage;
-  template_pieces pieces =
-      pieces_of("#version 3.7;\ncamera { location <0,0,0>\n look_at <1,1,1> }\n", storage);
-  EXPECT_EQ(animation_scene_text("fly", pieces, 3, "100,50,25"),
-            "#version 3.7;\n" + std::string(include_lines_of_three) +
-                "camera { location Travoy_Location\n look_at <100,50,25> }\n\n");
+// The include lines stand where POV-Ray reads a statement, in front of the
+// camera keyword (never inside a comment or a statement that goes on over
+// lines), and no word that follows a lookup runs into it.
+TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
+  const std::string lines(include_lines_of_three);
+  struct row {
+    const char* name;
+    std::string_view text;
+    std::string_view static_look_at;
+    std::string scene;
+  };
+  const row rows[] = {
+      {"the camera on a line of its own, a fixed look_at as typed",
+       "#version 3.7;\n  camera { location <0,0,0>\n look_at <1,1,1> }\n", "100,50,25",
+       "#version 3.7;\n" + lines +
+           "  camera { location Travoy_Location\n look_at <100,50,25> }\n\n"},
+      {"the camera first", "camera{location<0,0,0>look_at<1,1,1>}", "",
+       lines + "camera{location Travoy_Location look_at Travoy_Look_At}"},
+      {"a block comment ending on the camera's line",
+       "/* old camera:\n camera { location <1,1,1> } */ camera {\n location <0,0,0> "
+       "look_at <1,1,1>angle 60 }\n",
+       "",
+       "/* old camera:\n camera { location <1,1,1> } */\n" + lines +
+           " camera {\n location Travoy_Location look_at Travoy_Look_At angle 60 }\n\n"},
+      {"a statement going on over lines before the camera",
+       "#declare Arr = array[2] {1,\n 2}; camera { location <0,0,0>_x look_at <1,1,1>.5 }", "",
+       "#declare Arr = array[2] {1,\n 2};\n" + lines +
+           " camera { location Travoy_Location _x look_at Travoy_Look_At .5 }"},
+      {"a declared camera, tab-indented",
+       "#declare Cam =\n\tcamera { location <0,0,0> look_at <1,1,1> }\ncamera { Cam }\n", "",
+       "#declare Cam =\n" + lines +
+           "\tcamera { location Travoy_Location look_at Travoy_Look_At }\ncamera { Cam }\n\n"},
+      {"a camera in an array's initializers: in front of the directive holding them",
+       "#if (1) #end\n  #declare Cams = array[2] {\n camera { location <0,0,0> look_at <1,1,1> },\n"
+       " camera { Cams[0] } }",
+       "",
+       "#if (1) #end\n" + lines +
+           "  #declare Cams = array[2] {\n camera { location Travoy_Location look_at "
+           "Travoy_Look_At "
+           "},\n camera { Cams[0] } }\n"},
+      {"a camera in brackets with no directive before them",
+       "Show(camera { location <0,0,0> "
+       "look_at <1,1,1> })",
+       "", "Show(\n" + lines + "camera { location Travoy_Location look_at Travoy_Look_At })"},
+      {"what does not join a word stays as it is", "camera{location<0,0,0>/* c */look_at<1,1,1>}",
+       "", lines + "camera{location Travoy_Location/* c */look_at Travoy_Look_At}"},
+      {"a fixed look_at ends in '>'", "camera{location<0,0,0>look_at<1,1,1>angle 60}", "4,5,6",
+       lines + "camera{location Travoy_Location look_at <4,5,6>angle 60}"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string storage;
+    template_pieces pieces = pieces_of(r.text, storage);
+    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.static_look_at, false), r.scene);
+  }
 }
 
-TEST(AnimationScene, QuotesTheNameForPovRayStrings) {
+TEST(AnimationName, RefusesWhatPovRayCannotTakeOnItsCommandLineOrInItsFiles) {
+  const std::string longest(max_animation_name_bytes, 'n');
+  const std::string accepted[] = {
+      "fly",
+      "shots/fly",
+      "/tmp/out/fly-2.take",
+      "a!$%&()*+-.:<>?@^_`{|}~z",
+      "./-fly",
+      "shots/+fly",
+      longest,
+      "shots/" + longest.substr(6),
+      "fly.",
+      "shots/fly.png",
+  };
+  for (const std::string& name : accepted) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(renderable_animation_name(name));
+  }
+  const std::string refused[] = {
+      longest + "n",
+      "-fly",
+      "+fly",
+      ".",
+      "shots/.",
+      "shots/..",
+      "a b",
+      "a\tb",
+      "a\nb",
+      "a\x7f"
+      "b",
+      "a\x01"
+      "b",
+      "fl\xc3\xbf",
+      "a\"b",
+      "a#b",
+      "a'b",
+      "a,b",
+      "a;b",
+      "a=b",
+      "a[b",
+      "a\\b",
+      "a]b",
+      "fly\\",
+      "",
+  };
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(renderable_animation_name(name));
+  }
+}
+
+// POV-Ray stops at a string literal longer than it reads: the scene of the
+// longest name and the most frames keeps every one within the limit.
+TEST(AnimationName, TheLongestNameKeepsEveryStringWithinPovRaysLimit) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
-  std::string scene = animation_scene_text("my \"best\\take", pieces, 251, "");
-  EXPECT_EQ(scene,
-            "#declare Travoy_Frame = frame_number;\n"
-            "#if (Travoy_Frame < 1 | Travoy_Frame > 251) #error \"my \\\"best\\\\take.pov "
-            "renders frames 1 to 251: povray my \\\"best\\\\take.ini\" #end\n"
-            "#include concat(\"my \\\"best\\\\take_\", str(div(Travoy_Frame - 1, 250) + 1, -1, "
-            "0), \".inc\")\n"
-            "camera { location Travoy_Location look_at Travoy_Look_At }");
+  const std::string longest(max_animation_name_bytes, 'n');
+  std::string scene = animation_scene_text(longest, pieces, max_count, "", false);
+  int named = 0;
+  for (std::size_t open = scene.find('"'); open != std::string::npos;
+       open = scene.find('"', open + 1)) {
+    std::size_t close = scene.find('"', open + 1);
+    ASSERT_NE(close, std::string::npos) << scene;
+    std::string_view literal = std::string_view(scene).substr(open + 1, close - open - 1);
+    EXPECT_LE(literal.size(), max_pov_string_bytes) << literal;
+    if (literal.find(longest) != std::string_view::npos) ++named;
+    open = close;
+  }
+  EXPECT_EQ(named, 2);  // the message and the include's name
 }
 
 // POV-Ray renders a one-frame animation as a still, with frame_number 0.
 TEST(AnimationScene, OneFrameIsFrameOneWhateverFrameNumberSays) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
-  std::string scene = animation_scene_text("one", pieces, 1, "");
+  std::string scene = animation_scene_text("one", pieces, 1, "", false);
   EXPECT_EQ(scene.rfind("#declare Travoy_Frame = 1;\n", 0), 0u) << scene;
 }
 
@@ -214,7 +321,8 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
                                                           "fly_2.inc", "fly_3.inc"}));
   EXPECT_EQ(read_file(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
   EXPECT_EQ(read_file(dir.path / "fly_3.inc"), animation_include_text(cameras, 501, 501, false));
-  EXPECT_EQ(read_file(dir.path / "fly.pov"), animation_scene_text(job.name, pieces, 501, ""));
+  EXPECT_EQ(read_file(dir.path / "fly.pov"),
+            animation_scene_text(job.name, pieces, 501, "", false));
   EXPECT_EQ(read_file(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
 }
 

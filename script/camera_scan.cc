@@ -109,6 +109,32 @@ std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
   return std::nullopt;
 }
 
+// Where a directive in front of the camera keyword at `camera` stands as a
+// statement of its own: in front of the keyword when it stands outside every
+// bracket; inside one (a camera in an array's initializers, where POV-Ray
+// takes no directive) in front of the last directive outside brackets before
+// the outermost one, the #declare or #local that holds it; in front of the
+// keyword when there is none.
+std::size_t statement_offset(std::string_view text, std::size_t camera) {
+  reader r{text};
+  int depth = 0;
+  std::optional<std::size_t> last_directive;  // the last '#' outside brackets
+  std::optional<std::size_t> holder;          // that '#' when the outermost bracket opened
+  while (r.at < camera) {
+    if (skip_comment_or_string(r)) continue;
+    char c = text[r.at];
+    if (c == '{' || c == '(' || c == '[') {
+      if (depth++ == 0) holder = last_directive;
+    } else if ((c == '}' || c == ')' || c == ']') && depth > 0) {
+      --depth;
+    } else if (c == '#' && depth == 0) {
+      last_directive = r.at;
+    }
+    step(r);
+  }
+  return depth > 0 && holder ? *holder : camera;
+}
+
 // Moves past white space and comments; true when a '<' comes next.
 bool at_vector(reader& r) {
   while (!at_end(r)) {
@@ -165,7 +191,9 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
 
 status scan_camera(std::string_view text, camera_section& section) {
   reader r{text};
-  if (!find_word(r, "camera")) return failure{message_kind::no_camera_section};
+  std::optional<std::size_t> camera = find_word(r, "camera");
+  if (!camera) return failure{message_kind::no_camera_section};
+  section.statement_offset = statement_offset(text, *camera);
 
   constexpr section_messages location_messages{message_kind::no_location_section,
                                                message_kind::no_location_vector,
@@ -183,6 +211,7 @@ status scan_camera(std::string_view text, camera_section& section) {
 template_pieces split_template(std::string_view text, const camera_section& section) {
   template_pieces pieces;
   pieces.before_location = text.substr(0, section.location.begin_offset);
+  pieces.statement_offset = section.statement_offset;
   std::size_t between_start = section.location.end_offset + 1;
   pieces.between = text.substr(between_start, section.look_at.begin_offset - between_start);
   pieces.after_look_at = text.substr(section.look_at.end_offset + 1);

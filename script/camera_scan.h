@@ -15,8 +15,12 @@ struct section_span {
   std::size_t end_offset = 0;    // the '>' closing the vector
 };
 
-// The two sections of the camera block.
+// Where a statement may go in front of the camera block, and its two sections.
 struct camera_section {
+  // In front of the word "camera", or when it stands inside brackets (an
+  // array of cameras) in front of the directive holding them: where POV-Ray
+  // reads a directive as a statement of its own.
+  std::size_t statement_offset = 0;
   section_span location;
   section_span look_at;
 };
@@ -39,6 +43,7 @@ struct template_pieces {
   std::string_view before_location;  // up to the location keyword
   std::string_view between;          // after the location's '>', up to the look_at keyword
   std::string_view after_look_at;    // after the look_at's '>', to the end
+  std::size_t statement_offset = 0;  // camera_section's, inside before_location
   // A template that goes on past the look_at's closing line is copied line by
   // line up to its end, and the copy of the last line (the empty one after a
   // final line break, or one without a break) gains a line break of its own.

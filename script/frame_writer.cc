@@ -16,11 +16,18 @@ void append_vector(std::string& out, std::string_view keyword, const point& p) {
   out += '>';
 }
 
+// The sky stands directly in front of the look_at keyword: POV-Ray applies
+// it when it meets look_at, so a sky after it would change nothing.
 bool write_frame(const std::string& name, const template_pieces& pieces,
-                 std::string_view location_text, std::string_view look_at_text) {
-  const std::array<std::string_view, 6> parts{
-      pieces.before_location, location_text,        pieces.between,
-      look_at_text,           pieces.after_look_at, pieces.final_line_break ? "\n" : ""};
+                 std::string_view location_text, std::string_view sky_text,
+                 std::string_view look_at_text) {
+  const std::array<std::string_view, 7> parts{pieces.before_location,
+                                              location_text,
+                                              pieces.between,
+                                              sky_text,
+                                              look_at_text,
+                                              pieces.after_look_at,
+                                              pieces.final_line_break ? "\n" : ""};
   return write_file_atomically(name, parts);
 }
 
@@ -58,6 +65,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
   const frame_base& base = job.plan.base;
   bool computed_look_at = job.static_look_at.empty();
   std::string location_text;
+  std::string sky_text;
   std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";
   frame_progress progress(out);
   int frames = static_cast<int>(cameras.size());
@@ -66,12 +74,19 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
     const frame_camera& camera = cameras[static_cast<std::size_t>(i - 1)];
     location_text.clear();
     append_vector(location_text, "location", camera.location);
+    if (camera.sky) {
+      sky_text.clear();
+      append_vector(sky_text, "sky", *camera.sky);
+      sky_text += ' ';
+    }
     if (computed_look_at) {
       look_at_text.clear();
       append_vector(look_at_text, "look_at", camera.look_at);
     }
     std::string name = frame_name(base, i) + ".POV";
-    if (!write_frame(name, pieces, location_text, look_at_text)) return cannot_write_file(name);
+    if (!write_frame(name, pieces, location_text, sky_text, look_at_text)) {
+      return cannot_write_file(name);
+    }
   }
   progress.finish();
   return std::nullopt;

@@ -6,6 +6,7 @@
 #   docs/through.png       the test scene with --even (left) and with --even --through
 #                          (right), the control points as blue spheres in both
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
+#   docs/level-climb.png   frames of a climb up and over the courtyard, without and with --level
 #
 #   scripts/make-docs-images.sh [TRAVOY]
 #
@@ -89,5 +90,40 @@ ffmpeg -v error -y -framerate 20 -i scene%03d.png \
   -vf 'fps=10,split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none' \
   "$repo/docs/flight.gif"
 
+# A climb up a vertical straight over the courtyard and on over the top,
+# two frames before and two after the vertical passage: as POV-Ray's default sky leaves
+# them (top row: the picture turns over where the view passes the vertical,
+# and POV-Ray warns about the frame looking straight up) and with --level
+# (bottom row: carried through the vertical, upside down over the top).
+echo "Rendering the climb without and with --level ..."
+cat >climb.3d <<'POINTS'
+0 2 -24
+0 2 -16
+0 3 -6
+0 6 0
+0 12 0
+0 18 0
+0 24 0
+0 27 -6
+0 29 -14
+0 29 -24
+POINTS
+climb_frames=(08 12 40 46)
+for run in sky lev; do
+  options=()
+  [ "$run" = lev ] && options=(--level)
+  "$travoy" climb.3d scene.pov -f48 -o"$run" "${options[@]}" >/dev/null 2>&1
+  row=()
+  for frame in "${climb_frames[@]}"; do
+    "${quiet_povray[@]}" +I"$run$frame.POV" +O"$run$frame.png" +W160 +H120 +FN +A0.3 \
+      2>povray.log || { tail -n 20 povray.log >&2; exit 1; }
+    row+=(-i "$run$frame.png")
+  done
+  ffmpeg -v error -y "${row[@]}" -filter_complex hstack=inputs=${#climb_frames[@]} -frames:v 1 \
+    "$run-row.png"
+done
+ffmpeg -v error -y -i sky-row.png -i lev-row.png -filter_complex vstack=inputs=2 \
+  -frames:v 1 "$repo/docs/level-climb.png"
+
 cd "$repo"
-ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif
+ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png

@@ -178,7 +178,7 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
   authored_curve a = curve_of(path, r, through);
   if (!a.made) return path;
   const bool timed = !w.keys.empty() || !w.travel.empty();
-  const bool measured = timed || r.sampling.even || r.measure || path.loop;
+  const bool measured = timed || r.sampling.even || r.measure || r.parameters || path.loop;
   if (measured) path.curve = measure_curve(a.curve);
   const double whole = measured ? total_length(path.curve) : 0.0;
 
@@ -199,6 +199,7 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
     }
   }
   path.position = points_at(a.curve, parameters);
+  if (r.parameters) path.parameter = parameters;
   // The ends of the curve are control points exactly (a loop through its
   // points starts at the first).
   const bool starts_at_first = through || !path.loop;
@@ -245,7 +246,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   } else {
     path.control_points.assign(control.begin(), control.end());
   }
-  if (!path.loop && !r.sampling.even && !r.measure) {
+  if (!path.loop && !r.sampling.even && !r.measure && !r.parameters) {
     path.position = positions_by_parameter(control, r, progress);
     return path;
   }
@@ -272,6 +273,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
       path.distance.back() = whole;
     }
   }
+  if (r.parameters) path.parameter = parameters;
   if (path.loop) {
     path.position = points_at(c, parameters);
     path.position.back() = path.position.front();

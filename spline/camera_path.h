@@ -29,12 +29,13 @@ struct path_key {
 
 struct camera_path {
   std::vector<point>
-      control_points;            // the points the curve is made from (a loop: the distinct ones)
-  bool closed = false;           // the last position repeats the first and is no frame
-  bool loop = false;             // one periodic B-spline of the distinct points, once around
-  std::vector<point> position;   // the path positions, one per frame (+1 when closed)
-  measured_curve curve;          // the curve with its arc length (measured only when asked)
-  std::vector<double> distance;  // arc length of each position from the start, when measured
+      control_points;             // the points the curve is made from (a loop: the distinct ones)
+  bool closed = false;            // the last position repeats the first and is no frame
+  bool loop = false;              // one periodic B-spline of the distinct points, once around
+  std::vector<point> position;    // the path positions, one per frame (+1 when closed)
+  measured_curve curve;           // the curve with its arc length (measured only when asked)
+  std::vector<double> distance;   // arc length of each position from the start, when measured
+  std::vector<double> parameter;  // each position's parameter on curve.curve, when asked for
   // With keys: the fraction of the way (0 to 1, from the first point) at each
   // position; the control points that carry keys (indices of control_points);
   // where on the path each key puts the camera.
@@ -53,7 +54,8 @@ struct path_request {
   int degree = 3;
   int num_positions = 1;  // at least 1; a closed path's count includes the closing position
   path_sampling sampling;
-  bool measure = false;  // fill `distance` for lookups along the path
+  bool measure = false;     // fill `distance` for lookups along the path
+  bool parameters = false;  // fill `parameter` and `curve`, for the curve's derivatives there
 };
 
 // What the user authored beyond the default path: its shape and its timing.

@@ -266,6 +266,41 @@ TEST(PointAlong, ClosedPathWraps) {
   EXPECT_NEAR(distance(look, path.position[35]), 0.0, accuracy * whole);
 }
 
+TEST(Parameters, EachPositionIsTheCurvesPointAtItsParameter) {
+  const std::vector<point> closed{{0, 0, 0}, {4, 1, 0},  {6, 3, 2},
+                                  {2, 5, 1}, {-2, 0, 0}, {0, 0, 0}};
+  struct sampling_case {
+    const char* name;
+    const std::vector<point>& control;
+    bool closed;
+    path_sampling sampling;
+  };
+  // The closed control points as the point reader leaves them: the mirrored
+  // second point inserted before the closing one.
+  std::vector<point> read_closed = closed;
+  read_closed.insert(read_closed.end() - 1, {-4, -1, 0});
+  const std::vector<sampling_case> cases{
+      {"by parameter", arch, false, {}},
+      {"evenly spaced", arch, false, {true, 0, false}},
+      {"eased", uneven_line, false, {true, 3, false}},
+      {"closed", read_closed, true, {}},
+      {"loop", read_closed, true, {false, 0, true}},
+  };
+  for (const sampling_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    path_request asked = request(2, 25, c.sampling);
+    const camera_path plain = make_camera_path(c.control, c.closed, asked);
+    asked.parameters = true;
+    const camera_path path = make_camera_path(c.control, c.closed, asked);
+    EXPECT_EQ(path.position, plain.position);
+    ASSERT_EQ(path.parameter.size(), path.position.size());
+    for (std::size_t i = 0; i < path.position.size(); ++i) {
+      EXPECT_LT(distance(curve_point(path.curve.curve, path.parameter[i]), path.position[i]),
+                1e-12);
+    }
+  }
+}
+
 namespace {
 
 // Points with sharp turns and uneven gaps, open.

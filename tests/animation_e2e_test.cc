@@ -77,3 +77,19 @@ TEST(Animation, OutputsNeverReplaceTheRunsInputs) {
     EXPECT_EQ(read_file(dir / "scene.pov"), camera_template);
   }
 }
+
+TEST(Animation, ANamePovRayCannotTakeIsRefusedBeforeAnythingIsWritten) {
+  const std::string refused[] = {
+      "-fly", "shots/..", "shots/my take", "a;b", "fl\xc3\xa9", "a\\b", std::string(200, 'n'),
+  };
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    scratch_dir dir;
+    write_inputs(dir.path, four_points, camera_template);
+    std::vector<std::string> before = list_dir(dir.path);
+    run_result run = run_travoy(dir.path, {"path", "scene.pov", "-f3", "--animation=" + name});
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(error_part(run.out), "\nERROR: Name not safe for POV-Ray: " + name + "\n");
+    EXPECT_EQ(list_dir(dir.path), before);
+  }
+}

@@ -38,7 +38,7 @@ std::vector<double> location_of(const std::string& script) {
 }  // namespace
 
 TEST(Authoring, RefusalsNameTheLineAndLeaveNoFile) {
-  const std::vector<refusal_case> cases{
+  const std::vector<refused_run> cases{
       {"neighbours coincide",
        "0 0 0\n1 0 0\n# a comment\n1 0 0\n3 1 0\n",
        {"--through"},
@@ -90,7 +90,7 @@ TEST(Authoring, RefusalsNameTheLineAndLeaveNoFile) {
        {"-f40", "--keys", "--ease=7"},
        "\nERROR: Not enough frames for --ease=7.\n\n"},
   };
-  for (const refusal_case& c : cases) expect_refusal(c);
+  for (const refused_run& c : cases) expect_refusal(c);
 }
 
 TEST(Authoring, KeyedPointsAreWhereTheCameraIsAtTheirFrames) {

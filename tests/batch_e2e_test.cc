@@ -100,13 +100,6 @@ TEST(BatchRun, NamesItsFilesByTheirFileParts) {
        {"-b../out/job", "-d../v1.2/ex"},
        "../out/job.BAT",
        "ex scene1\nex scene2\n"},
-      {"UTF-8 name",
-       "\xc3\xa9t\xc3\xa9.pov",
-       {"-b"},
-       "\xc3\xa9t\xc3\xa9.BAT",
-       "render \xc3\xa9t\xc3\xa9"
-       "1\nrender \xc3\xa9t\xc3\xa9"
-       "2\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -127,17 +120,29 @@ TEST(BatchRun, NamesItsFilesByTheirFileParts) {
   }
 }
 
-TEST(BatchRun, RefusesFrameNamesAShellWouldReadBeforeWritingAnything) {
+TEST(BatchRun, RefusesFrameNamesAShellOrPovRayWouldMisreadBeforeWritingAnything) {
   struct row {
     std::string template_name;
     std::vector<std::string> switches;
     std::string first_frame;
+    std::string reason = "";  // after the name
   };
+  const std::string povray_refuses = " (POV-Ray refuses bytes 0x80 and above on its command line)";
   const row rows[] = {
-      {"a;touch X.pov", {}, "a;touch1"}, {"$(id).pov", {}, "$(id)1"},
-      {"my scene.pov", {}, "my scen1"},  {"a\tb.pov", {}, "a\tb1"},
-      {"..\\s.pov", {}, "..\\s1"},       {"x`y`.pov", {"-t"}, "x`y`1"},
-      {"scene.pov", {"-oa|b"}, "a|b1"},  {"scene.pov", {"-o*"}, "*1"},
+      {"a;touch X.pov", {}, "a;touch1"},
+      {"$(id).pov", {}, "$(id)1"},
+      {"my scene.pov", {}, "my scen1"},
+      {"a\tb.pov", {}, "a\tb1"},
+      {"..\\s.pov", {}, "..\\s1"},
+      {"x`y`.pov", {"-t"}, "x`y`1"},
+      {"scene.pov", {"-oa|b"}, "a|b1"},
+      {"scene.pov", {"-o*"}, "*1"},
+      {"\xc3\xa9t\xc3\xa9.pov",
+       {},
+       "\xc3\xa9t\xc3\xa9"
+       "1",
+       povray_refuses},
+      {"scene.pov", {"-osc\xe8ne"}, "sc\xe8ne1", povray_refuses},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.template_name);
@@ -152,8 +157,8 @@ TEST(BatchRun, RefusesFrameNamesAShellWouldReadBeforeWritingAnything) {
     run_result run = run_travoy(dir.path, args);
 
     EXPECT_EQ(run.exit_status, 255);
-    EXPECT_TRUE(
-        run.out.ends_with("\nERROR: Name not safe in a batch file: " + r.first_frame + "\n"))
+    EXPECT_TRUE(run.out.ends_with("\nERROR: Name not safe in a batch file: " + r.first_frame +
+                                  r.reason + "\n"))
         << run.out;
     EXPECT_EQ(list_dir(dir.path), before);
   }

@@ -41,7 +41,7 @@ std::string frame_file(int i) { return numbered_name("scene", 2, i) + ".POV"; }
 }  // namespace
 
 TEST(CameraOptions, RefusalsLeaveNoFile) {
-  const std::vector<refusal_case> cases{
+  const std::vector<refused_run> cases{
       {"loop on an open path",
        open_path,
        {"--loop"},
@@ -77,12 +77,20 @@ TEST(CameraOptions, RefusalsLeaveNoFile) {
        {"-f31", "-p1", "--even", "--target=aim.3d"},
        "\nERROR: Camera and look_at point coincide in frame 4.\n\n",
        "3 -3 0\n3 27 0\n"},
+      {"look ahead on a path of one repeated point: no length, as without --ahead",
+       "1 2 3\n1 2 3\n1 2 3\n1 2 3\n",
+       {"-f5", "--ahead=2"},
+       "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n"},
+      {"look ahead round a loop all within reach of the camera",
+       "1 2 3\n1 2 3.000002\n1 2.000002 3\n1 2 3\n",
+       {"-f1", "--even", "--ahead=2"},
+       "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n"},
       {"look point a lap ahead",
        square_loop,
        {"-f10", "-p1", "--loop", "--ahead=40"},
        "\nERROR: Camera and look_at point coincide in frame 1.\n\n"},
   };
-  for (const refusal_case& c : cases) expect_refusal(c);
+  for (const refused_run& c : cases) expect_refusal(c);
 }
 
 TEST(CameraOptions, TargetFileIsAnInputNoOutputMayOverwrite) {

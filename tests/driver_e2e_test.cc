@@ -31,7 +31,12 @@ const std::string expected_help =
     "  --loop           make a closed path one seamless periodic loop\n"
     "  --through        make the path pass through every control point\n"
     "  --keys           a fourth number on a point's line is its frame\n"
-    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n";
+    "  --up=X,Y,Z       the scene's up direction, the sky of every frame (default 0,1,0)\n"
+    "  --level          keep the horizon level, and the picture steady looking straight up\n"
+    "  --bank=MAX       lean into turns, the sharpest by MAX degrees (implies --level)\n"
+    "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
+    "\n"
+    "More in the manual page: man travoy\n";
 
 }  // namespace
 
@@ -65,6 +70,23 @@ TEST(Driver, RefusedCommandLinesPrintMessageAndHelpWriteNothingAndExit255) {
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_EQ(run.out, r.output);
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.POV"}));
+  }
+}
+
+TEST(Driver, HelpOrVersionAsTheOnlyArgumentIsPrintedWithStatusZero) {
+  struct row {
+    std::string arg;
+    std::string output;
+  };
+  const row rows[] = {{"--help", expected_help}, {"--version", "Travoy v1.00\n"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arg);
+    scratch_dir dir;
+    run_result run = run_travoy(dir.path, {r.arg});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, r.output);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(list_dir(dir.path).empty());
   }
 }
 

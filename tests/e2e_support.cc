@@ -197,7 +197,7 @@ std::string banner_with_default_frames() {
   return banner_text() + "No frame number specified, defaulting to 100.\n";
 }
 
-void expect_refusal(const refusal_case& c) {
+void expect_refusal(const refused_run& c) {
   SCOPED_TRACE(c.what);
   scratch_dir dir;
   write_inputs(dir.path, c.points, camera_template);

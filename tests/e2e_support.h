@@ -102,7 +102,7 @@ std::string banner_with_default_frames();
 // A run the camera options refuse: its point file (written as path.3D), the
 // arguments after the point file and the template, the message its output
 // ends with, and a target file (written as aim.3d when not empty).
-struct refusal_case {
+struct refused_run {
   const char* what;
   std::string points;
   std::vector<std::string> args;
@@ -113,4 +113,4 @@ struct refusal_case {
 // Runs `c` (with -b, so that not even the batch file may appear) in a fresh
 // directory with the camera-only template, and expects exit status 255, the
 // message, and no file but the inputs.
-void expect_refusal(const refusal_case& c);
+void expect_refusal(const refused_run& c);

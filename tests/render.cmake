@@ -19,7 +19,14 @@ set(render_cases
     animation_open_path
     animation_closed_path
     animation_even_ahead
-    animation_range)
+    animation_range
+    animation_template_layouts
+    animation_longest_name
+    level_climb
+    animation_level_bank
+    render_frames_names
+    render_frames_missing_picture
+    batch_dash_name)
 
 # travoy_render_test(CASE TIMEOUT): the case CASE of render_test.sh as the
 # test render.CASE, given TIMEOUT seconds; exit status 77 (a tool it needs
@@ -37,7 +44,8 @@ foreach(render_case ${render_cases})
 endforeach()
 
 # Rendering that survives being killed, and the gap check before encoding.
-foreach(render_case batch_resume batch_resume_parallel gap_check)
+foreach(render_case batch_resume batch_resume_parallel gap_check render_frames_range
+                    render_frames_signal)
   travoy_render_test(${render_case} 120)
 endforeach()
 
@@ -47,7 +55,7 @@ travoy_render_test(several_machines 240)
 
 # What `cmake --install` puts in place, and the man page's coverage of the
 # help screen.
-foreach(install_case installed_files man_page_switches man_page_format)
+foreach(install_case installed_files man_page_switches man_page_format man_page_examples)
   add_test(NAME install.${install_case}
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/render_test.sh ${install_case}
                    $<TARGET_FILE:travoy> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})

@@ -63,6 +63,12 @@ need_parallel() {
     fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
 }
 
+# need_pngcheck: fails unless pngcheck (which check-frames.sh runs) is here.
+need_pngcheck() {
+  command -v pngcheck >/dev/null ||
+    fail "pngcheck not found: install Debian's pngcheck (scripts/install-deps.sh test does)"
+}
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/travoy-render.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -405,6 +411,92 @@ render_animation() {
   povray_or_fail "$ini.log" "$ini" +FP +W"$width" +H"$height" "$@"
 }
 
+# POV-Ray's warning for a sky it cannot use: parallel to the view.
+readonly sky_warning='sky direction should be different'
+
+# render_side_of_wall POINTS WALL UP ARGS...: the climb of POINTS (up a
+# vertical straight, over the top and along upside down) in a dark scene with
+# a bright wall WALL to one side of the path's plane, its frames rendered at
+# 32x24; prints, one line per frame, which half of the picture the wall fills
+# ("left" or "right"), and leaves POV-Ray's messages in wall*.ppm.log.
+render_side_of_wall() {
+  local points=$1 wall=$2 up=$3
+  shift 3
+  printf '%s' "$points" >climb.3d
+  cat >wall.pov <<SCENE
+camera {
+  location <0, 0, 0>
+  look_at <1, 0, 0>
+  angle 90
+}
+background { color rgb 0 }
+plane { $wall pigment { color rgb 1 } finish { ambient 1 diffuse 0 } }
+SCENE
+  rm -f wall*.POV wall*.ppm wall*.log
+  run_travoy climb.3d wall.pov -f24 -owall "--up=$up" "$@"
+  local pairs=() i
+  for i in $(seq -w 1 24); do pairs+=("wall$i.POV" "wall$i.ppm"); done
+  render_all 32 24 "${pairs[@]}"
+  for i in $(seq -w 1 24); do
+    local count x y
+    read -r count x y <<<"$(bright_spot "wall$i.ppm" 32 24)"
+    [ "$count" -gt 0 ] || fail "wall$i.ppm does not show the wall"
+    awk -v x="$x" 'BEGIN { print (x < 15.5 ? "left" : "right") }'
+  done
+}
+
+# A climb that looks straight up and goes over the top: without --level
+# POV-Ray warns and the wall beside the path jumps to the other side of the
+# picture where the view passes the vertical; with --level (and with
+# --bank, and in a scene whose up is z) it warns nowhere and the wall stays
+# on its side all through.
+case_level_climb() {
+  local y_climb='-20 0 0
+-10 0 0
+0 0 0
+10 0 0
+20 5 0
+25 10 0
+25 20 0
+25 30 0
+25 40 0
+20 50 0
+10 52 0
+0 52 0
+-10 52 0
+'
+  local sides
+  sides=$(render_side_of_wall "$y_climb" 'z, 5' 0,1,0)
+  [ "$(sort -u <<<"$sides" | wc -l)" -eq 2 ] ||
+    fail "without --level the wall stayed on one side: $(tr '\n' ' ' <<<"$sides")"
+  grep -q "$sky_warning" wall*.ppm.log || fail "without --level POV-Ray gave no warning about the sky"
+  local z_climb
+  z_climb=$(awk 'NF { print $1, -$3, $2 }' <<<"$y_climb")
+  local run
+  for run in "y_climb z,5 0,1,0 --level" "y_climb z,5 0,1,0 --bank=30" "z_climb y,-5 0,0,1 --level"; do
+    local name wall up option points
+    read -r name wall up option <<<"$run"
+    if [ "$name" = y_climb ]; then points=$y_climb; else points="$z_climb
+"; fi
+    sides=$(render_side_of_wall "$points" "${wall/,/, }" "$up" "$option")
+    [ "$(sort -u <<<"$sides" | wc -l)" -eq 1 ] ||
+      fail "with $option (up $up) the wall changed sides: $(tr '\n' ' ' <<<"$sides")"
+    if grep -l "$sky_warning" wall*.ppm.log; then
+      fail "with $option (up $up) POV-Ray warned about the sky"
+    fi
+  done
+}
+
+# The animation of a level, banked flight renders every frame as its frame
+# script does.
+case_animation_level_bank() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f6 --bank=40
+  run_travoy flight.3d scene.pov -f6 --bank=40 --animation=fly
+  grep -q 'sky Travoy_Sky look_at' fly.pov || fail "the animation's camera has no sky"
+  expect_animation_matches_frames fly 6
+}
+
 # expect_same_pixels A B WIDTH HEIGHT: the two pictures agree in every pixel.
 expect_same_pixels() {
   [ -s "$1" ] || fail "no picture $1"
@@ -478,6 +570,222 @@ case_animation_range() {
   expect_same_pixels shots/fly250.ppm scene250.ppm 32 24
   expect_same_pixels shots/fly251.ppm scene251.ppm 32 24
   expect_different scene250.ppm scene251.ppm 32 24
+}
+
+# Templates whose camera stands where a line-by-line insertion would fall
+# inside something else: after a block comment that ends on the camera's
+# line, after a statement that goes on over lines up to it, and among an
+# array's initializers; the first also writes its vectors against the words
+# after them. Each animation renders every frame as its frame script does.
+case_animation_template_layouts() {
+  local template
+  cp "$fixtures/line.3d" .
+  for template in target_comment_camera.pov target_statement_camera.pov target_array_camera.pov; do
+    rm -f scene*.POV scene*.ppm fly*
+    cp "$fixtures/$template" .
+    run_travoy line.3d "$template" -p1 -f5 -oscene
+    run_travoy line.3d "$template" -p1 -f5 --animation=fly
+    expect_animation_matches_frames fly 5
+  done
+}
+
+# The longest name travoy takes, made of every character it lets through
+# besides letters and '/', renders through `povray NAME.ini`, every frame as
+# its frame script does, and through render-frames.sh, every picture complete
+# under its name.
+case_animation_longest_name() {
+  local name=''
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" .
+  while [ ${#name} -lt 192 ]; do name+='a!$%&()*+-.:<>?@^_`{|}~z'; done
+  name+=abcdefg
+  [ ${#name} -eq 199 ] || fail "the name has ${#name} bytes, not the 199 travoy takes at most"
+  run_travoy flight.3d scene.pov -f3
+  run_travoy flight.3d scene.pov -f3 "--animation=$name"
+  expect_animation_matches_frames "$name" 3
+  run_logged frames.log "render-frames.sh" \
+    sh render-frames.sh "$name.ini" 1 3 -D -V -GD -GR -GS -A +L"$include_dir" +W32 +H24
+  expect_complete "${name}1" "${name}2" "${name}3"
+}
+
+# --- render-frames.sh cases ------------------------------------------------
+
+# The size and quality options of every render-frames.sh run below: tiny
+# pictures, no display, the standard include files.
+render_frames_options=(-D -V -GD -GR -GS -A +W8 +H6)
+
+# render_frames LOG FIRST LAST [ARG ...]: runs the example render-frames.sh in
+# the current directory on fly.ini as render_frames_options say, with
+# ARGs after them; its output and errors go to LOG; returns its exit status.
+render_frames() {
+  local log=$1 first=$2 last=$3
+  shift 3
+  sh "$examples/render-frames.sh" fly.ini "$first" "$last" "${render_frames_options[@]}" \
+    +L"$include_dir" "$@" >"$log" 2>&1
+}
+
+# listing DIR: every file and directory under DIR, hidden ones too, sorted.
+listing() {
+  (cd "$1" && find . -mindepth 1 | sort)
+}
+
+# render-frames.sh gives the pictures of an animation exactly the names that
+# `povray NAME.ini` gives them: for a name POV-Ray keeps whole (fly.pov), one
+# whose final "." or ".png" it drops, a one-frame animation (a still,
+# NAME.png), and an output name given with +O; it leaves nothing else behind,
+# and the README's check-frames.sh pattern for the name finds every picture.
+case_render_frames_names() {
+  need_pngcheck
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  local row name frames pattern option status
+  for row in "fly.pov 3 fly.pov%d.png" "one 1 -" "dot. 3 dot%d.png" "fly.png 2 fly%d.png" \
+    "fly 3 frames/x%d.png +Oframes/x."; do
+    read -r name frames pattern option <<<"$row"
+    mkdir "povray-$name" "script-$name"
+    cd "$work/povray-$name"
+    run_travoy ../flight.3d ../scene.pov -f"$frames" --animation="$name"
+    cp -- * "../script-$name/"
+    # POV-Ray makes no directory for its pictures; render-frames.sh does.
+    [ -z "$option" ] || mkdir -p "$(dirname "${option#+O}")"
+    povray_or_fail "$work/povray-$name.log" "$name.ini" +FN +W8 +H6 ${option:+"$option"}
+    cd "$work/script-$name"
+    status=0
+    sh "$examples/render-frames.sh" "$name.ini" 1 "$frames" "${render_frames_options[@]}" \
+      +L"$include_dir" ${option:+"$option"} >"$work/script-$name.log" 2>&1 || status=$?
+    cd "$work"
+    [ "$status" -eq 0 ] || fail "render-frames.sh on $name.ini exited with $status:
+$(tail -n 5 "script-$name.log")"
+    [ "$(listing "script-$name")" = "$(listing "povray-$name")" ] ||
+      fail "render-frames.sh on $name.ini left
+$(listing "script-$name")
+where povray $name.ini left
+$(listing "povray-$name")"
+    [ -n "$(find "script-$name" -name '*.png')" ] || fail "no picture of $name.ini"
+    if [ "$pattern" != - ]; then
+      (cd "script-$name" && sh "$examples/check-frames.sh" "$pattern" "$frames") >check.out 2>&1 ||
+        fail "check-frames.sh $pattern $frames refused the pictures of $name.ini:
+$(cat check.out)"
+    fi
+  done
+}
+
+# A POV-Ray that writes its pictures under other names than render-frames.sh
+# expects (a shim that adds to the output name): the script fails and keeps
+# its work directory with what POV-Ray wrote.
+case_render_frames_missing_picture() {
+  local real status=0
+  real=$(command -v povray)
+  mkdir -p "$work/bin"
+  cat >"$work/bin/povray" <<SHIM
+#!/bin/sh
+for arg; do
+  shift
+  case \$arg in
+    +O*) set -- "\$@" "\${arg}-renamed" ;;
+    *) set -- "\$@" "\$arg" ;;
+  esac
+done
+exec "$real" "\$@"
+SHIM
+  chmod +x "$work/bin/povray"
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f2 --animation=fly
+  PATH=$work/bin:$PATH render_frames render.log 1 2 || status=$?
+  [ "$status" -ne 0 ] || fail "render-frames.sh exited with 0 though POV-Ray wrote no picture it expected:
+$(cat render.log)"
+  { [ ! -e fly1.png ] && [ ! -e fly2.png ]; } || fail "pictures appeared under their names: $(ls)"
+  [ "$(listing .fly-1-2.part)" = "./fly-renamed1.png
+./fly-renamed2.png" ] || fail "the work directory does not hold what POV-Ray wrote: $(ls -A)
+$(cat render.log)"
+  grep -q 'kept ./.fly-1-2.part' render.log || fail "render-frames.sh did not say what it kept:
+$(cat render.log)"
+}
+
+# FIRST and LAST are decimal (010 is frame 10, 08 frame 8); FIRST after LAST
+# and FIRST beyond the animation are refused with the usage line, before
+# anything is rendered; a LAST beyond the animation is cut to its last frame.
+case_render_frames_range() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f12 --animation=fly
+  local row first last expected status
+  for row in "010 012 fly10.png fly11.png fly12.png" \
+    "08 09 fly08.png fly09.png fly10.png fly11.png fly12.png" \
+    "7 30 fly07.png fly08.png fly09.png fly10.png fly11.png fly12.png"; do
+    read -r first last expected <<<"$row"
+    status=0
+    render_frames render.log "$first" "$last" || status=$?
+    [ "$status" -eq 0 ] || fail "render-frames.sh $first $last exited with $status:
+$(tail -n 5 render.log)"
+    [ "$(echo fly*.png)" = "$expected" ] ||
+      fail "after render-frames.sh $first $last the pictures are: $(echo fly*.png)"
+    [ -z "$(find . -name '.*.part')" ] || fail "render-frames.sh $first $last left $(find . -name '.*.part')"
+  done
+  for row in "5 4" "13 14" "0 3" "1 x"; do
+    read -r first last <<<"$row"
+    status=0
+    render_frames render.log "$first" "$last" || status=$?
+    { [ "$status" -eq 2 ] && grep -q '^usage: sh render-frames.sh' render.log; } ||
+      fail "render-frames.sh $first $last exited with $status, not 2 with the usage line:
+$(cat render.log)"
+  done
+  [ "$(echo fly*.png)" = "fly07.png fly08.png fly09.png fly10.png fly11.png fly12.png" ] ||
+    fail "a refused range rendered pictures: $(echo fly*.png)"
+}
+
+# A TERM or an INT to render-frames.sh ends the POV-Ray it runs (no render
+# goes on behind it) and the script by that signal; run again, the script
+# renders the frames and leaves no work directory.
+case_render_frames_signal() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f3 --animation=fly
+  local signal expected pid povray_pid status tries
+  for signal in TERM INT; do
+    # With job control, the script starts with SIGINT not ignored, as from a
+    # terminal; each POV-Ray render takes many seconds on one thread.
+    set -m
+    sh "$examples/render-frames.sh" fly.ini 1 3 -D -V -GD -GR -GS +WT1 +W2000 +H2000 +A0.0 +R9 \
+      +L"$include_dir" >"render-$signal.log" 2>&1 &
+    pid=$!
+    set +m
+    tries=0
+    until povray_pid=$(pgrep -P "$pid" -x povray); do
+      tries=$((tries + 1))
+      [ "$tries" -le 100 ] || { kill "$pid"; fail "render-frames.sh started no POV-Ray"; }
+      sleep 0.1
+    done
+    trap 'kill "$povray_pid" 2>/dev/null; rm -rf "$work"' EXIT
+    kill -s "$signal" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    expected=$((128 + $(kill -l "$signal")))
+    [ "$status" -eq "$expected" ] || fail "render-frames.sh ended by SIG$signal exited with $status, not $expected"
+    tries=0
+    while kill -0 "$povray_pid" 2>/dev/null; do
+      tries=$((tries + 1))
+      [ "$tries" -le 100 ] || fail "POV-Ray ($povray_pid) still renders 10 s after SIG$signal to render-frames.sh"
+      sleep 0.1
+    done
+    trap 'rm -rf "$work"' EXIT
+    [ ! -e fly1.png ] || fail "a picture appeared under its name after SIG$signal"
+  done
+  render_frames render.log 1 3 || fail "render-frames.sh run again exited with $?:
+$(tail -n 5 render.log)"
+  [ "$(echo fly*.png)" = "fly1.png fly2.png fly3.png" ] || fail "run again, render-frames.sh left $(ls -A)"
+  [ -z "$(find . -name '.*.part')" ] || fail "run again, render-frames.sh left $(find . -name '.*.part')"
+}
+
+# The batch file of frames named with -o-x, which start with "-", renders
+# every frame under its name, and run again renders none.
+case_batch_dash_name() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  sed 's/+W320 +H240/+W16 +H12/' "$examples/3dsample.bat" >3dsample.bat
+  run_travoy flight.3d scene.pov -f2 -o-x -b
+  install_povray_logger
+  run_logged render.log "sh scene.BAT" sh scene.BAT
+  expect_complete ./-x1 ./-x2
+  ! ls ./*.part.png >/dev/null 2>&1 || fail "temporary pictures left behind: $(ls ./*.part.png)"
+  rm -f povray.calls
+  run_logged again.log "sh scene.BAT again" sh scene.BAT
+  [ ! -s povray.calls ] || fail "run again, the batch file rendered $(cat povray.calls)"
 }
 
 # --- resumable rendering cases ----------------------------------------------
@@ -634,10 +942,12 @@ case_batch_resume_parallel() {
   resume_case "parallel --bar -j 3 --joblog render.joblog --resume-failed 'sh -c {} 2>&1' < scene.BAT"
 }
 
-# The gap check names the missing and the truncated pictures of a sequence
-# and refuses it; once they are rendered it lets it through.
+# The gap check names the missing, the truncated and the damaged pictures of
+# a sequence in frame order and refuses it; once they are rendered it lets it
+# through. A pattern it cannot read is refused, not passed.
 case_gap_check() {
-  local check=$examples/check-frames.sh status=0 i
+  need_pngcheck
+  local check=$examples/check-frames.sh status=0 i size
   # Any PNG will do; eight copies of one rendered frame, numbered scene01 to scene08.
   cp "$examples/flight.3d" "$examples/scene.pov" .
   run_travoy flight.3d scene.pov -f2
@@ -645,28 +955,47 @@ case_gap_check() {
   for i in 1 2 3 4 5 6 7 8; do cp sample.png "scene0$i.png"; done
   rm scene03.png scene08.png
   head -c 200 sample.png >scene05.png
+  # Damaged in the middle, still ending in its IEND chunk.
+  size=$(wc -c <scene06.png)
+  printf 'XXXX' | dd of=scene06.png bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+  png_complete scene06.png || fail "the damaged scene06.png does not end in IEND"
   sh "$check" scene%02d.png 8 >check.out 2>check.err || status=$?
   [ "$status" -eq 1 ] || fail "the gap check exited with $status on a sequence with gaps"
   [ "$(cat check.out)" = "missing: scene03.png
 truncated: scene05.png
+damaged: scene06.png
 missing: scene08.png" ] || fail "the gap check named
 $(cat check.out)"
-  grep -q '3 of 8 pictures' check.err || fail "the gap check did not sum up: $(cat check.err)"
+  grep -q '4 of 8 pictures' check.err || fail "the gap check did not sum up: $(cat check.err)"
   # The ffmpeg recipe does not start.
   status=0
   sh "$check" scene%02d.png 8 >/dev/null 2>&1 && touch encoded || status=$?
   [ ! -e encoded ] || fail "the recipe encoded a sequence with gaps"
 
-  for i in 3 5 8; do cp sample.png "scene0$i.png"; done
+  for i in 3 5 6 8; do cp sample.png "scene0$i.png"; done
   status=0
   sh "$check" scene%02d.png 8 >check.out 2>&1 || status=$?
-  [ "$status" -eq 0 ] && [ ! -s check.out ] || fail "the gap check refused a complete sequence (exit $status):
+  { [ "$status" -eq 0 ] && [ ! -s check.out ]; } || fail "the gap check refused a complete sequence (exit $status):
 $(cat check.out)"
-  # A range that runs past the pictures, and a range of its own.
+  # A range that runs past the pictures, a range of its own, decimal numbers,
+  # and %2d zero-padded as ffmpeg pads it.
   status=0
   sh "$check" scene%02d.png 9 >check.out 2>&1 || status=$?
-  [ "$status" -eq 1 ] && grep -qx 'missing: scene09.png' check.out || fail "the gap check let frame 9 pass (exit $status)"
+  { [ "$status" -eq 1 ] && grep -qx 'missing: scene09.png' check.out; } || fail "the gap check let frame 9 pass (exit $status)"
   sh "$check" scene%02d.png 8 4 >/dev/null 2>&1 || fail "the gap check refused frames 4 to 8"
+  sh "$check" scene%2d.png 08 07 >/dev/null 2>&1 || fail "the gap check refused scene%2d.png, frames 07 to 08"
+  # Patterns ffmpeg would not read as one frame number, and a range backwards.
+  local pattern
+  for pattern in scene%02d%d.png 'scene%02d.png%s' 'scene%%02d.png' scene.png; do
+    status=0
+    sh "$check" "$pattern" 8 >check.out 2>&1 || status=$?
+    { [ "$status" -eq 2 ] && grep -q "the pattern $pattern" check.out; } ||
+      fail "the gap check took the pattern $pattern (exit $status):
+$(cat check.out)"
+  done
+  status=0
+  sh "$check" scene%02d.png 4 8 >check.out 2>&1 || status=$?
+  { [ "$status" -eq 2 ] && grep -q '^usage:' check.out; } || fail "the gap check took frames 8 to 4 (exit $status)"
 }
 
 # render_png SCENE PICTURE: renders SCENE into the PNG file PICTURE, 32x24.
@@ -796,6 +1125,7 @@ ssh_recipe() {
 # back complete, both machines rendered, and neither keeps a file.
 case_several_machines() {
   need_parallel
+  need_pngcheck
   trap 'stop_sshd; rm -rf "$work"' EXIT
   start_sshd
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
@@ -871,6 +1201,25 @@ case_man_page_format() {
   [ ! -s warnings.txt ] || fail "groff warns about docs/travoy.1:
 $(cat warnings.txt)"
   grep -q 'EXIT STATUS' page.txt || fail "the formatted man page has no EXIT STATUS section"
+}
+
+# The man page and the README show the bundled example batch file's line as
+# it is, and every POV-Ray command among the man page's examples renders
+# without a display (-D; without it POV-Ray draws into the terminal).
+case_man_page_examples() {
+  command -v groff >/dev/null || skip "groff not found (Debian's groff-base)"
+  local line commands
+  line=$(cat "$examples/3dsample.bat")
+  groff -man -Tutf8 -P-cbou "$source_dir/docs/travoy.1" >page.txt 2>/dev/null
+  grep -qF -- "$line" page.txt || fail "the man page does not show the line of examples/3dsample.bat:
+$line"
+  grep -qF -- "$line" "$source_dir/README.md" || fail "README.md does not show the line of examples/3dsample.bat:
+$line"
+  commands=$(awk '/^EXAMPLES/ { on = 1 } /^SEE ALSO/ { on = 0 } on' page.txt |
+    grep -E '(^|[ |])povray |render-frames\.sh' || true)
+  [ -n "$commands" ] || fail "the man page's EXAMPLES hold no povray command"
+  ! grep -v -- ' -D ' <<<"$commands" ||
+    fail "these examples of the man page run POV-Ray without -D"
 }
 
 if ! declare -F "case_$case_name" >/dev/null; then
