@@ -428,3 +428,21 @@ TEST(Authored, TravelFractionsPlaceTheTarget) {
     EXPECT_NEAR(p.position[i].x, 20.0 * travel[i], accuracy * 20.0) << i;
   }
 }
+
+TEST(Authored, EachPositionIsTheCurvesPointAtItsParameter) {
+  for (bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed);
+    path_request asked = request(3, 60, {});
+    asked.parameters = true;
+    path_authoring a{true, {}, {}};
+    if (keyed) a.keys = {{2, 20}, {5, 41}};
+    const camera_path path = make_authored_path(courtyard, false, asked, a);
+    ASSERT_EQ(path.parameter.size(), path.position.size());
+    const double tolerance = accuracy * total_length(path.curve);
+    for (std::size_t i = 0; i < path.position.size(); ++i) {
+      EXPECT_LT(distance(curve_point(path.curve.curve, path.parameter[i]), path.position[i]),
+                tolerance)
+          << i;
+    }
+  }
+}
