@@ -128,8 +128,9 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   for (const point_key& k : control.keys) authoring.keys.push_back({k.point, k.frame});
   if (c.through || c.keys) {
     path.camera = make_authored_path(control.points, control.closed, request, authoring);
-    if (path.camera.position.empty())
+    if (path.camera.position.empty()) {
       return failure{message_kind::through_unreachable, s.point_file};
+    }
   } else {
     path.camera = make_camera_path(control.points, control.closed, request, progress);
   }
@@ -154,8 +155,9 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   // The target keeps step with the camera: at the same fraction of its way.
   path_authoring target_authoring{c.through, {}, path.camera.travel};
   path.target = make_authored_path(target.points, target.closed, target_request, target_authoring);
-  if (path.target->position.empty())
+  if (path.target->position.empty()) {
     return failure{message_kind::through_unreachable, c.target_file};
+  }
   if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
   return std::nullopt;
 }
