@@ -112,11 +112,21 @@ std::vector<point> misses(const interpolating_curve& c, std::span<const point> p
 
 }  // namespace
 
+namespace {
+
+// No parameter step between them: equal, or so close that their distance
+// underflows to zero.
+bool coincide(const point& a, const point& b) { return !(distance(a, b) > 0.0); }
+
+}  // namespace
+
 std::optional<std::size_t> first_coincident_neighbour(std::span<const point> points, bool closed) {
   for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-    if (points[k] == points[k + 1]) return k;
+    if (coincide(points[k], points[k + 1])) return k;
   }
-  if (closed && points.size() > 1 && points.back() == points.front()) return points.size() - 1;
+  if (closed && points.size() > 1 && coincide(points.back(), points.front())) {
+    return points.size() - 1;
+  }
   return std::nullopt;
 }
 

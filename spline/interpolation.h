@@ -47,7 +47,8 @@ struct interpolating_curve {
   std::vector<double> parameter;  // the parameter at which the curve passes each point
 };
 
-// The first k whose point equals the next one (with `closed`, the last point
+// The first k whose point is at no distance from the next one (equal, or so
+// close that the distance underflows to zero; with `closed`, the last point
 // and the first count as neighbours too), or nothing.
 std::optional<std::size_t> first_coincident_neighbour(std::span<const point> points, bool closed);
 

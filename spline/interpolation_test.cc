@@ -220,7 +220,9 @@ TEST(Interpolation, FirstCoincidentNeighbour) {
                       {{a, b, b}, false, 1},
                       {{a, b, a}, true, 2},
                       {{a, b}, true, std::nullopt},
-                      {{a}, true, std::nullopt}};
+                      {{a}, true, std::nullopt},
+                      // Apart, but so close that their distance underflows.
+                      {{{0, 0, 0}, {1e-170, 0, 0}, b}, false, 0}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.points.size());
     EXPECT_EQ(first_coincident_neighbour(r.points, r.closed), r.expected);
