@@ -70,12 +70,18 @@ status check_through(const control_point_list& control, int degree, bool loop,
 status check_keys(const run_settings& s, const control_point_list& control, int num_positions) {
   const std::string& file = s.point_file;
   const std::size_t closing = control.points.size() - 1;
+  // Unless keyed, the first point is at frame 1 and the last at the last
+  // position: a key on another line comes after the one and before the other.
   double previous = 0.0;
   for (const point_key& k : control.keys) {
     if (!(k.frame >= 1.0 && k.frame <= s.num_frames)) {
       return at_line(message_kind::key_outside_frames, file, k.line);
     }
-    if (!(k.frame > previous)) return at_line(message_kind::keys_not_increasing, file, k.line);
+    if (k.point != 0) previous = std::max(previous, 1.0);
+    const bool last_unkeyed = k.point != closing;
+    if (!(k.frame > previous) || (last_unkeyed && !(k.frame < num_positions))) {
+      return at_line(message_kind::keys_not_increasing, file, k.line);
+    }
     previous = k.frame;
     const bool on_seam = (k.point == 0 && k.frame != 1.0) || k.point == closing;
     if (s.camera.loop && on_seam) return at_line(message_kind::key_on_loop_seam, file, k.line);

@@ -124,10 +124,12 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
     for (double f : w.travel) way.push_back(f * whole);
   } else {
     std::vector<timing_key> keys;
+    // Held inside [0, whole]: a length measured to a point near the end may
+    // round past the whole.
     const auto along = [&](std::size_t i) {
       double s = length_at(path.curve, a.parameter[i]) - start;
       if (path.loop && s < 0.0) s += whole;
-      return s;
+      return std::clamp(s, 0.0, whole);
     };
     for (const path_key& k : w.keys) {
       const std::size_t i = k.point >= key_shift_from ? k.point - 1 : k.point;

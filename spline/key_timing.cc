@@ -91,6 +91,8 @@ void sample_nodes(const std::vector<node>& nodes, std::vector<double>& out, doub
       while (piece + 2 < nodes.size() && f > nodes[piece + 1].frame) ++piece;
       out[i] = hermite(nodes[piece], nodes[piece + 1], f);
     }
+    // Exact arithmetic never steps back; rounding, by an ulp, may.
+    if (i > 0) out[i] = std::max(out[i], out[i - 1]);
   }
 }
 
