@@ -1,21 +1,18 @@
 #include "batch/batch_file.h"
 
 #include "common/file_io.h"
+#include "common/limits.h"
 #include "script/frame_name.h"
 
 #include <algorithm>
 
 namespace {
 
-// The example text is cut to this many characters (after every line end is
-// made one line feed).
-constexpr std::size_t max_example_chars = 999;
-
 // Bytes read from the example file: each kept character takes at most two
 // bytes (a carriage return and its line feed), plus one byte to tell whether a
 // carriage return at the end of the prefix ends a line alone or with a line
 // feed after it.
-constexpr std::size_t example_read_limit = 2 * max_example_chars + 1;
+constexpr std::size_t example_read_limit = 2 * example_text_length + 1;
 
 // Characters a shell gives a meaning of their own (quoting, expansion,
 // redirection, globbing, command separation), so a name holding one could
@@ -51,7 +48,7 @@ bool safe_in_batch_file(std::string_view name) { return !batch_name_refusal(name
 
 std::string example_text(std::string_view file_bytes) {
   std::string text = with_line_feeds(file_bytes);
-  std::size_t end = std::min(text.find('\0'), max_example_chars);
+  std::size_t end = std::min(text.find('\0'), example_text_length);
   if (end < text.size()) text.resize(end);
   return text;
 }

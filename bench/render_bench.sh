@@ -16,8 +16,14 @@
 #   light     240 frames at 160x120 through the recipe (chunks of 4, -j 400%)
 #             against the serial animation (`povray NAME.ini`); target: at
 #             least 0.8 x cores times faster
+#   slurm     the light case's 240 frames through slurm-render.sh on a
+#             one-node Slurm of the benchmark's own (as in the tests; needs
+#             root) in chunks of 4 to 32, against the light case's recipe;
+#             and what Slurm spends on a task: an array of 240 tasks that do
+#             nothing, and one job alone, from submission to their end. No
+#             target: the figures say which chunk size serves Slurm best
 #
-# Usage: bench/render_bench.sh [serial|flat|heavy|light|all] [rounds]
+# Usage: bench/render_bench.sh [serial|flat|heavy|light|slurm|all] [rounds]
 #        (default all, 3 rounds; each figure is the best round)
 # BUILD_DIR (default build/bench-release), WORK_DIR (default a new temporary
 # directory), FRAMES (the serial case's frame count, default 48) and CORES
@@ -31,8 +37,8 @@ rounds=${2:-3}
 frames=${FRAMES:-48}
 cores=${CORES:-$(nproc)}
 case $which in
-  serial | flat | heavy | light | all) ;;
-  *) echo "usage: $0 [serial|flat|heavy|light|all] [rounds]" >&2; exit 2 ;;
+  serial | flat | heavy | light | slurm | all) ;;
+  *) echo "usage: $0 [serial|flat|heavy|light|slurm|all] [rounds]" >&2; exit 2 ;;
 esac
 command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
 command -v parallel >/dev/null || { echo "parallel not found (Debian's parallel)" >&2; exit 1; }
@@ -43,7 +49,8 @@ bench_build travoy
 travoy=$build/driver/travoy
 
 bench_enter_work_dir
-cp "$root"/examples/flight.3d "$root"/examples/scene.pov "$root"/examples/render-frames.sh .
+cp "$root"/examples/flight.3d "$root"/examples/scene.pov "$root"/examples/render-frames.sh \
+  "$root"/examples/check-frames.sh "$root"/examples/slurm-render.sh .
 
 quiet=(-D -V -GD -GR -GS)
 TIMEFORMAT='%R %U %S'
@@ -69,7 +76,7 @@ best_of() {
   done
   echo "$best"
 }
-clean_pictures() { rm -rf ./*.png frames .*.part; }
+clean_pictures() { rm -rf ./*.png frames .*.part ./*.slurm; }
 
 # ratio A B: A / B to two places.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -144,6 +151,74 @@ case_light() {
   echo "speed-up $speedup (target at least 0.8 x $cores = $target): $(verdict "$speedup" "$target" ge)"
 }
 
-for name in serial flat heavy light; do
+# shellcheck source=tests/one_node_slurm.sh
+. "$root/tests/one_node_slurm.sh"
+
+# slurm_array_ended JOB: no task of the job array JOB is queued or running.
+slurm_array_ended() {
+  local states
+  states=$(squeue --noheader --jobs="$1" --states=all --format=%T 2>/dev/null) || return 0
+  ! grep -qE 'PENDING|CONFIGURING|RUNNING|COMPLETING' <<<"$states"
+}
+
+# slurm_recipe CHUNK: slurm-render.sh over the 240 light frames in chunks of
+# CHUNK, until its job array has ended (the gap check after it is left out);
+# then the queue is left to empty.
+slurm_recipe() {
+  local array
+  array=$(bash slurm-render.sh flight.ini --chunk="$1" -- "${quiet[@]}" +W160 +H120 | sed -n 's/^Job array \([0-9]*\):.*/\1/p')
+  [ -n "$array" ] || return 1
+  slurm_wait_for 600 slurm_array_ended "$array"
+}
+
+# slurm_best CHUNK: the best wall time of the rounds of slurm_recipe CHUNK.
+slurm_best() {
+  local time best=
+  for _ in $(seq "$rounds"); do
+    clean_pictures
+    time=$(elapsed slurm_recipe "$1")
+    slurm_wait_queue_empty 60
+    best=$(best "$best" "$time")
+  done
+  echo "$best"
+}
+
+# slurm_empty_jobs ARRAY: an array of ARRAY tasks that do nothing (or one job
+# for 0), from submission to its end.
+slurm_empty_jobs() {
+  local job
+  job=$(sbatch --parsable --output=/dev/null ${1:+--array=1-$1} --wrap true)
+  slurm_wait_for 600 slurm_array_ended "${job%%;*}"
+}
+
+case_slurm() {
+  echo "== slurm: 240 frames at 160x120 through slurm-render.sh on a one-node Slurm against the recipe (chunks of 4, -j 400%), on $cores cores"
+  load
+  # The daemons stop, and their directory goes, with the script; a work
+  # directory given in WORK_DIR stays, as bench_enter_work_dir leaves it.
+  trap 'slurm_stop; rm -rf "$work/slurm"; [ -n "${WORK_DIR:-}" ] || rm -rf "$work"' EXIT
+  if ! slurm_start "$work/slurm"; then
+    echo "skipped: $slurm_reason"
+    return
+  fi
+  "$travoy" flight.3d scene.pov -f240 --animation=flight >/dev/null
+  local run chunk time best_time='' best_chunk tasks one
+  run=$(best_of recipe 400% 4 +W160 +H120)
+  echo "recipe: ${run%% *}s wall"
+  for chunk in 4 8 16 32; do
+    time=$(slurm_best "$chunk")
+    echo "slurm-render.sh --chunk=$chunk ($(((240 + chunk - 1) / chunk)) tasks): ${time}s wall, $(ratio "$time" "${run%% *}") x the recipe"
+    if [ -z "$best_time" ] || [ "$(best "$best_time" "$time")" != "$best_time" ]; then
+      best_time=$time best_chunk=$chunk
+    fi
+  done
+  echo "best: chunks of $best_chunk, ${best_time}s against ${run%% *}s: $(ratio "$best_time" "${run%% *}") x the recipe"
+  tasks=$(elapsed slurm_empty_jobs 240)
+  one=$(elapsed slurm_empty_jobs "")
+  echo "240 empty tasks: ${tasks}s wall, $(awk -v t="$tasks" 'BEGIN { printf "%.0f", t / 240 * 1000 }') ms a task; one empty job alone: ${one}s from submission to its end"
+  slurm_stop
+}
+
+for name in serial flat heavy light slurm; do
   if [ "$which" = all ] || [ "$which" = "$name" ]; then "case_$name"; fi
 done

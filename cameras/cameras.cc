@@ -115,8 +115,8 @@ point ahead_of(const path_index& path, std::span<const point> control_points,
 // POV-Ray would refuse as too close to the camera gives way to the next
 // position far enough away, else to the continuation of the last move that was
 // far enough; nothing when no position is far enough from the camera.
-std::optional<point> computed_look_at(const path_index& path, std::span<const point> control_points,
-                                      const point* loop_closing, std::size_t i) {
+std::optional<point> default_look_at(const path_index& path, std::span<const point> control_points,
+                                     const point* loop_closing, std::size_t i) {
   const point& camera = path.used[i - 1];
   point ahead = ahead_of(path, control_points, loop_closing, i);
   if (!too_close(ahead, camera)) return ahead;
@@ -150,7 +150,7 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
   const point* loop_closing =
       path.loop && path.position.size() > frames ? &path.position[frames] : nullptr;
   for (std::size_t i = 1; i <= frames; ++i) {
-    std::optional<point> look_at = computed_look_at(index, path.control_points, loop_closing, i);
+    std::optional<point> look_at = default_look_at(index, path.control_points, loop_closing, i);
     if (!look_at) return failure{message_kind::camera_path_has_no_length};
     if (!is_finite(*look_at)) return number_out_of_range(rule.point_file);
     cameras.push_back({used[i - 1], *look_at});

@@ -189,7 +189,7 @@ TEST(DefaultCameras, RefuseAPathWhoseCamerasCannotBeWritten) {
     std::vector<point> control;
     bool closed;
     std::string message;
-    bool refused_with_static_look_at;  // also with -l, which leaves only the locations
+    bool refused_with_fixed_look_at;  // also with -l, which leaves only the locations
   };
   const row rows[] = {
       {"the last step repeated", {{0, 0, 0}, {1, 0, 0}, {0, huge, 0}}, {}, false, overflow, false},
@@ -249,7 +249,7 @@ TEST(DefaultCameras, RefuseAPathWhoseCamerasCannotBeWritten) {
     EXPECT_EQ(done.result ? message_text(*done.result) : "(computed)", r.message);
 
     cameras_run fixed = default_cameras_of(r.position, r.closed, r.control, true);
-    EXPECT_EQ(fixed.result.has_value(), r.refused_with_static_look_at);
+    EXPECT_EQ(fixed.result.has_value(), r.refused_with_fixed_look_at);
     if (!fixed.result) {
       ASSERT_EQ(fixed.cameras.size(), r.position.size() - (r.closed ? 1 : 0));
       for (std::size_t i = 0; i < fixed.cameras.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "common/console.h"
 
+#include "common/limits.h"
+
 #include <string>
 
 bool flush_console(console& c) {
@@ -22,10 +24,10 @@ void warn(console& c, std::string_view text) {
 }
 
 void rewrite_progress(console& c, progress_text& shown, std::string_view text) {
-  c.out << std::string(shown.width, '\b') << text;
+  c.out << std::string(shown.width, progress_back_step) << text;
   if (text.size() < shown.width) {
     std::size_t rest = shown.width - text.size();
-    c.out << std::string(rest, ' ') << std::string(rest, '\b');
+    c.out << std::string(rest, ' ') << std::string(rest, progress_back_step);
   }
   shown.width = text.size();
 }

@@ -45,13 +45,10 @@ std::optional<std::string> read_named(const std::string& name, std::size_t limit
   return content;
 }
 
-// The signals that end a run and must not leave a named temporary file behind.
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-
 // The named temporary file being written, for the signal handler to remove.
 // It is the program's one file-scope variable: a handler receives nothing but
-// the signal number. It is only changed while the ending signals are blocked,
-// so the handler never sees half a name.
+// the signal number. It is only changed while the run's ending signals are
+// blocked, so the handler never sees half a name.
 struct pending_temporary {
   char name[PATH_MAX];
   volatile sig_atomic_t armed;
@@ -65,22 +62,22 @@ extern "C" void remove_temporary_and_die(int signal_number) {
   ::raise(signal_number);
 }
 
-// Holds the ending signals back while it lives.
-struct ending_signals_blocked {
+// Holds the run's ending signals back while it lives.
+struct run_ending_signals_blocked {
   sigset_t saved{};
-  ending_signals_blocked() {
+  run_ending_signals_blocked() {
     sigset_t block;
     sigemptyset(&block);
-    for (int s : ending_signals) sigaddset(&block, s);
+    for (int s : run_ending_signals) sigaddset(&block, s);
     ::pthread_sigmask(SIG_BLOCK, &block, &saved);
   }
-  ~ending_signals_blocked() { ::pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
-  ending_signals_blocked(const ending_signals_blocked&) = delete;
-  ending_signals_blocked& operator=(const ending_signals_blocked&) = delete;
+  ~run_ending_signals_blocked() { ::pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+  run_ending_signals_blocked(const run_ending_signals_blocked&) = delete;
+  run_ending_signals_blocked& operator=(const run_ending_signals_blocked&) = delete;
 };
 
 // Notes `temporary` for the handler; false when the name does not fit. Called
-// with the ending signals blocked.
+// with the run's ending signals blocked.
 bool arm_pending(const std::string& temporary) {
   if (temporary.size() >= sizeof pending.name) {
     errno = ENAMETOOLONG;
@@ -104,37 +101,6 @@ std::string directory_of(const std::string& name) {
 std::string final_component(const std::string& name) {
   std::size_t slash = name.find_last_of('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// Writes all of `pieces` to `fd` with as few system calls as the kernel
-// allows. The vectors of each gathering write are built on the stack: nothing
-// here allocates, so no std::bad_alloc leaves a named temporary behind.
-bool write_all(int fd, std::span<const std::string_view> pieces) {
-  std::size_t next = 0;  // the first piece not yet written whole
-  std::size_t done = 0;  // how much of it is written
-  for (;;) {
-    iovec vec[IOV_MAX];
-    int count = 0;
-    for (std::size_t i = next; i < pieces.size() && count < IOV_MAX; ++i) {
-      std::string_view rest = pieces[i].substr(i == next ? done : 0);
-      if (!rest.empty()) vec[count++] = {const_cast<char*>(rest.data()), rest.size()};
-    }
-    if (count == 0) return true;
-    ssize_t written = ::writev(fd, vec, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0) errno = EIO;  // no progress, and no error of its own
-    if (written <= 0) return false;
-    for (auto left = static_cast<std::size_t>(written); left > 0;) {
-      std::size_t rest = pieces[next].size() - done;
-      if (left < rest) {
-        done += left;
-        break;
-      }
-      left -= rest;
-      ++next;
-      done = 0;
-    }
-  }
 }
 
 // The permission bits a newly created file gets under the process's umask.
@@ -193,7 +159,7 @@ int link_unnamed(int fd, const char* target) {
 // signals wait meanwhile, so the hidden name never outlives the process.
 bool replace_with_unnamed(unique_fd& file, const std::string& name) {
   constexpr int max_attempts = 100;
-  ending_signals_blocked quiet;
+  run_ending_signals_blocked quiet;
   std::string temporary;
   for (int attempt = 0;; ++attempt) {
     temporary = hidden_name(name, attempt);
@@ -207,6 +173,65 @@ bool replace_with_unnamed(unique_fd& file, const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+
+// How far a write of pieces has come: the first piece not yet written whole
+// and how much of it is written.
+struct write_position {
+  std::size_t next = 0;
+  std::size_t done = 0;
+};
+
+// Fills `vec` (IOV_MAX entries) with what is left of `pieces` from `at`, as
+// much as fits, and returns how many entries it filled.
+int gather_rest(std::span<const std::string_view> pieces, write_position at, iovec* vec) {
+  int count = 0;
+  for (std::size_t i = at.next; i < pieces.size() && count < IOV_MAX; ++i) {
+    std::string_view rest = pieces[i].substr(i == at.next ? at.done : 0);
+    if (!rest.empty()) vec[count++] = {const_cast<char*>(rest.data()), rest.size()};
+  }
+  return count;
+}
+
+// Moves `at` past `written` more bytes of `pieces`.
+void advance(std::span<const std::string_view> pieces, std::size_t written, write_position& at) {
+  for (std::size_t left = written; left > 0;) {
+    std::size_t rest = pieces[at.next].size() - at.done;
+    if (left < rest) {
+      at.done += left;
+      return;
+    }
+    left -= rest;
+    ++at.next;
+    at.done = 0;
+  }
+}
+
+}  // namespace
+
+// The vectors of each gathering write are built on the stack: nothing here
+// allocates, so no std::bad_alloc leaves a named temporary behind, and a
+// signal handler may write. writev(2) is not async-signal-safe, so what is
+// left in one piece goes through write(2).
+bool write_all(int fd, std::span<const std::string_view> pieces) {
+  write_position at;
+  for (;;) {
+    iovec vec[IOV_MAX];
+    const int count = gather_rest(pieces, at, vec);
+    if (count == 0) return true;
+    ssize_t written =
+        count == 1 ? ::write(fd, vec[0].iov_base, vec[0].iov_len) : ::writev(fd, vec, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // no progress, and no error of its own
+    if (written <= 0) return false;
+    advance(pieces, static_cast<std::size_t>(written), at);
+  }
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  return write_all(fd, std::span<const std::string_view>(&bytes, 1));
+}
 
 std::size_t input_size_limit() {
   constexpr std::size_t without_figure = std::size_t{1} << 30;
@@ -253,7 +278,7 @@ bool write_file_through_named_temporary(const std::string& name,
   unique_fd file;
   {
     // The file and the handler's note of it appear together.
-    ending_signals_blocked quiet;
+    run_ending_signals_blocked quiet;
     file = create_temporary_beside(name, temporary);
     if (!file) return false;
     if (!arm_pending(temporary)) {
@@ -264,7 +289,7 @@ bool write_file_through_named_temporary(const std::string& name,
   }
   bool ok = write_all(file.get(), pieces);
   ok = file.close() && ok;
-  ending_signals_blocked quiet;
+  run_ending_signals_blocked quiet;
   ok = ok && ::rename(temporary.c_str(), name.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   disarm_pending();
@@ -274,8 +299,8 @@ bool write_file_through_named_temporary(const std::string& name,
 void remove_temporaries_on_signals() {
   sigset_t mask;
   sigemptyset(&mask);
-  for (int s : ending_signals) sigaddset(&mask, s);
-  for (int s : ending_signals)
+  for (int s : run_ending_signals) sigaddset(&mask, s);
+  for (int s : run_ending_signals)
     catch_unless_ignored(s, remove_temporary_and_die, SA_RESETHAND, mask);
 }
 

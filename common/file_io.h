@@ -8,6 +8,16 @@
 #include <string>
 #include <string_view>
 
+// Writes all of `pieces` to `fd` in as few system calls as the kernel allows,
+// writing again after a signal interrupts a write; false when a write fails
+// or makes no progress, with errno telling why. It allocates nothing, and a
+// single piece is written with write(2) alone, so a signal handler may call
+// the overload below.
+bool write_all(int fd, std::span<const std::string_view> pieces);
+
+// As above, for a single piece.
+bool write_all(int fd, std::string_view bytes);
+
 // The most bytes of one input that a run reads into memory: an eighth of the
 // machine's physical memory. A run may hold an input twice over (a copy
 // with plain line feeds, a test scene built from it), so a file that never
@@ -43,7 +53,8 @@ bool write_file_atomically(const std::string& name, std::string_view content);
 bool write_file_through_named_temporary(const std::string& name,
                                         std::span<const std::string_view> pieces);
 
-// The signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE) first
+// The signals that end a run (run_ending_signals: SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE) first
 // remove a named temporary file that is being written, then end the process
 // by the same signal as before. A signal ignored when the program started
 // stays ignored. Called once, by main.

@@ -2,12 +2,16 @@
 
 #include "tests/test_support.h"
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <signal.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,6 +114,53 @@ int wait_status_of_child(F child) {
 }
 
 }  // namespace
+
+// Everything written to a pipe by `write`, read back by a second thread while
+// it writes, so writes larger than the pipe's buffer come back in parts.
+std::string through_pipe(const std::function<bool(int)>& write) {
+  int ends[2];
+  EXPECT_EQ(::pipe(ends), 0);
+  std::string read_back;
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+      read_back.append(buffer, static_cast<std::size_t>(got));
+    }
+  });
+  EXPECT_TRUE(write(ends[1]));
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  return read_back;
+}
+
+TEST(FileIo, WriteAllWritesEveryByteOfOnePieceOrOfMorePiecesThanOneWriteTakes) {
+  const std::string big(1 << 20, 'p');
+  EXPECT_EQ(through_pipe([&](int fd) { return write_all(fd, big); }), big);
+
+  // More pieces than one gathering write takes, empty ones among them.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3 * IOV_MAX; ++i) texts.push_back(i % 7 == 0 ? "" : std::to_string(i));
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string whole;
+  for (const std::string& t : texts) whole += t;
+  EXPECT_EQ(through_pipe([&](int fd) { return write_all(fd, pieces); }), whole);
+}
+
+TEST(FileIo, WriteAllFailsWithTheWritesErrno) {
+  int status = wait_status_of_child([] {
+    std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(2);
+    ::close(ends[0]);
+    const bool one = write_all(ends[1], "lost");
+    const bool one_failed_as_expected = !one && errno == EPIPE;
+    const std::string_view pieces[] = {"a", "b"};
+    const bool more = write_all(ends[1], pieces);
+    ::_exit(one_failed_as_expected && !more && errno == EPIPE ? 0 : 1);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
 
 TEST(FileIo, ASignalWhileANamedTemporaryIsWrittenRemovesItAndEndsTheProcessByThatSignal) {
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};

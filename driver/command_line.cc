@@ -1,7 +1,7 @@
 #include "driver/command_line.h"
 
+#include "common/text.h"
 #include "input/point_file.h"
-#include "script/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +11,6 @@
 #include <string_view>
 
 namespace {
-
-// The classic single-letter switches a command line may carry.
-constexpr int max_switches = 4;
 
 // The version the help screen, the banner and --version show.
 constexpr std::string_view version = "v1.00";
@@ -39,10 +36,11 @@ status positional_name(std::string_view arg, std::string_view extension, std::st
   return std::nullopt;
 }
 
-// A name given with -b or -d: ".BAT" appended when its file part has no '.'.
+// A name given with -b or -d: the batch file extension appended when its file
+// part has no '.'.
 std::string batch_name(std::string_view text) {
   std::string name(text);
-  if (!file_part_has_dot(name)) name += ".BAT";
+  if (!file_part_has_dot(name)) name += batch_file_extension;
   return name;
 }
 
@@ -101,7 +99,7 @@ status parse_batch(const option_text& t, run_settings& s) {
     if (s.batch_file.size() > max_name_length) return name_too_long(t.arg);
     return std::nullopt;
   }
-  s.batch_file = std::string(name_before_dot(t.template_arg)) + ".BAT";
+  s.batch_file = std::string(name_before_dot(t.template_arg)) + std::string(batch_file_extension);
   if (s.batch_file.size() > max_name_length) return name_too_long(t.template_arg);
   return std::nullopt;
 }
@@ -145,8 +143,8 @@ status parse_plane(const option_text& t, run_settings& s) {
 status parse_look_at(const option_text& t, run_settings& s) {
   if (t.value.size() > max_look_at_length) return name_too_long(t.arg);
   if (!t.value.empty()) {
-    s.static_look_at = t.value;
-    s.static_look_at_point = read_vector(t.value);
+    s.fixed_look_at_text = t.value;
+    s.fixed_look_at_point = read_vector(t.value);
   }
   return std::nullopt;
 }
@@ -305,7 +303,9 @@ const option_row* long_option_row(std::string_view name) {
 // Handles one switch (positions 3 to 6); `template_arg` is the second argument
 // as typed.
 status apply_switch(std::string_view arg, std::string_view template_arg, run_settings& s) {
-  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return invalid_option(arg);
+  if (arg.size() < 2 || switch_prefixes.find(arg[0]) == std::string_view::npos) {
+    return invalid_option(arg);
+  }
   const option_row* row = switch_row(arg[1]);
   if (row == nullptr) return invalid_option(arg);
   return row->parse({arg, arg.substr(2), template_arg}, s);
@@ -344,7 +344,7 @@ status check_orientation(const run_settings& s) {
   if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
   if (s.test_scene) return cannot_combine(option, "-t");
   if (s.preview_plane) return cannot_combine(option, preview_switch(s));
-  if (option != "--up" && !s.static_look_at.empty() && !s.static_look_at_point) {
+  if (option != "--up" && !s.fixed_look_at_text.empty() && !s.fixed_look_at_point) {
     return cannot_combine(option, "-l");
   }
   return std::nullopt;
@@ -353,7 +353,7 @@ status check_orientation(const run_settings& s) {
 // Refuses options that contradict each other, naming both.
 status check_combinations(const run_settings& s) {
   const camera_options& c = s.camera;
-  bool fixed_look_at = !s.static_look_at.empty();
+  bool fixed_look_at = !s.fixed_look_at_text.empty();
   if (c.ahead > 0.0 && fixed_look_at) return cannot_combine("--ahead", "-l");
   if (!c.target_file.empty() && fixed_look_at) return cannot_combine("--target", "-l");
   if (!c.target_file.empty() && c.ahead > 0.0) return cannot_combine("--target", "--ahead");
@@ -444,8 +444,10 @@ std::string banner_text() {
 status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
   if (argc <= 2) return failure{message_kind::help_screen};
   settings.num_frames = -1;
-  if (status refused = positional_name(argv[1], ".3D", settings.point_file)) return refused;
-  if (status refused = positional_name(argv[2], ".POV", settings.template_file)) return refused;
+  if (status refused = positional_name(argv[1], point_file_extension, settings.point_file))
+    return refused;
+  if (status refused = positional_name(argv[2], script_extension, settings.template_file))
+    return refused;
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];

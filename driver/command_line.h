@@ -44,9 +44,9 @@ struct run_settings {
   std::string batch_file;          // batch file to write (-b)
   std::string base_name_override;  // base name of the output scripts (-o), or empty
   bool override_given = false;     // -o was given, even with a name that is all extension
-  std::string example_batch_file = "3dsample.bat";
-  std::string static_look_at;                 // fixed look_at vector text (-l), or empty
-  std::optional<point> static_look_at_point;  // that text as three numbers, when it is
+  std::string example_batch_file{default_example_batch_file};
+  std::string fixed_look_at_text;            // fixed look_at vector text (-l), or empty
+  std::optional<point> fixed_look_at_point;  // that text as three numbers, when it is
   camera_options camera;
   up_rule orientation;         // --up, --level, --bank: the sky vectors
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty

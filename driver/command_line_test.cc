@@ -86,7 +86,7 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
     std::vector<std::string> switches;
     int num_frames, degree, view;
     bool test_scene, batch;
-    std::string batch_file, base_name_override, example_batch_file, static_look_at;
+    std::string batch_file, base_name_override, example_batch_file, fixed_look_at_text;
   };
   const row rows[] = {
       {{}, 100, 3, 0, false, false, "", "", "3dsample.bat", ""},
@@ -136,7 +136,7 @@ TEST(CommandLine, SwitchesSetTheirSettings) {
     EXPECT_EQ(p.settings.batch_file, r.batch_file);
     EXPECT_EQ(p.settings.base_name_override, r.base_name_override);
     EXPECT_EQ(p.settings.example_batch_file, r.example_batch_file);
-    EXPECT_EQ(p.settings.static_look_at, r.static_look_at);
+    EXPECT_EQ(p.settings.fixed_look_at_text, r.fixed_look_at_text);
   }
 }
 
@@ -212,7 +212,7 @@ TEST(CommandLine, LongTextsThatFitAreKept) {
   const std::string name(max_name_length - 4, 'n');
   parsed p = parse({"p", "s", "-l" + look_at});
   ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
-  EXPECT_EQ(p.settings.static_look_at, look_at);
+  EXPECT_EQ(p.settings.fixed_look_at_text, look_at);
   p = parse({"p", "s", "-o" + name + ".pov", "-b" + name, "-d" + name, "--target=" + name + ".3D"});
   ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
   EXPECT_EQ(p.settings.base_name_override, name);

@@ -3,9 +3,9 @@
 #include "batch/batch_file.h"
 #include "cameras/cameras.h"
 #include "common/file_io.h"
-#include "driver/camera_setup.h"
 #include "driver/command_line.h"
 #include "driver/output_check.h"
+#include "driver/run_path.h"
 #include "input/point_file.h"
 #include "preview/preview.h"
 #include "script/animation_writer.h"
@@ -149,18 +149,18 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
   template_pieces pieces;
   if (status bad = cut_template(template_text, storage, pieces)) return bad;
   std::vector<frame_camera> cameras;
-  const look_rule rule{!s.static_look_at.empty(), s.camera.ahead,
-                       s.camera.target_file,      s.point_file,
-                       s.static_look_at_point,    s.orientation};
+  const look_rule rule{!s.fixed_look_at_text.empty(), s.camera.ahead,
+                       s.camera.target_file,          s.point_file,
+                       s.fixed_look_at_point,         s.orientation};
   if (status bad = cameras_of_run(path, plan.frames, rule, cameras)) return bad;
   if (std::optional<std::string> warning = near_vertical_warning(cameras, rule)) {
     warn(out, *warning);
   }
   if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, s.static_look_at, s.point_file}, pieces, cameras,
+    return write_animation({s.animation_name, s.fixed_look_at_text, s.point_file}, pieces, cameras,
                            out);
   }
-  return write_frame_scripts({plan, s.static_look_at}, pieces, cameras, out);
+  return write_frame_scripts({plan, s.fixed_look_at_text}, pieces, cameras, out);
 }
 
 int run(int argc, const char* const argv[], console& out) {

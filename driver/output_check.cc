@@ -2,6 +2,7 @@
 
 #include "batch/batch_file.h"
 #include "common/file_io.h"
+#include "common/limits.h"
 #include "script/animation_writer.h"
 #include "script/frame_name.h"
 #include "testscene/test_scene.h"
@@ -43,7 +44,8 @@ status for_each_mode_output(const run_settings& s, const frame_plan& plan, Visit
     return std::nullopt;
   }
   for (int i = 1; i <= plan.frames; ++i) {
-    if (status clash = visit(frame_name(plan.base, i) + ".POV")) return clash;
+    if (status clash = visit(frame_name(plan.base, i) + std::string(script_extension)))
+      return clash;
   }
   return std::nullopt;
 }

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 
-#include "driver/camera_setup.h"
+#include "driver/run_path.h"
 #include "input/point_file.h"
 #include "script/frame_name.h"
 

@@ -32,7 +32,7 @@ std::vector<std::string> split_arguments(std::string_view bytes) {
 
 bool fits(const std::string& name) { return name.size() <= max_name_length; }
 
-// The file part's rules written out here, not taken from script/text.h, so
+// The file part's rules written out here, not taken from common/text.h, so
 // that the check does not rest on the code the parser uses.
 std::size_t file_start(std::string_view name) {
   std::size_t separator = name.find_last_of("/\\");
@@ -67,7 +67,7 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(fits(s.point_file) && fits(s.template_file) && fits(s.batch_file) &&
             fits(s.base_name_override) && fits(s.example_batch_file) && fits(s.camera.target_file),
         "every name fits the system's path limit");
-  check(s.static_look_at.size() <= max_look_at_length, "the -l text fits its limit");
+  check(s.fixed_look_at_text.size() <= max_look_at_length, "the -l text fits its limit");
   check(is_positional_name(s.point_file, args[1], ".3D"), "point file name from argument 1");
   check(is_positional_name(s.template_file, args[2], ".POV"), "template name from argument 2");
   check(s.batch == !s.batch_file.empty(), "a batch file has a name exactly when -b is given");

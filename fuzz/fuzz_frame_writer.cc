@@ -3,7 +3,7 @@
 // driver's own sequence (write_frame_output).
 //
 // Input: byte 0 gives the frame count, byte 1 the flags below; with
-// `static_look_at_flag` a line holding the -l text follows, with
+// `fixed_look_at_flag` a line holding the -l text follows, with
 // `raw_positions_flag` the positions' doubles (24 bytes each); the rest is the
 // template. The camera scan is compared with a plain model of it that first
 // tells every byte of the template apart as code, comment or string, and each
@@ -40,7 +40,7 @@ namespace {
 constexpr int frame_choices = 160;
 
 constexpr std::uint8_t closed_flag = 1;
-constexpr std::uint8_t static_look_at_flag = 2;
+constexpr std::uint8_t fixed_look_at_flag = 2;
 constexpr std::uint8_t holding_still_flag = 4;  // positions repeat in runs
 constexpr std::uint8_t raw_positions_flag = 8;
 constexpr int run_length_shift = 4;            // bits 4-6: runs of 2^k positions
@@ -55,7 +55,7 @@ const std::string point_file = "P.3D";
 struct frame_input {
   bool closed = false;
   frame_plan plan;
-  std::string static_look_at;
+  std::string fixed_look_at_text;
   std::vector<point> position;
   std::vector<point> control_points{{0, 0, 0}, {1, 1, 1}};
   std::string template_text;
@@ -74,9 +74,9 @@ frame_input decode(std::string_view bytes) {
   bytes.remove_prefix(2);
   in.closed = (flags & closed_flag) != 0;
   in.plan = plan_frames(frames, in.closed, template_file, "");
-  if (flags & static_look_at_flag) {
+  if (flags & fixed_look_at_flag) {
     std::size_t end = bytes.find('\n');
-    in.static_look_at = bytes.substr(0, std::min<std::size_t>(end, max_look_at_length));
+    in.fixed_look_at_text = bytes.substr(0, std::min<std::size_t>(end, max_look_at_length));
     bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   }
   for (int i = 0; i < in.plan.num_positions; ++i) {
@@ -314,7 +314,7 @@ void check_run(const frame_input& in) {
   settings.num_frames = in.plan.frames;
   settings.template_file = template_file;
   settings.point_file = point_file;
-  settings.static_look_at = in.static_look_at;
+  settings.fixed_look_at_text = in.fixed_look_at_text;
   run_path path;
   path.camera.position = in.position;
   path.camera.closed = in.closed;
@@ -348,14 +348,15 @@ void check_run(const frame_input& in) {
   }
   for (std::size_t i = 1; i <= used.size() && refusal.empty(); ++i) {
     std::optional<point> look_at =
-        in.static_look_at.empty() ? model_look_at(used, in.control_points, i) : point{};
+        in.fixed_look_at_text.empty() ? model_look_at(used, in.control_points, i) : point{};
     if (!look_at) {
       refusal = "\nERROR: Camera path has no length: use -l to set a look_at vector.\n\n";
     } else if (!is_finite(*look_at)) {
       refusal = message_text(number_out_of_range(point_file));
     } else {
-      look_at_texts.push_back(in.static_look_at.empty() ? vector_text("look_at", *look_at)
-                                                        : "look_at <" + in.static_look_at + ">");
+      look_at_texts.push_back(in.fixed_look_at_text.empty()
+                                  ? vector_text("look_at", *look_at)
+                                  : "look_at <" + in.fixed_look_at_text + ">");
     }
   }
   if (result) {

@@ -38,10 +38,12 @@ struct line_reader {
   }
 };
 
-// A line holds a point unless it is a comment ('#' first) or shorter than two
-// characters, its length counted up to its first NUL.
+// A line holds a point unless it is a comment ('#' first) or shorter than
+// min_point_line_length, its length counted up to its first NUL.
 bool is_data_line(std::string_view line) {
-  return line.size() >= 2 && line[0] != '#' && line[0] != '\0' && line[1] != '\0';
+  const std::string_view head = line.substr(0, min_point_line_length);
+  return head.size() == min_point_line_length && head.find('\0') == std::string_view::npos &&
+         line[0] != '#';
 }
 
 // White space as isspace classifies it in the "C" locale.

@@ -1,5 +1,7 @@
 #include "preview/braille_canvas.h"
 
+#include "common/limits.h"
+
 #include <array>
 
 namespace {
@@ -121,12 +123,8 @@ void draw_text(braille_canvas& canvas, int x, int y, std::string_view text, int 
 }
 
 int ansi_colour(int palette_index) {
-  // The default EGA/VGA palette in order (black, blue, green, cyan, red,
-  // magenta, brown, light grey, then their bright forms) as ANSI colours,
-  // whose own order differs (ANSI 1 is red, 4 is blue).
-  static constexpr std::array<int, 16> sgr{30, 34, 32, 36, 31, 35, 33, 37,
-                                           90, 94, 92, 96, 91, 95, 93, 97};
-  return sgr[static_cast<std::size_t>((palette_index % 16 + 16) % 16)];
+  constexpr int size = static_cast<int>(palette_ansi_colours.size());
+  return palette_ansi_colours[static_cast<std::size_t>((palette_index % size + size) % size)];
 }
 
 std::string render_canvas(const braille_canvas& canvas) {

@@ -1,18 +1,16 @@
 #include "preview/show_spline.h"
 
+#include "common/limits.h"
+
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <string>
 
 namespace {
 
-// The bounding box starts at these exact values rather than at the extremes of
-// a double, so a coordinate that never comes above -1215752191.0 leaves its
-// maximum there (and likewise for the minimum).
-constexpr double box_start_max = -1215752191.0;
-constexpr double box_start_min = 1215752191.0;
+// Where the bounding box starts (see preview_box_start).
+constexpr double box_start_max = -preview_box_start;
+constexpr double box_start_min = preview_box_start;
 
 // Space around the path on every side, in the path's own units.
 constexpr double window_margin = 20.0;
@@ -100,14 +98,12 @@ window window_of(const box& b, plane axes, canvas_size size) {
   return {axes, left, top, max_x / (right - left), max_y / (bottom - top)};
 }
 
-// Truncates towards zero to a 16-bit screen coordinate. Values beyond that
+// Truncates towards zero to a screen coordinate. Values beyond the pixel
 // range saturate, and NaN (infinity * 0, when the window is wider than the
 // largest double) goes off screen, so it is not drawn.
 int to_pixel(double value) {
-  constexpr double lowest = std::numeric_limits<std::int16_t>::min();
-  constexpr double highest = std::numeric_limits<std::int16_t>::max();
-  if (std::isnan(value) || value <= lowest) return static_cast<int>(lowest);
-  if (value >= highest) return static_cast<int>(highest);
+  if (std::isnan(value) || value <= min_pixel_coordinate) return min_pixel_coordinate;
+  if (value >= max_pixel_coordinate) return max_pixel_coordinate;
   return static_cast<int>(value);
 }
 

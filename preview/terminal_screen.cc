@@ -1,5 +1,6 @@
 #include "preview/terminal_screen.h"
 
+#include "common/file_io.h"
 #include "common/signals.h"
 
 #include <atomic>
@@ -41,18 +42,14 @@ struct signal_context {
 };
 signal_context signal_state;
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // the terminal is gone: nothing more to show
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+// Writes to the terminal; when it is gone there is nothing more to show.
+void write_to_terminal(int tty, std::string_view bytes) {
+  [[maybe_unused]] const bool written = write_all(tty, bytes);
 }
 
 // Async-signal-safe: only write and tcsetattr.
 void put_terminal_back(int tty, const termios& mode) {
-  write_all(tty, leave_sequence);
+  write_to_terminal(tty, leave_sequence);
   ::tcsetattr(tty, TCSAFLUSH, &mode);
 }
 
@@ -190,7 +187,7 @@ bool terminal_screen::take_screen() {
     set_screen_taken(false);
     return false;
   }
-  write_all(tty_.get(), enter_sequence);
+  write_to_terminal(tty_.get(), enter_sequence);
   return true;
 }
 
@@ -246,14 +243,17 @@ void terminal_screen::catch_signals() {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   std::size_t slot = 0;
   // SA_RESETHAND: the ending handler runs once and leaves the default action.
-  for (int s : ending_signals)
+  for (int s : run_ending_signals)
+    catch_signal(s, restore_and_die, SA_RESETHAND, saved_actions_[slot++]);
+  for (int s : program_sent_signals)
     catch_signal(s, restore_and_die, SA_RESETHAND, saved_actions_[slot++]);
   for (int s : screen_signals) catch_signal(s, wake_main_loop, SA_RESTART, saved_actions_[slot++]);
 }
 
 void terminal_screen::release_signals() {
   std::size_t slot = 0;
-  for (int s : ending_signals) ::sigaction(s, &saved_actions_[slot++], nullptr);
+  for (int s : run_ending_signals) ::sigaction(s, &saved_actions_[slot++], nullptr);
+  for (int s : program_sent_signals) ::sigaction(s, &saved_actions_[slot++], nullptr);
   for (int s : screen_signals) ::sigaction(s, &saved_actions_[slot++], nullptr);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   signal_state.wake_fd = -1;
@@ -289,7 +289,7 @@ void terminal_screen::text(int x, int y, std::string_view text, palette_colour c
 // handlers' wake-ups on the self-pipe, handling those in this loop.
 wait_end terminal_screen::wait_for_key() {
   if (!picture_up_ || !screen_taken()) return wait_end::key;
-  write_all(tty_.get(), std::string(clear_sequence) + render_canvas(canvas_));
+  write_to_terminal(tty_.get(), std::string(clear_sequence) + render_canvas(canvas_));
   for (;;) {
     pollfd waits[2] = {{tty_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) {

@@ -3,6 +3,7 @@
 // The canvas on the controlling terminal: braille cells on the alternate
 // screen, drawn through /dev/tty so standard output stays clean.
 
+#include "common/signals.h"
 #include "common/unique_fd.h"
 #include "preview/braille_canvas.h"
 #include "preview/canvas.h"
@@ -11,11 +12,10 @@
 #include <signal.h>
 #include <termios.h>
 
-// The signals the preview handles while its picture is up: those that end the
-// process (the terminal is put back first, then the process dies by the same
-// signal), and those that change the screen under the picture.
-inline constexpr std::array<int, 8> ending_signals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                                   SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
+// The signals the preview handles while its picture is up, besides those that
+// end the process (run_ending_signals and program_sent_signals, on which the
+// terminal is put back first, then the process dies by the same signal): those
+// that change the screen under the picture.
 inline constexpr std::array<int, 3> screen_signals{SIGTSTP, SIGCONT, SIGWINCH};
 
 // `open` puts the picture up when /dev/tty opens, is a terminal and TERM is
@@ -24,7 +24,8 @@ inline constexpr std::array<int, 3> screen_signals{SIGTSTP, SIGCONT, SIGWINCH};
 // no size). Drawing collects in a braille canvas that is painted when
 // wait_for_key waits. While the picture is up:
 // - the destructor puts the terminal back as it was, and so does each of
-//   `ending_signals` before the process dies by it;
+//   signal of run_ending_signals and program_sent_signals before the process
+//   dies by it;
 // - SIGTSTP (the terminal's suspend key) puts the terminal back and stops the
 //   process; when it is continued, and on SIGCONT, the screen is taken again
 //   and wait_for_key returns screen_changed, as it does on SIGWINCH, with a
@@ -72,6 +73,8 @@ class terminal_screen final : public canvas {
   unique_fd wake_write_;
   bool picture_up_ = false;
   termios saved_mode_{};
-  std::array<struct sigaction, ending_signals.size() + screen_signals.size()> saved_actions_{};
+  std::array<struct sigaction,
+             run_ending_signals.size() + program_sent_signals.size() + screen_signals.size()>
+      saved_actions_{};
   braille_canvas canvas_;
 };

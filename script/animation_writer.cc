@@ -2,8 +2,8 @@
 
 #include "common/file_io.h"
 #include "common/point.h"
+#include "common/text.h"
 #include "script/frame_writer.h"
-#include "script/text.h"
 
 #include <algorithm>
 #include <bit>
@@ -152,19 +152,19 @@ bool renderable_animation_name(std::string_view name) {
 }
 
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view static_look_at, bool sky) {
+                                 std::string_view fixed_look_at_text, bool sky) {
   std::string text = with_include_lines(pieces.before_location, pieces.statement_offset,
                                         include_lines(name, frames));
   text += "location Travoy_Location";
   separate_from(text, pieces.between.empty() ? "look_at" : pieces.between);
   text += pieces.between;
   if (sky) text += "sky Travoy_Sky ";
-  if (static_look_at.empty()) {
+  if (fixed_look_at_text.empty()) {
     text += "look_at Travoy_Look_At";
     separate_from(text, pieces.after_look_at);
   } else {
     text += "look_at <";
-    text += static_look_at;
+    text += fixed_look_at_text;
     text += '>';
   }
   text += pieces.after_look_at;
@@ -217,7 +217,7 @@ std::string animation_ini_text(std::string_view name, int frames) {
 
 status write_animation(const animation_job& job, const template_pieces& pieces,
                        std::span<const frame_camera> cameras, console& out) {
-  bool fixed_look_at = !job.static_look_at.empty();
+  bool fixed_look_at = !job.fixed_look_at_text.empty();
   if (!all_vectors_finite(cameras, fixed_look_at)) return number_out_of_range(job.point_file);
   int frames = static_cast<int>(cameras.size());
 
@@ -233,7 +233,7 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
 
   std::string scene = job.name + ".pov";
   if (!write_file_atomically(scene,
-                             animation_scene_text(job.name, pieces, frames, job.static_look_at,
+                             animation_scene_text(job.name, pieces, frames, job.fixed_look_at_text,
                                                   cameras.front().sky.has_value())))
     return cannot_write_file(scene);
   std::string ini = job.name + ".ini";

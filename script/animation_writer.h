@@ -46,10 +46,10 @@ inline constexpr std::size_t max_pov_string_bytes = 255;
 bool renderable_animation_name(std::string_view name);
 
 struct animation_job {
-  std::string name;            // NAME as given with --animation, possibly with a directory part;
-                               // one that renderable_animation_name accepts
-  std::string static_look_at;  // text given with -l, or empty
-  std::string point_file;      // named in the out-of-range message
+  std::string name;  // NAME as given with --animation, possibly with a directory part;
+                     // one that renderable_animation_name accepts
+  std::string fixed_look_at_text;  // text given with -l, or empty
+  std::string point_file;          // named in the out-of-range message
 };
 
 // The files an animation of `frames` frames consists of, in the order they are
@@ -66,7 +66,7 @@ std::string animation_include_name(std::string_view name, int frames, int frame)
 // with `sky`, the frame's sky vector directly in front of the look_at.
 // `name` is one that renderable_animation_name accepts.
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view static_look_at, bool sky);
+                                 std::string_view fixed_look_at_text, bool sky);
 
 // The text of the include file for frames `first` to `last` (from 1) of
 // `cameras`: their vectors in arrays and the current frame's two looked up

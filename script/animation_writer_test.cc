@@ -96,7 +96,7 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
   struct row {
     const char* name;
     std::string_view text;
-    std::string_view static_look_at;
+    std::string_view fixed_look_at_text;
     std::string scene;
   };
   const row rows[] = {
@@ -141,7 +141,7 @@ TEST(AnimationScene, LookupsStandWherePovRayReadsThem) {
     SCOPED_TRACE(r.name);
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
-    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.static_look_at, false), r.scene);
+    EXPECT_EQ(animation_scene_text("fly", pieces, 3, r.fixed_look_at_text, false), r.scene);
   }
 }
 
@@ -229,6 +229,8 @@ TEST(AnimationInclude, HoldsTheChunksVectorsInTheSmallestForm) {
   held_still[1].look_at = {3, 0, 0};  // frame 2 looks past frame 3
   std::vector<frame_camera> signed_zero = walk(2);
   signed_zero[0].look_at = {1, -0.0, 0};  // equal to frame 2's location, but written "-0"
+  std::vector<frame_camera> above_next = walk(2);
+  above_next[0].look_at = {1, 0, 0.5};  // frame 2's location but for z
   struct row {
     const char* name;
     std::vector<frame_camera> cameras;
@@ -262,6 +264,12 @@ TEST(AnimationInclude, HoldsTheChunksVectorsInTheSmallestForm) {
        "#declare Travoy_Look_Ats = array[2] {\n  <1, -0, 0>,\n  <2, 0, 0>\n}\n"
        "#declare Travoy_Location = Travoy_Locations[Travoy_Frame - 1];\n"
        "#declare Travoy_Look_At = Travoy_Look_Ats[Travoy_Frame - 1];\n"},
+      {"a look_at that differs from the next location in z alone", above_next, 1, 2, false,
+       "// The camera of frames 1 to 2, looked up by Travoy_Frame.\n"
+       "#declare Travoy_Locations = array[2] {\n  <0, 0, 0>,\n  <1, 0, 0>\n}\n"
+       "#declare Travoy_Look_Ats = array[2] {\n  <1, 0, 0.5>,\n  <2, 0, 0>\n}\n"
+       "#declare Travoy_Location = Travoy_Locations[Travoy_Frame - 1];\n"
+       "#declare Travoy_Look_At = Travoy_Look_Ats[Travoy_Frame - 1];\n"},
       {"a fixed look_at: the locations only", walk(2), 2, 2, true,
        "// The camera of frames 2 to 2, looked up by Travoy_Frame.\n"
        "#declare Travoy_Locations = array[1] {\n  <1, 0, 0>\n}\n"
@@ -282,11 +290,19 @@ TEST(AnimationFiles, IncludesOfAtMost250FramesNumberedToTheSameWidth) {
       {1, {"a_1.inc", "a.pov", "a.ini"}},
       {250, {"a_1.inc", "a.pov", "a.ini"}},
       {251, {"a_1.inc", "a_2.inc", "a.pov", "a.ini"}},
+      {2250,
+       {"a_1.inc", "a_2.inc", "a_3.inc", "a_4.inc", "a_5.inc", "a_6.inc", "a_7.inc", "a_8.inc",
+        "a_9.inc", "a.pov", "a.ini"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.frames);
     EXPECT_EQ(animation_file_names("a", r.frames), r.names);
   }
+  // Ten files and more: every number as wide as the last one.
+  std::vector<std::string> ten = animation_file_names("a", 2251);
+  ASSERT_EQ(ten.size(), 10u + 2u);
+  EXPECT_EQ(ten.front(), "a_01.inc");
+  EXPECT_EQ(ten[9], "a_10.inc");
   std::vector<std::string> most = animation_file_names("d/a", 32767);
   ASSERT_EQ(most.size(), 132u + 2u);
   EXPECT_EQ(most.front(), "d/a_001.inc");
@@ -332,7 +348,7 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
     const char* name;
     std::size_t frame;
     frame_camera camera;
-    std::string static_look_at;
+    std::string fixed_look_at_text;
     bool fails;
   };
   const row rows[] = {
@@ -347,7 +363,7 @@ TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
     template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
     std::vector<frame_camera> cameras = walk(600);
     cameras[r.frame - 1] = r.camera;
-    animation_job job{(dir.path / "fly").string(), r.static_look_at, "path.3d"};
+    animation_job job{(dir.path / "fly").string(), r.fixed_look_at_text, "path.3d"};
     std::ostringstream captured;
     console out{captured};
     status result = write_animation(job, pieces, cameras, out);

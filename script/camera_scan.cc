@@ -1,6 +1,6 @@
 #include "script/camera_scan.h"
 
-#include "script/text.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <optional>

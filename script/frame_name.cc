@@ -1,7 +1,7 @@
 #include "script/frame_name.h"
 
 #include "common/limits.h"
-#include "script/text.h"
+#include "common/text.h"
 
 namespace {
 

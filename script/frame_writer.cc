@@ -1,9 +1,10 @@
 #include "script/frame_writer.h"
 
 #include "common/file_io.h"
+#include "common/limits.h"
+#include "common/text.h"
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
-#include "script/text.h"
 
 #include <array>
 
@@ -36,7 +37,7 @@ bool write_frame(const std::string& name, const template_pieces& pieces,
 frame_progress::frame_progress(console& out) : out_(out) { out_.out << "Generating frame #"; }
 
 bool frame_progress::show(int frame) {
-  out_.out << std::string(shown_, '\b');
+  out_.out << std::string(shown_, progress_back_step);
   std::string digits = positive_digits(frame);
   out_.out << digits;
   shown_ = digits.size();
@@ -44,7 +45,7 @@ bool frame_progress::show(int frame) {
 }
 
 void frame_progress::finish() {
-  out_.out << std::string(shown_, '\b') << "\n";
+  out_.out << std::string(shown_, progress_back_step) << "\n";
   shown_ = 0;
 }
 
@@ -63,10 +64,10 @@ status cut_template(std::string_view template_text, std::string& storage, templa
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
                            std::span<const frame_camera> cameras, console& out) {
   const frame_base& base = job.plan.base;
-  bool computed_look_at = job.static_look_at.empty();
+  const bool fixed_look_at = !job.fixed_look_at_text.empty();
   std::string location_text;
   std::string sky_text;
-  std::string look_at_text = computed_look_at ? "" : "look_at <" + job.static_look_at + ">";
+  std::string look_at_text = fixed_look_at ? "look_at <" + job.fixed_look_at_text + ">" : "";
   frame_progress progress(out);
   int frames = static_cast<int>(cameras.size());
   for (int i = 1; i <= frames; ++i) {
@@ -79,11 +80,11 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
       append_vector(sky_text, "sky", *camera.sky);
       sky_text += ' ';
     }
-    if (computed_look_at) {
+    if (!fixed_look_at) {
       look_at_text.clear();
       append_vector(look_at_text, "look_at", camera.look_at);
     }
-    std::string name = frame_name(base, i) + ".POV";
+    std::string name = frame_name(base, i) + std::string(script_extension);
     if (!write_frame(name, pieces, location_text, sky_text, look_at_text)) {
       return cannot_write_file(name);
     }

@@ -14,8 +14,8 @@
 #include <string_view>
 
 struct frame_job {
-  frame_plan plan;             // the frames: their count, positions and names
-  std::string static_look_at;  // text given with -l, or empty
+  frame_plan plan;                 // the frames: their count, positions and names
+  std::string fixed_look_at_text;  // text given with -l, or empty
 };
 
 // The template cut around its camera's two vectors, DOS line ends read as

@@ -23,12 +23,12 @@ struct run {
 };
 
 run write_frames(const scratch_dir& dir, const std::vector<point>& position, bool closed = false,
-                 const std::vector<point>& control = {}, std::string static_look_at = "",
+                 const std::vector<point>& control = {}, std::string fixed_look_at_text = "",
                  std::string_view text = one_line_template) {
   // A closed path's last position only closes the loop.
   const int frames = static_cast<int>(position.size()) - (closed ? 1 : 0);
   const frame_job job{plan_frames(frames, closed, (dir.path / "T.POV").string(), ""),
-                      std::move(static_look_at)};
+                      std::move(fixed_look_at_text)};
   run_path path;
   path.camera.position = position;
   path.camera.closed = closed;
@@ -40,8 +40,8 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
   std::vector<frame_camera> cameras;
   status result = cut_template(text, storage, pieces);
   if (!result) {
-    result =
-        cameras_of_run(path, frames, {!job.static_look_at.empty(), 0.0, "", "path.3d"}, cameras);
+    result = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, "", "path.3d"},
+                            cameras);
   }
   if (!result) result = write_frame_scripts(job, pieces, cameras, out);
   return {result, captured.str()};
@@ -97,7 +97,7 @@ TEST(DoScript, UsesTheLookAtTextAsTyped) {
     const char* name;
     std::vector<point> position;
     bool closed;
-    const char* static_look_at;
+    const char* fixed_look_at_text;
   };
   const row rows[] = {
       {"-l in place of the next position and the last step",
@@ -112,13 +112,14 @@ TEST(DoScript, UsesTheLookAtTextAsTyped) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir rows_dir;
-    run fixed = write_frames(rows_dir, r.position, r.closed, {}, r.static_look_at);
+    run fixed = write_frames(rows_dir, r.position, r.closed, {}, r.fixed_look_at_text);
     ASSERT_EQ(fixed.result, std::nullopt);
     const std::size_t frames = r.position.size() - (r.closed ? 1 : 0);
     ASSERT_EQ(list_dir(rows_dir.path).size(), frames);
     for (std::size_t i = 0; i < frames; ++i) {
       std::string text = read_file(rows_dir.path / ("T" + std::to_string(i + 1) + ".POV"));
-      EXPECT_NE(text.find(std::string("look_at <") + r.static_look_at + "> }"), std::string::npos)
+      EXPECT_NE(text.find(std::string("look_at <") + r.fixed_look_at_text + "> }"),
+                std::string::npos)
           << "frame " << i + 1 << ": " << text;
     }
   }

@@ -262,7 +262,7 @@ TEST(Frames, APathWithNoLengthNeedsAFixedLookAt) {
   }
 }
 
-TEST(Frames, StaticLookAtIsWrittenAsTyped) {
+TEST(Frames, AFixedLookAtIsWrittenAsTyped) {
   scratch_dir dir;
   write_file(dir / "p.3d", short_path);
   write_file(dir / "T.POV", one_line_template);

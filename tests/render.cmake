@@ -53,6 +53,10 @@ endforeach()
 # skipped where sshd cannot start.
 travoy_render_test(several_machines 240)
 
+# The Slurm recipe against a one-node Slurm of the test's own (munged,
+# slurmctld and slurmd on this machine); skipped where they cannot start.
+travoy_render_test(slurm_array 300)
+
 # What `cmake --install` puts in place, and the man page's coverage of the
 # help screen.
 foreach(install_case installed_files man_page_switches man_page_format man_page_examples)

@@ -813,25 +813,31 @@ no_truncated_pictures() {
   done
 }
 
-# A povray in front of PATH that logs each scene it is given (to
-# $work/povray.calls) and runs the real one; for the scene named in
-# $POVRAY_HANG_ON it writes the start of a PNG to its output (+O) and hangs,
-# like a POV-Ray killed while it writes the picture.
+# A povray in front of PATH that logs each scene it is given, or for an
+# animation the frame range ("FIRST LAST"), to $work/povray.calls, and runs
+# the real one; for the scene or the range's first frame named in
+# $POVRAY_HANG_ON it writes the start of a PNG to its output (+O; for a range,
+# its first picture, numbered with two digits) and hangs, like a POV-Ray
+# killed while it writes the picture.
 install_povray_logger() {
   local real
   real=$(command -v povray)
   mkdir -p "$work/bin"
   cat >"$work/bin/povray" <<SHIM
 #!/bin/sh
-scene= output=
+scene= output= first= last=
 for arg; do
   case \$arg in
     +I*) scene=\${arg#+I} ;;
     +O*) output=\${arg#+O} ;;
+    +SF*) first=\${arg#+SF} ;;
+    +EF*) last=\${arg#+EF} ;;
   esac
 done
-echo "\$scene" >>"$work/povray.calls"
-if [ -n "\${POVRAY_HANG_ON:-}" ] && [ "\$scene" = "\$POVRAY_HANG_ON" ]; then
+if [ -n "\$scene" ]; then call=\$scene; else call="\$first \$last"; fi
+echo "\$call" >>"$work/povray.calls"
+if [ -n "\${POVRAY_HANG_ON:-}" ] && [ "\${scene:-\$first}" = "\$POVRAY_HANG_ON" ]; then
+  [ -n "\$scene" ] || output=\$(printf '%s%02d.png' "\$output" "\$first")
   printf '\211PNG\r\n\032\n\0\0\0\rIHDR' >"\$output"
   exec sleep 600
 fi
@@ -1107,22 +1113,53 @@ $(cat "$dir/ssh.err") $(tail -n 5 "$dir/sshd.log")"
 }
 
 # ssh_recipe: the README's recipe, with the test's ssh configuration and tiny
-# pictures.
+# pictures. The local jobs (the login ':') run with a home directory of their
+# own, local-home/, where parallel makes their working directories.
 ssh_recipe() {
   local includes
   includes=$(printf -- '--transferfile=%s ' flight_*.inc)
   # shellcheck disable=SC2016,SC2086  # {= =} is Perl for parallel; one option per word
-  seq 1 2 12 | parallel --ssh "ssh -F $work/ssh/ssh.config" --sshloginfile hosts.txt --workdir ... \
+  seq 1 2 12 | HOME=$work/local-home here=$PWD parallel --ssh "ssh -F $work/ssh/ssh.config" \
+    --sshloginfile hosts.txt --workdir ... \
     --transferfile flight.pov --transferfile flight.ini $includes \
     --transferfile render-frames.sh --return frames --cleanup \
     --joblog hosts.joblog --resume-failed \
-    'sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
+    'if [ "$PARALLEL_SSHLOGIN" = : ]; then cd "$here" || exit; fi;
+     sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
+}
+
+# recipe_on_hosts LOG LOGIN...: the recipe from the start (no pictures, no job
+# log) over the LOGINs: every picture comes back complete, frames/ holds
+# nothing else, the job log shows six chunks and each LOGIN among them, and
+# no machine (host-a/, host-b/, the local jobs' home) keeps a file of a job
+# (parallel's cache of what it learnt about the logins, .parallel/tmp/sshlogin
+# here, is no job's).
+recipe_on_hosts() {
+  local log=$1 login host leftovers
+  shift
+  rm -rf frames hosts.joblog
+  printf '%s\n' "$@" >hosts.txt
+  run_logged "$log" "parallel over the logins $*" ssh_recipe
+  sh check-frames.sh frames/flight%02d.png 12 >check.out 2>&1 || fail "pictures did not come back complete from $*:
+$(cat check.out)"
+  [ "$(find frames -type f | wc -l)" -eq 12 ] || fail "frames/ holds other files than the 12 pictures: $(find frames)"
+  for login; do
+    host=${login#*/}
+    [ "$(awk -v host="$host" '$2 == host && $7 == 0' hosts.joblog | wc -l)" -ge 1 ] ||
+      fail "$host rendered no chunk:
+$(cat hosts.joblog)"
+  done
+  [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "expected 6 jobs in the job log:
+$(cat hosts.joblog)"
+  leftovers=$(cd "$work" && find host-a host-b -type f &&
+    find local-home -path local-home/.parallel/tmp/sshlogin -prune -o -type f -print)
+  [ -z "$leftovers" ] || fail "the jobs left files on the machines: $leftovers"
 }
 
 # The README's several-machines recipe, run against the test's sshd as two
-# machines: 12 frames of the bundled example's animation in six jobs of two
-# frames, at most two jobs at a time on each machine. Every picture comes
-# back complete, both machines rendered, and neither keeps a file.
+# machines and with this machine (':') among them and alone: 12 frames of the
+# bundled example's animation in six jobs of two frames, at most two jobs at a
+# time on each machine.
 case_several_machines() {
   need_parallel
   need_pngcheck
@@ -1130,26 +1167,16 @@ case_several_machines() {
   start_sshd
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
   run_travoy flight.3d scene.pov -f12 --animation=flight
-  local leftovers
-  printf '%s\n' 2/render-a 2/render-b >hosts.txt
-  run_logged render.log "parallel over two ssh hosts" ssh_recipe
-  sh check-frames.sh frames/flight%02d.png 12 >check.out 2>&1 || fail "pictures did not come back complete:
-$(cat check.out)"
-  [ "$(find frames -type f | wc -l)" -eq 12 ] || fail "frames/ holds other files than the 12 pictures: $(ls -A frames)"
-  for host in render-a render-b; do
-    [ "$(awk -v host="$host" '$2 == host && $7 == 0' hosts.joblog | wc -l)" -ge 1 ] ||
-      fail "$host rendered no chunk:
-$(cat hosts.joblog)"
-  done
-  [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "expected 6 jobs in the job log:
-$(cat hosts.joblog)"
-  leftovers=$(cd "$work" && find host-a host-b -type f)
-  [ -z "$leftovers" ] || fail "--cleanup left files on the machines: $leftovers"
-
+  mkdir local-home
+  recipe_on_hosts two.log 2/render-a 2/render-b
   # Started again, the job log sends nothing.
   run_logged again.log "the recipe started again" ssh_recipe
   [ "$(awk 'NR > 1' hosts.joblog | wc -l)" -eq 6 ] || fail "the recipe started again ran chunks again:
 $(cat hosts.joblog)"
+
+  recipe_on_hosts mixed.log 2/: 2/render-b
+  recipe_on_hosts local.log :
+  [ -z "$(find . -maxdepth 1 -name '.*.part')" ] || fail "the local jobs left work directories: $(find . -maxdepth 1 -name '.*.part')"
   stop_sshd
 }
 
@@ -1221,6 +1248,9 @@ $line"
   ! grep -v -- ' -D ' <<<"$commands" ||
     fail "these examples of the man page run POV-Ray without -D"
 }
+
+# shellcheck source=tests/render_slurm.sh
+. "$source_dir/tests/render_slurm.sh"
 
 if ! declare -F "case_$case_name" >/dev/null; then
   echo "unknown case: $case_name" >&2

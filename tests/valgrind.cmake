@@ -47,7 +47,7 @@ if(TRAVOY_VALGRIND AND NOT TRAVOY_SANITIZE)
   set(valgrind_runs
     "frames_and_batch|0|flight.3d scene.pov -f20 -b|"
     "test_scene_and_batch|0|flight.3d scene.pov -t -b|"
-    "closed_path_static_look_at|0|loop.3d scene.pov -f7 -p5 -l0,1,0 -oFLY|"
+    "closed_path_fixed_look_at|0|loop.3d scene.pov -f7 -p5 -l0,1,0 -oFLY|"
     "missing_template|255|flight.3d nothing.pov|travoy: nothing.pov: No such file or directory\n")
   foreach(run ${valgrind_runs})
     string(REPLACE "|" ";" fields "${run}")

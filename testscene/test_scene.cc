@@ -1,15 +1,12 @@
 #include "testscene/test_scene.h"
 
 #include "common/file_io.h"
-#include "script/text.h"
+#include "common/limits.h"
+#include "common/text.h"
 
 #include <cmath>
 
 namespace {
-
-// The most characters of the base name kept in the test scene's name, counted
-// from the last directory separator (which itself counts) or from the start.
-constexpr std::size_t max_base_steps = 6;
 
 // A sphere's radius relative to the mean distance between neighbouring
 // positions: small enough that neighbouring spheres do not touch.
@@ -24,7 +21,7 @@ constexpr std::string_view key_sphere_colour = "Green";
 // all at one point), so that the spheres stay visible.
 constexpr double fallback_mean_distance = 1.0;
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) { return directory_separators.find(c) != std::string_view::npos; }
 
 }  // namespace
 
@@ -32,11 +29,11 @@ std::string test_scene_name(std::string_view template_file, std::string_view bas
   std::string_view source = base_name_override.empty() ? template_file : base_name_override;
   std::size_t i = source.empty() ? 0 : source.size() - 1;
   while (i > 0 && !is_separator(source[i])) --i;
-  for (std::size_t steps = 0; i < source.size() && source[i] != '.' && steps < max_base_steps;
-       ++steps) {
+  for (std::size_t steps = 0;
+       i < source.size() && source[i] != '.' && steps < test_scene_base_length; ++steps) {
     ++i;
   }
-  return std::string(source.substr(0, utf8_cut_length(source, i))) + "_3D.POV";
+  return std::string(source.substr(0, utf8_cut_length(source, i))) + std::string(test_scene_suffix);
 }
 
 std::string template_copy(std::string_view template_text) {

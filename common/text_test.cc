@@ -1,4 +1,4 @@
-#include "script/text.h"
+#include "common/text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 #pragma once
 
-// Small text facilities shared by the writers.
+// Small text facilities shared by the writers, the batch file, the test scene
+// and the command line: keyword comparison, file parts of names, UTF-8 cuts,
+// digit and coordinate text.
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
-#include "script/text.h"
+#include "common/text.h"
 
+#include "common/limits.h"
 #include "common/point.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 std::size_t file_part_start(std::string_view name) {
-  std::size_t separator = name.find_last_of("/\\");
+  std::size_t separator = name.find_last_of(directory_separators);
   return separator == std::string_view::npos ? 0 : separator + 1;
 }
 

@@ -1,4 +1,4 @@
-#include "driver/camera_setup.h"
+#include "driver/run_path.h"
 
 #include "spline/interpolation.h"
 #include "spline/key_timing.h"
