@@ -113,8 +113,18 @@ mode_t default_file_mode() {
 // A hidden name beside `name` for the unnamed file that replaces it: the usual
 // temporary name first, then numbered ones when it is taken.
 std::string hidden_name(const std::string& name, int attempt) {
-  std::string hidden = directory_of(name) + "/." + final_component(name) + ".travoy-tmp";
-  if (attempt > 0) hidden += "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of
+  // + that starts with a literal.
+  std::string hidden = directory_of(name);
+  hidden += "/.";
+  hidden += final_component(name);
+  hidden += ".travoy-tmp";
+  if (attempt > 0) {
+    hidden += '.';
+    hidden += std::to_string(::getpid());
+    hidden += '.';
+    hidden += std::to_string(attempt);
+  }
   return hidden;
 }
 

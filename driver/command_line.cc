@@ -332,7 +332,9 @@ failure cannot_combine(std::string_view first, std::string_view second) {
 
 // The preview switch of a run that has one, as a message names it ("-xz").
 std::string preview_switch(const run_settings& s) {
-  return "-" + std::string(plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1]);
+  std::string text(1, '-');
+  text += plane_switches[static_cast<std::size_t>(*s.preview_plane) - 1];
+  return text;
 }
 
 // The orientation options with what they cannot go with: the test scene and
@@ -370,14 +372,19 @@ status check_combinations(const run_settings& s) {
 // "-xy -xz -yz", "--ease=N".
 std::string help_label(const option_row& row) {
   if (row.kind == option_kind::long_name) {
-    std::string label = "--" + std::string(row.names[0]);
-    if (row.value != option_value::none) label += "=" + std::string(row.placeholder);
+    std::string label("--");
+    label += row.names[0];
+    if (row.value != option_value::none) {
+      label += '=';
+      label += row.placeholder;
+    }
     return label;
   }
   std::string label;
   for (std::string_view name : names_of(row)) {
-    if (!label.empty()) label += " ";
-    label += "-" + std::string(name);
+    if (!label.empty()) label += ' ';
+    label += '-';
+    label += name;
   }
   return label + std::string(row.help_value);
 }

@@ -117,10 +117,14 @@ TEST(DoScript, UsesTheLookAtTextAsTyped) {
     const std::size_t frames = r.position.size() - (r.closed ? 1 : 0);
     ASSERT_EQ(list_dir(rows_dir.path).size(), frames);
     for (std::size_t i = 0; i < frames; ++i) {
-      std::string text = read_file(rows_dir.path / ("T" + std::to_string(i + 1) + ".POV"));
-      EXPECT_NE(text.find(std::string("look_at <") + r.fixed_look_at_text + "> }"),
-                std::string::npos)
-          << "frame " << i + 1 << ": " << text;
+      std::string name = std::to_string(i + 1);
+      name.insert(0, 1, 'T');
+      name += ".POV";
+      std::string text = read_file(rows_dir.path / name);
+      std::string look_at("look_at <");
+      look_at += r.fixed_look_at_text;
+      look_at += "> }";
+      EXPECT_NE(text.find(look_at), std::string::npos) << "frame " << i + 1 << ": " << text;
     }
   }
 }

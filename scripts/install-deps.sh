@@ -8,7 +8,7 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev)
-test_packages=("${build_packages[@]}" clang libclang-rt-14-dev tmux povray povray-includes pngcheck parallel rsync openssh-server openssh-client slurm-wlm munge netpbm groff-base valgrind clang-format)
+test_packages=("${build_packages[@]}" clang libclang-rt-14-dev tmux povray povray-includes pngcheck parallel rsync openssh-server openssh-client slurm-wlm munge netpbm groff-base valgrind clang-format shellcheck)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;

@@ -4,13 +4,16 @@
 # UndefinedBehaviorSanitizer, every fuzz harness for a bounded time, and last
 # the suite of a plain Release build (no preset, so warnings are not errors),
 # as a user who builds without the presets gets it. First of all, every C++
-# file must be as clang-format (with .clang-format) writes it.
+# file must be as clang-format (with .clang-format) writes it, and every shell
+# script clean under shellcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 echo "=== clang-format"
 git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
+echo "=== shellcheck"
+git ls-files -z '*.sh' | xargs -0 shellcheck -x
 
 jobs=$(nproc)
 for preset in default asan fuzz; do

@@ -868,6 +868,8 @@ kill_session_when_called() {
 kill_session() {
   local tries=0
   # Zombies count as gone: their parent may be dead and nobody reaps them.
+  # pgrep cannot leave zombies out, so the states come from ps.
+  # shellcheck disable=SC2009
   while ps -s "$1" -o stat= | grep -qv '^Z'; do
     pkill -KILL -s "$1" || true
     tries=$((tries + 1))
@@ -1079,7 +1081,9 @@ start_sshd() {
   local sshd dir=$work/ssh port tries
   sshd=$(command -v sshd || echo /usr/sbin/sshd)
   [ -x "$sshd" ] || skip "sshd not found (Debian's openssh-server; scripts/install-deps.sh test installs it)"
-  command -v ssh >/dev/null && command -v ssh-keygen >/dev/null || skip "ssh or ssh-keygen not found (Debian's openssh-client)"
+  if ! command -v ssh >/dev/null || ! command -v ssh-keygen >/dev/null; then
+    skip "ssh or ssh-keygen not found (Debian's openssh-client)"
+  fi
   command -v rsync >/dev/null || fail "rsync not found: install Debian's rsync (scripts/install-deps.sh test does)"
   # sshd refuses to start without its privilege separation directory.
   [ -d /run/sshd ] || mkdir -m 0755 /run/sshd 2>/dev/null ||
