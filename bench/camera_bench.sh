@@ -28,9 +28,9 @@ bench_enter_work_dir
 awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >open.3d
 { cat open.3d; head -n 1 open.3d; } >closed.3d
 awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.4f %.4f %.4f\n", 5 * sin(i * 0.5), 8, 5 * cos(i * 0.5) }' >aim.3d
-# The same wander on 32767 points, and both with a key on every tenth point
-# (spread evenly over the frames).
-awk 'BEGIN { for (i = 0; i < 32767; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >big.3d
+# The same wander through 32767 points, and both with a key on every tenth
+# point (spread evenly over the frames).
+awk 'BEGIN { for (j = 0; j < 32767; j++) { i = j * 99 / 32766; printf "%.6f %.6f %.6f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) } }' >big.3d
 key_every_tenth() {
   awk -v frames="$frames" '{ n[NR] = $0 } END { for (i = 1; i <= NR; i++) { k = i - 1; if (k % 10 == 0 && k > 0 && i < NR) printf "%s %.3f\n", n[i], 1 + k * (frames - 1) / (NR - 1); else print n[i] } }' "$1"
 }

@@ -3,7 +3,8 @@
 // arc length, eased, round a loop, and measured for look-ahead lookups; and
 // the look points of --ahead. On 100 and on 32767 points: the default path,
 // the path through the points (--through) and the keyed one (--keys, with and
-// without --through); and the interpolation's solve alone on 32767 points.
+// without --through), the keyed paths also on 32767 points that bunch into
+// hairpins; and the interpolation's solve alone on 32767 points.
 // The whole-run ratios are in camera_bench.sh.
 
 #include "input/point_file.h"
@@ -23,16 +24,24 @@ namespace {
 
 constexpr int positions = 32767;
 
-// `count` points wandering round a courtyard, read from their point file:
-// when closed, the last line repeats the first and reading adds the control
-// point of a closed path.
-control_point_list wander(bool closed, int count = 100) {
-  std::string text;
+// The wander round a courtyard at parameter w (0 to 99 for its 100 points).
+void append_wander_point(std::string& text, double w) {
   char line[96];
+  std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", 30 * std::sin(w * 0.37) + w * 0.2,
+                3 + 2 * std::sin(w * 0.11), 30 * std::cos(w * 0.23));
+  text += line;
+}
+
+// `count` points along the wander, from its first point to its hundredth
+// (100 points: one at each whole w), read from their point file: when closed,
+// the last line repeats the first and reading adds the control point of a
+// closed path. With `hairpins`, the wander's formula runs on to w = count - 1
+// instead: every 17 points a turn, and where x turns back the points bunch
+// into hairpins that a path through them must nearly stop for.
+control_point_list wander(bool closed, int count = 100, bool hairpins = false) {
+  std::string text;
   for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", 30 * std::sin(i * 0.37) + i * 0.2,
-                  3 + 2 * std::sin(i * 0.11), 30 * std::cos(i * 0.23));
-    text += line;
+    append_wander_point(text, hairpins ? i : i * 99.0 / (count - 1));
   }
   if (closed) text += text.substr(0, text.find('\n') + 1);
   std::optional<control_point_list> read = read_points(text, count_control_points(text));
@@ -72,8 +81,9 @@ std::vector<path_key> every_tenth(std::size_t points) {
   return keys;
 }
 
-void run_authored(benchmark::State& state, int points, bool through, bool keyed) {
-  const control_point_list control = wander(false, points);
+void run_authored(benchmark::State& state, int points, bool through, bool keyed,
+                  bool hairpins = false) {
+  const control_point_list control = wander(false, points, hairpins);
   path_authoring authoring{through, {}, {}};
   if (keyed) authoring.keys = every_tenth(control.points.size());
   for (auto _ : state) {
@@ -91,6 +101,10 @@ void bm_plain_32767(benchmark::State& s) { run_authored(s, positions, false, fal
 void bm_through_32767(benchmark::State& s) { run_authored(s, positions, true, false); }
 void bm_keys_32767(benchmark::State& s) { run_authored(s, positions, false, true); }
 void bm_through_keys_32767(benchmark::State& s) { run_authored(s, positions, true, true); }
+void bm_keys_32767_hairpins(benchmark::State& s) { run_authored(s, positions, false, true, true); }
+void bm_through_keys_32767_hairpins(benchmark::State& s) {
+  run_authored(s, positions, true, true, true);
+}
 
 // The interpolating curve through 32767 points: parameters, knots, the banded
 // collocation system built, solved and refined.
@@ -120,6 +134,8 @@ BENCHMARK(bm_plain_32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_through_32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_keys_32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_through_keys_32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_keys_32767_hairpins)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_through_keys_32767_hairpins)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_solve_32767)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
