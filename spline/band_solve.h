@@ -19,6 +19,7 @@
 
 #include "common/point.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
