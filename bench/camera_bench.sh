@@ -6,6 +6,7 @@
 #   --loop                against the same closed path without it
 #   --target, --ahead     against the plain run
 #   --up, --level, --bank against the plain run
+#   --report              against the plain run (the motion report beside the frames)
 #   --through, --keys     against the plain run, on 100 and on 32767 points
 #
 # Usage: bench/camera_bench.sh [rounds]     (default 3)
@@ -74,6 +75,7 @@ for round in $(seq "$rounds"); do
   time_run up open.3d scene.pov --up=0,0,1
   time_run level open.3d scene.pov --level
   time_run bank open.3d scene.pov --bank=30
+  time_run report open.3d scene.pov --report=motion
   time_run through open.3d scene.pov --through
   time_run keys open-keys.3d scene.pov --keys
   time_run through_keys open-keys.3d scene.pov --through --keys
@@ -83,7 +85,7 @@ for round in $(seq "$rounds"); do
   time_run big_through_keys big-keys.3d scene.pov --through --keys
   echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
     "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s" \
-    "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s" \
+    "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s report ${best_time[report]}s" \
     "through ${best_time[through]}s keys ${best_time[keys]}s through+keys ${best_time[through_keys]}s" \
     "32767 points: plain ${best_time[big]}s through ${best_time[big_through]}s keys ${best_time[big_keys]}s" \
     "through+keys ${best_time[big_through_keys]}s (best so far)"
@@ -99,6 +101,7 @@ echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(rat
 echo "--up=0,0,1      ${best_time[up]}s / plain ${best_time[plain]}s = $(ratio up plain) (target 1.10)"
 echo "--level         ${best_time[level]}s / plain ${best_time[plain]}s = $(ratio level plain) (target 1.10)"
 echo "--bank=30       ${best_time[bank]}s / plain ${best_time[plain]}s = $(ratio bank plain) (target 1.10)"
+echo "--report        ${best_time[report]}s / plain ${best_time[plain]}s = $(ratio report plain) (target 1.10)"
 echo "--through       ${best_time[through]}s / plain ${best_time[plain]}s = $(ratio through plain) (target 1.10)"
 echo "--keys          ${best_time[keys]}s / plain ${best_time[plain]}s = $(ratio keys plain) (target 1.10)"
 echo "--through --keys ${best_time[through_keys]}s / plain ${best_time[plain]}s = $(ratio through_keys plain) (target 1.10)"
@@ -106,4 +109,4 @@ echo "on 32767 points:"
 echo "--through       ${best_time[big_through]}s / plain ${best_time[big]}s = $(ratio big_through big) (target 1.10)"
 echo "--keys          ${best_time[big_keys]}s / plain ${best_time[big]}s = $(ratio big_keys big) (target 1.10)"
 echo "--through --keys ${best_time[big_through_keys]}s / plain ${best_time[big]}s = $(ratio big_through_keys big) (target 1.10)"
-rm -rf frames
+rm -rf frames motion.csv

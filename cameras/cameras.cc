@@ -142,8 +142,10 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
   cameras.clear();
   cameras.reserve(frames);
   if (rule.fixed_look_at) {
-    // The fixed look_at text is written as typed; no point is computed.
-    for (const point& location : used) cameras.push_back({location, location});
+    // The fixed look_at text is written as typed; only its point is kept.
+    for (const point& location : used) {
+      cameras.push_back({location, rule.fixed_look_at_point.value_or(location)});
+    }
     return std::nullopt;
   }
   const path_index index = index_path(used);

@@ -46,7 +46,9 @@ struct look_rule {
 // One camera for each of the first `frames` positions of `path.camera` (the
 // frames of the run; a closed path's last position only closes the loop), at
 // its path position, looking
-// - with a fixed look_at (-l): nowhere computed;
+// - with a fixed look_at (-l): at rule.fixed_look_at_point when its text is
+//   three numbers (the text is still written as typed), else nowhere computed
+//   (the look_at holds the location);
 // - with a target path: at the target's position of the same index;
 // - with rule.ahead > 0: at the point that far further along the path
 //   (wrapping on a closed path, straight on past an open path's end);

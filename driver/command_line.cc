@@ -233,6 +233,18 @@ status parse_animation(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_report(const option_text& t, run_settings& s) {
+  s.report.name = t.value;
+  return std::nullopt;
+}
+
+status parse_fps(const option_text& t, run_settings& s) {
+  std::optional<int> fps = read_count(t.value);
+  if (!fps) return invalid_number(t.arg);
+  s.report.fps = *fps;
+  return std::nullopt;
+}
+
 using enum option_kind;
 using enum option_value;
 
@@ -279,6 +291,10 @@ constexpr option_row option_rows[] = {
      "lean into turns, the sharpest by MAX degrees (implies --level)", parse_bank},
     {long_name, {"animation"}, required, "NAME", "",
      "write NAME.pov and NAME.ini, one POV-Ray animation", parse_animation},
+    {long_name, {"report"}, required, "NAME", "",
+     "write NAME.csv, the cameras' motion, and print a summary", parse_report},
+    {long_name, {"fps"}, required, "N", "",
+     "the frame rate the report judges pans at (default 25)", parse_fps},
 };
 // clang-format on
 
@@ -366,6 +382,14 @@ status check_combinations(const run_settings& s) {
     if (s.override_given) return cannot_combine("--animation", "-o");
   }
   return check_orientation(s);
+}
+
+// The report measures every view, so a fixed look_at must be a point.
+status check_report(const run_settings& s) {
+  if (s.report.name.empty()) return std::nullopt;
+  if (!s.fixed_look_at_text.empty() && !s.fixed_look_at_point)
+    return cannot_combine("--report", "-l");
+  return std::nullopt;
 }
 
 // How a row stands before its description in the help screen: "-f(# frames)",
@@ -466,6 +490,7 @@ status read_command_line(int argc, const char* const argv[], run_settings& setti
     if (status refused = apply_switch(arg, argv[2], settings)) return refused;
   }
   if (status refused = check_combinations(settings)) return refused;
+  if (status refused = check_report(settings)) return refused;
   out.out << banner_text();
   if (settings.num_frames < 0) {
     out.out << "No frame number specified, defaulting to 100.\n";

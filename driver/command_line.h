@@ -18,6 +18,12 @@
 #include <string>
 #include <string_view>
 
+// The motion report, set by long options: none without --report.
+struct report_options {
+  std::string name;  // --report=NAME: write NAME.csv and print a summary; empty: no report
+  int fps = 25;      // --fps=N: the frame rate the report judges pans at
+};
+
 // How the camera moves and where it looks, set by long options; all off by
 // default, which samples the path at evenly spaced parameter values and looks
 // at the next frame's position.
@@ -50,6 +56,7 @@ struct run_settings {
   camera_options camera;
   up_rule orientation;         // --up, --level, --bank: the sky vectors
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
+  report_options report;
 };
 
 // A switch ("-f250", "/f250": a letter, its value right after it) or a long

@@ -406,3 +406,35 @@ TEST(CommandLine, RefusesBadOrientationOptionsAndWhatTheyCannotGoWith) {
   // Only the sky of a level horizon needs the look_at point's value.
   EXPECT_FALSE(parse({"p", "s", "--up=0,0,1", "-lCenter"}).refusal);
 }
+
+TEST(CommandLine, ReportOptionsNameTheReportAndItsFrameRate) {
+  parsed p = parse({"p", "s", "--report=shots/motion", "-l1,2.5,-3", "--fps=30"});
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
+  EXPECT_EQ(p.settings.report.name, "shots/motion");
+  EXPECT_EQ(p.settings.report.fps, 30);
+  EXPECT_EQ(p.settings.fixed_look_at_point, (point{1, 2.5, -3}));
+
+  p = parse({"p", "s", "-t"});
+  ASSERT_FALSE(p.refusal);
+  EXPECT_EQ(p.settings.report.name, "");
+  EXPECT_EQ(p.settings.report.fps, 25);
+
+  const refusal rows[] = {
+      {{"p", "s", "--report"}, "\nERROR: Invalid option.\n\n--report"},
+      {{"p", "s", "--report="}, "\nERROR: Invalid option.\n\n--report="},
+      {{"p", "s", "--fps=0"}, "\nERROR: Invalid number: --fps=0\n\n"},
+      {{"p", "s", "--fps=2.5"}, "\nERROR: Invalid number: --fps=2.5\n\n"},
+      {{"p", "s", "--fps=32768"}, "\nERROR: Invalid number: --fps=32768\n\n"},
+      // The report measures every view: a fixed look_at must be three numbers.
+      {{"p", "s", "-lFocus", "--report=r"},
+       "\nERROR: Options cannot be combined: --report and -l\n\n"},
+      {{"p", "s", "--report=r", "-l1,2"},
+       "\nERROR: Options cannot be combined: --report and -l\n\n"},
+  };
+  for (const refusal& r : rows) expect_refused(r);
+
+  const std::string help = help_text();
+  for (std::string_view line : {"  --report=NAME ", "  --fps=N "}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+}

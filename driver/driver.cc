@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include "motion/motion_report.h"
+
 #include "batch/batch_file.h"
 #include "cameras/cameras.h"
 #include "common/file_io.h"
@@ -9,6 +11,7 @@
 #include "input/point_file.h"
 #include "preview/preview.h"
 #include "script/animation_writer.h"
+#include "script/camera_scan.h"
 #include "script/frame_name.h"
 #include "script/frame_writer.h"
 #include "testscene/test_scene.h"
@@ -84,12 +87,43 @@ status read_template(const run_settings& s, std::string& text) {
   return std::nullopt;
 }
 
+// What the motion report reads of the run: the cameras of its frames, as the
+// run computed them, and the template camera's field of view.
+struct report_input {
+  std::vector<frame_camera> cameras;
+  double camera_angle = default_camera_angle;
+};
+
+// Where the run's cameras look and which way is up in their pictures.
+look_rule run_look_rule(const run_settings& s) {
+  return {!s.fixed_look_at_text.empty(), s.camera.ahead, s.camera.target_file, s.point_file,
+          s.fixed_look_at_point,         s.orientation};
+}
+
+// The cameras of the run's frames under its look_at and orientation options.
+status run_cameras(const run_settings& s, const frame_plan& plan, const run_path& path,
+                   std::vector<frame_camera>& cameras) {
+  return cameras_of_run(path, plan.frames, run_look_rule(s), cameras);
+}
+
 // Exactly one output mode: the test scene, else the preview, else the frame
-// scripts (or the animation that replaces them).
+// scripts (or the animation that replaces them). With a report, every mode
+// computes the cameras, before anything is written or shown, and the
+// template is read for its camera's field of view.
 status run_output_mode(const run_settings& s, const frame_plan& plan, const run_path& path,
-                       console& out) {
+                       report_input& report, console& out) {
   const camera_path& camera = path.camera;
-  if (s.preview_plane && !s.test_scene) {
+  const bool reporting = !s.report.name.empty();
+  const bool preview = s.preview_plane && !s.test_scene;
+  std::string template_text;
+  if (!preview || reporting) {
+    if (status missing = read_template(s, template_text)) return missing;
+  }
+  if (reporting) report.camera_angle = template_camera_angle(template_text);
+  if (reporting && (preview || s.test_scene)) {
+    if (status bad = run_cameras(s, plan, path, report.cameras)) return bad;
+  }
+  if (preview) {
     // What was printed stays on the main screen.
     if (!flush_console(out)) return standard_output_failed();
     std::span<const point> target;
@@ -98,13 +132,11 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
                        camera.keyed_points);
     return std::nullopt;
   }
-  std::string template_text;
-  if (status missing = read_template(s, template_text)) return missing;
   if (s.test_scene) {
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out, camera.key_positions);
   }
-  return write_frame_output(s, plan, path, template_text, out);
+  return write_frame_output(s, plan, path, template_text, report.cameras, out);
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -127,9 +159,19 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (!flush_console(out)) return standard_output_failed();
 
   if (status clash = check_outputs(settings, plan)) return clash;
-  if (status bad = run_output_mode(settings, plan, path, out)) return bad;
-  if (!settings.batch) return std::nullopt;
-  return write_batch_file({settings.batch_file, settings.example_batch_file, plan}, out);
+  report_input report;
+  if (status bad = run_output_mode(settings, plan, path, report, out)) return bad;
+  if (settings.batch) {
+    if (status bad =
+            write_batch_file({settings.batch_file, settings.example_batch_file, plan}, out)) {
+      return bad;
+    }
+  }
+  if (settings.report.name.empty()) return std::nullopt;
+  const report_job job{settings.report.name,
+                       settings.orientation.up.value_or(pov_ray_up),
+                       {report.camera_angle, settings.report.fps}};
+  return write_motion_report(job, report.cameras, out);
 }
 
 // The failure's message on standard output; when the file layer failed, its
@@ -144,16 +186,13 @@ void print_failure(const failure& f, console& out) {
 }  // namespace
 
 status write_frame_output(const run_settings& s, const frame_plan& plan, const run_path& path,
-                          std::string_view template_text, console& out) {
+                          std::string_view template_text, std::vector<frame_camera>& cameras,
+                          console& out) {
   std::string storage;
   template_pieces pieces;
   if (status bad = cut_template(template_text, storage, pieces)) return bad;
-  std::vector<frame_camera> cameras;
-  const look_rule rule{!s.fixed_look_at_text.empty(), s.camera.ahead,
-                       s.camera.target_file,          s.point_file,
-                       s.fixed_look_at_point,         s.orientation};
-  if (status bad = cameras_of_run(path, plan.frames, rule, cameras)) return bad;
-  if (std::optional<std::string> warning = near_vertical_warning(cameras, rule)) {
+  if (status bad = run_cameras(s, plan, path, cameras)) return bad;
+  if (std::optional<std::string> warning = near_vertical_warning(cameras, run_look_rule(s))) {
     warn(out, *warning);
   }
   if (!s.animation_name.empty()) {

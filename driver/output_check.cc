@@ -1,5 +1,7 @@
 #include "driver/output_check.h"
 
+#include "motion/motion_report.h"
+
 #include "batch/batch_file.h"
 #include "common/file_io.h"
 #include "common/limits.h"
@@ -71,15 +73,21 @@ status check_outputs(const run_settings& s, const frame_plan& plan) {
 
   std::optional<file_location> batch;
   if (s.batch) batch = locate_file(s.batch_file);
+  std::optional<file_location> report;
+  if (!s.report.name.empty()) report = locate_file(motion_report_file(s.report.name));
+  auto same_name = [](const file_location& where) {
+    return failure{message_kind::same_output_name, where.name};
+  };
   status clash = for_each_mode_output(s, plan, [&](const std::string& name) {
     file_location where = locate_file(name);
     if (is_input(where)) return status(would_overwrite(name));
-    if (batch && same_file(*batch, where)) {
-      return status(failure{message_kind::same_output_name, s.batch_file});
-    }
+    if (batch && same_file(*batch, where)) return status(same_name(*batch));
+    if (report && same_file(*report, where)) return status(same_name(*report));
     return status();
   });
   if (clash) return clash;
   if (batch && is_input(*batch)) return would_overwrite(s.batch_file);
+  if (report && is_input(*report)) return would_overwrite(report->name);
+  if (report && batch && same_file(*report, *batch)) return same_name(*report);
   return std::nullopt;
 }

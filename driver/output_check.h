@@ -12,8 +12,8 @@
 // Checks, before anything is written, that with -b the frame names are safe
 // in a batch file (safe_in_batch_file), that an animation's name is one
 // POV-Ray renders (renderable_animation_name), that no output of the run (frame
-// scripts, animation files or test scene, then the batch file) is one of its
-// existing inputs (point file, template, example batch file, target path
-// file), and that the batch file is none
-// of the run's other outputs. `plan` names the frames.
+// scripts, animation files or test scene, then the batch file, then the motion
+// report) is one of its existing inputs (point file, template, example batch
+// file, target path file), and that neither the batch file nor the report is
+// another of the run's outputs. `plan` names the frames.
 status check_outputs(const run_settings& settings, const frame_plan& plan);

@@ -76,6 +76,9 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(s.animation_name.empty() ||
             (!s.override_given && !s.batch && !s.test_scene && !s.preview_plane),
         "--animation goes with none of -o, -b, -t and a preview");
+  check(s.report.fps >= 1 && s.report.fps <= max_count, "1 <= --fps <= 32767");
+  check(s.report.name.empty() || s.fixed_look_at_text.empty() || s.fixed_look_at_point,
+        "--report goes with a -l vector only when it is three numbers");
 }
 
 }  // namespace

@@ -321,7 +321,8 @@ void check_run(const frame_input& in) {
   path.camera.control_points = in.control_points;
   std::ostringstream printed;
   console out{printed};
-  status result = write_frame_output(settings, in.plan, path, in.template_text, out);
+  std::vector<frame_camera> cameras;
+  status result = write_frame_output(settings, in.plan, path, in.template_text, cameras, out);
 
   camera_section section;
   status scanned = scan_camera(text, section);

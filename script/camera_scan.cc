@@ -3,7 +3,9 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -187,7 +189,90 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
   return std::nullopt;
 }
 
+// Moves past white space and comments; the character that comes next, or NUL
+// at the end.
+char next_significant(reader& r) {
+  while (!at_end(r)) {
+    if (is_white_space(r.text[r.at])) {
+      step(r);
+    } else if (!skip_comment(r)) {
+      return r.text[r.at];
+    }
+  }
+  return '\0';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters that continue an expression after a number.
+bool continues_expression(char c) {
+  return std::string_view("+-*/^?:<>=&|!.(").find(c) != std::string_view::npos;
+}
+
+// The plain number at the reader (after white space and comments), with the
+// reader past it: an optional sign, digits with an optional point, an
+// optional exponent, followed by neither a letter nor an operator; nothing
+// otherwise.
+std::optional<double> plain_number(reader& r) {
+  next_significant(r);
+  const std::size_t start = r.at;
+  if (peek(r) == '+' || peek(r) == '-') step(r);
+  std::size_t digits = 0;
+  for (; is_digit(peek(r)); step(r)) ++digits;
+  if (peek(r) == '.') {
+    step(r);
+    for (; is_digit(peek(r)); step(r)) ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if ((peek(r) == 'e' || peek(r) == 'E') &&
+      (is_digit(peek(r, 1)) ||
+       ((peek(r, 1) == '+' || peek(r, 1) == '-') && is_digit(peek(r, 2))))) {
+    step_over(r, 2);
+    while (is_digit(peek(r))) step(r);
+  }
+  // from_chars takes no '+'.
+  const std::size_t number_start = r.text[start] == '+' ? start + 1 : start;
+  const std::string_view number = r.text.substr(number_start, r.at - number_start);
+  if (is_word_character(peek(r))) return std::nullopt;
+  if (continues_expression(next_significant(r))) return std::nullopt;
+  double value = 0.0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+double template_camera_angle(std::string_view text) {
+  reader r{text};
+  if (!find_word(r, "camera") || next_significant(r) != '{') return default_camera_angle;
+  step(r);
+  // The words of the block itself: depth 1, inside no nested block.
+  std::optional<double> angle;
+  for (int depth = 1; depth > 0 && !at_end(r);) {
+    const char c = r.text[r.at];
+    if ((c == '/' || c == '"') && skip_comment_or_string(r)) continue;
+    if (c == '{' || c == '}') {
+      depth += c == '{' ? 1 : -1;
+      step(r);
+      continue;
+    }
+    if (!is_word_character(c)) {
+      step(r);
+      continue;
+    }
+    const std::size_t start = r.at;
+    while (!at_end(r) && is_word_character(r.text[r.at])) step(r);
+    if (depth == 1 && equal_ignoring_case(r.text.substr(start, r.at - start), "angle")) {
+      angle = plain_number(r);
+    }
+  }
+  // POV-Ray's perspective camera takes views wider than 0 and narrower than
+  // a half turn.
+  constexpr double half_turn = 180.0;
+  if (!angle || !(*angle > 0.0 && *angle < half_turn)) return default_camera_angle;
+  return *angle;
+}
 
 status scan_camera(std::string_view text, camera_section& section) {
   reader r{text};

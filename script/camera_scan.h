@@ -50,5 +50,18 @@ struct template_pieces {
   bool final_line_break = false;
 };
 
+// POV-Ray's horizontal field of view in degrees for a camera that sets no
+// angle: its documentation gives the default camera's angle as about 67.380
+// degrees (a direction of length 1 and a picture 4/3 wide: 2 atan(2/3)).
+inline constexpr double default_camera_angle = 67.380;
+
+// The horizontal field of view, in degrees, of the camera of `text`: the
+// plain number (digits with an optional sign, point and exponent, not part of
+// an expression) after the last word "angle" directly inside the block of the
+// first word "camera", read as scan_camera reads the template, past comments
+// and strings; default_camera_angle when there is none, when the angle is an
+// expression, or when it lies outside the 0 to 180 degrees POV-Ray accepts.
+double template_camera_angle(std::string_view text);
+
 // Cuts `text` around the sections that scan_camera found in it.
 template_pieces split_template(std::string_view text, const camera_section& section);

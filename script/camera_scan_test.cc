@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,5 +202,41 @@ TEST(SplitTemplate, LeavesOnlyTheTwoVectorsOutAndEndsLikeTheLineCopy) {
                         "K" + std::string(pieces.after_look_at) +
                         (pieces.final_line_break ? "\n" : "");
     EXPECT_EQ(frame, r.frame);
+  }
+}
+
+TEST(TemplateCameraAngle, APlainNumberAfterAngleInTheFirstCameraBlock) {
+  struct row {
+    const char* name;
+    const char* text;
+    double angle;
+  };
+  const double pov_default = default_camera_angle;
+  const std::vector<row> rows{
+      {"plain", "camera { location <0,1,-5> look_at <0,0,0> angle 65 }", 65},
+      {"before the vectors, any case", "camera {\n  ANGLE 40.5\n  location <0,1,-5>\n}", 40.5},
+      {"forms of a number", "camera { angle +1.5e1 }", 15},
+      {"a point without digits after it", "camera { angle 50. }", 50},
+      {"a comment after it", "camera { angle 30 // narrow\n}", 30},
+      {"two angles: the last counts", "camera { angle 30 angle 45 }", 45},
+      {"a second, vertical angle", "camera { spherical angle 120, 60 }", 120},
+      {"none", "camera { location <0,1,-5> look_at <0,0,0> }", pov_default},
+      {"no camera", "sphere { 0, 1 }", pov_default},
+      {"an expression", "camera { angle 2 * 30 }", pov_default},
+      {"an expression on the next line", "camera { angle 30\n + 10 }", pov_default},
+      {"a name", "camera { angle Wide }", pov_default},
+      {"a negative angle", "camera { angle -5 }", pov_default},
+      {"a half turn or more", "camera { angle 180 }", pov_default},
+      {"in a comment", "camera { // angle 20\n /* angle 25 */ }", pov_default},
+      {"in a string", "camera { #debug \"angle 20\" }", pov_default},
+      {"in a block inside the camera", "camera { normal { bumps angle 20 } }", pov_default},
+      {"after the block", "camera { location <0,0,0> } #declare Angle = 0; angle 20", pov_default},
+      {"part of a longer word", "camera { my_angle 20 }", pov_default},
+      {"the first camera only", "camera { angle 50 } camera { angle 20 }", 50},
+      {"a camera commented out", "// camera { angle 20 }\ncamera { angle 35 }", 35},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(template_camera_angle(r.text), r.angle);
   }
 }

@@ -7,13 +7,17 @@
 #                          (right), the control points as blue spheres in both
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
 #   docs/level-climb.png   frames of a climb up and over the courtyard, without and with --level
+#   docs/motion-default.png, docs/motion-even-target.png
+#                          the motion report's plot (examples/plot-motion.gp) of
+#                          the bundled example by default and of the flight
+#                          above
 #
 #   scripts/make-docs-images.sh [TRAVOY]
 #
 # TRAVOY is the travoy binary to use; without it the script builds
 # build/default/driver/travoy. Run as root, it installs the Debian packages it needs (povray,
-# povray-includes, ffmpeg) with apt-get; otherwise it names the missing ones
-# and stops.
+# povray-includes, ffmpeg, gnuplot-nox) with apt-get; otherwise it names the
+# missing ones and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -125,5 +129,15 @@ done
 ffmpeg -v error -y -i sky-row.png -i lev-row.png -filter_complex vstack=inputs=2 \
   -frames:v 1 "$repo/docs/level-climb.png"
 
+# The motion report of the bundled example by default and of the flight
+# above, each drawn by the example gnuplot script.
+echo "Plotting the motion reports ..."
+"$travoy" flight.3d scene.pov -omotion --report=motion-default >/dev/null
+"$travoy" flight.3d scene.pov -omotion --even --target=sphere.3d --report=motion-even-target >/dev/null
+for report in motion-default motion-even-target; do
+  gnuplot -c "$repo/examples/plot-motion.gp" "$report.csv" "$repo/docs/$report.png"
+done
+
 cd "$repo"
-ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png
+ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
+  docs/motion-default.png docs/motion-even-target.png

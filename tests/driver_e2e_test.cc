@@ -35,6 +35,8 @@ const std::string expected_help =
     "  --level          keep the horizon level, and the picture steady looking straight up\n"
     "  --bank=MAX       lean into turns, the sharpest by MAX degrees (implies --level)\n"
     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
+    "  --report=NAME    write NAME.csv, the cameras' motion, and print a summary\n"
+    "  --fps=N          the frame rate the report judges pans at (default 25)\n"
     "\n"
     "More in the manual page: man travoy\n";
 

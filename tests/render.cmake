@@ -26,7 +26,8 @@ set(render_cases
     animation_level_bank
     render_frames_names
     render_frames_missing_picture
-    batch_dash_name)
+    batch_dash_name
+    report_plot)
 
 # travoy_render_test(CASE TIMEOUT): the case CASE of render_test.sh as the
 # test render.CASE, given TIMEOUT seconds; exit status 77 (a tool it needs

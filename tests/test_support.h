@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -43,3 +44,18 @@ std::vector<std::string> list_dir(const std::filesystem::path& dir);
 
 // The regular files of `dir` by name, with their contents.
 std::map<std::string, std::string> files_in(const std::filesystem::path& dir);
+
+// The fields of one CSV line without quoting: the texts between its commas.
+std::vector<std::string> csv_fields(std::string_view line);
+
+// A table of numbers as a strict CSV reader takes it: a header line of names,
+// then lines of exactly as many fields, each field a whole decimal number
+// (no quotes, no blanks, no empty fields), every line ended by "\n".
+struct numeric_table {
+  std::vector<std::string> header;
+  std::vector<std::vector<double>> rows;
+};
+
+// `text` read as a numeric_table; nothing, with a failure of the current test
+// naming the first line that breaks the rules, for any other text.
+std::optional<numeric_table> read_numeric_csv(const std::string& text);

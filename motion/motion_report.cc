@@ -1,0 +1,246 @@
+#include "motion/motion_report.h"
+
+#include "common/file_io.h"
+#include "common/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+
+namespace {
+
+constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
+
+// The angle in degrees between two nonzero vectors, from 0 to 180: atan2 of
+// the cross and dot products, which stays accurate for small angles where
+// acos of the cosine loses half its digits.
+double degrees_between(const point& a, const point& b) {
+  return std::atan2(length(cross(a, b)), dot(a, b)) * degrees_per_radian;
+}
+
+// `v` scaled to unit length, or nothing for a zero vector.
+std::optional<point> unit(const point& v) {
+  const double size = length(v);
+  if (!(size > 0.0)) return std::nullopt;
+  return (1.0 / size) * v;
+}
+
+// The picture's up vector of a camera looking along the unit vector `view`
+// with the sky `sky`: the sky with its part along the view taken away, as
+// POV-Ray turns a sky into the picture's up; nothing when the sky lies along
+// the view.
+std::optional<point> picture_up(const point& view, const point& sky) {
+  return unit(sky - dot(sky, view) * view);
+}
+
+// Two views closer than this to opposite have no one smallest rotation
+// between them: 1 + cos of their angle below it (about 0.03 degrees short of
+// a half turn) carries no roll across.
+constexpr double opposite_views = 1e-7;
+
+// `u` turned by the smallest rotation that takes the unit vector `from` to
+// the unit vector `to` (Rodrigues' formula with the unnormalised axis
+// from x to: c u + (v x u) + (v . u) v / (1 + c)); nothing for opposite views.
+std::optional<point> carried(const point& u, const point& from, const point& to) {
+  const double c = dot(from, to);
+  if (1.0 + c < opposite_views) return std::nullopt;
+  const point v = cross(from, to);
+  return c * u + cross(v, u) + (dot(v, u) / (1.0 + c)) * v;
+}
+
+// Degrees of `view` (unit length) above the plane perpendicular to the unit
+// vector `up`.
+double elevation_of(const point& view, const point& up) {
+  const double along = dot(view, up);
+  return std::atan2(along, length(view - along * up)) * degrees_per_radian;
+}
+
+// The picture's lean, in degrees from -180 to 180: the signed angle about the
+// unit vector `view` from the level up vector (`up` across the view) to the
+// picture's up vector `picture`.
+double lean_of(const point& view, const point& picture, const point& up) {
+  const point level = *picture_up(view, up);
+  return std::atan2(dot(cross(level, picture), view), dot(level, picture)) * degrees_per_radian;
+}
+
+// The roll from the previous frame's picture to this one's, in degrees: 0
+// unless both frames have a sky and both pictures an up vector. Where both
+// views stand clear of the vertical, it is the change of the picture's lean
+// against the level horizon, so that a level picture never rolls however the
+// view turns; nearer the vertical, where the horizon means nothing and
+// turning the view spins the picture, it is the angle between the picture's
+// up vector and the previous one carried along by the smallest rotation
+// between the two views.
+double roll_between(const frame_camera& before, const point& before_view, const frame_camera& now,
+                    const point& now_view, const point& up) {
+  if (!before.sky || !now.sky) return 0.0;
+  std::optional<point> up_before = picture_up(before_view, *before.sky);
+  std::optional<point> up_now = picture_up(now_view, *now.sky);
+  if (!up_before || !up_now) return 0.0;
+  const double clear = 90.0 - vertical_view_margin_degrees;
+  if (std::abs(elevation_of(before_view, up)) < clear &&
+      std::abs(elevation_of(now_view, up)) < clear) {
+    const double turn = lean_of(now_view, *up_now, up) - lean_of(before_view, *up_before, up);
+    return std::abs(std::remainder(turn, 360.0));
+  }
+  std::optional<point> moved = carried(*up_before, before_view, now_view);
+  return moved ? degrees_between(*moved, *up_now) : 0.0;
+}
+
+// A figure of the summary: three significant digits ("0.213", "23.1"), and
+// whole numbers from 100 on ("412", "1305").
+std::string figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, std::abs(value) < 100.0 ? "%.3g" : "%.0f", value);
+  return text;
+}
+
+// "1 frame pans", "3 frames pan": the count with its verb.
+std::string frames_doing(int count, std::string_view verb) {
+  const bool one = count == 1;
+  return std::to_string(count) + (one ? " frame " : " frames ") + std::string(verb) +
+         (one ? "s" : "");
+}
+
+// A figure of the report file: the shortest text that reads back as the
+// same double.
+void append_field(std::string& line, double value) {
+  char text[32];
+  line += ',';
+  line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A vector of the report file as the frame scripts write it.
+void append_point_fields(std::string& line, const point& p) {
+  for (double coordinate : {p.x, p.y, p.z}) {
+    line += ',';
+    append_coordinate_text(line, coordinate);
+  }
+}
+
+}  // namespace
+
+std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up) {
+  std::vector<motion_row> rows(cameras.size());
+  std::vector<std::optional<point>> views(cameras.size());
+  double total_step = 0.0;
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const frame_camera& camera = cameras[i];
+    const point view = camera.look_at - camera.location;
+    motion_row& row = rows[i];
+    views[i] = unit(view);
+    row.distance = length(view);
+    if (views[i]) row.elevation = elevation_of(*views[i], up);
+    if (i == 0) continue;
+    row.step = distance(camera.location, cameras[i - 1].location);
+    total_step += row.step;
+    if (views[i] && views[i - 1]) {
+      row.pan = degrees_between(*views[i - 1], *views[i]);
+      row.roll = roll_between(cameras[i - 1], *views[i - 1], camera, *views[i], up);
+    }
+  }
+  if (cameras.size() < 3) return rows;
+  const double mean_step = total_step / static_cast<double>(cameras.size() - 1);
+  if (!(mean_step > 0.0)) return rows;
+  for (std::size_t i = 2; i < rows.size(); ++i) {
+    rows[i].speed_change = (rows[i].step - rows[i - 1].step) / mean_step;
+  }
+  return rows;
+}
+
+double pan_limit(const pan_rule& rule) {
+  return rule.camera_angle / (pan_width_seconds * static_cast<double>(rule.fps));
+}
+
+motion_summary summarize_motion(std::span<const motion_row> rows, double limit) {
+  motion_summary s;
+  s.frames = static_cast<int>(rows.size());
+  double total_step = 0.0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const motion_row& row = rows[i];
+    const int frame = static_cast<int>(i) + 1;
+    if (i == 1 || (i > 1 && row.step < s.smallest_step)) s.smallest_step = row.step;
+    if (i > 0) {
+      s.largest_step = std::max(s.largest_step, row.step);
+      total_step += row.step;
+    }
+    if (row.pan > s.largest_pan) {
+      s.largest_pan = row.pan;
+      s.largest_pan_frame = frame;
+    }
+    if (row.roll > s.largest_roll) {
+      s.largest_roll = row.roll;
+      s.largest_roll_frame = frame;
+    }
+    if (row.pan > limit) ++s.fast_pans;
+    if (std::abs(row.elevation) >= 90.0 - vertical_view_margin_degrees) ++s.vertical_views;
+  }
+  if (rows.size() > 1) s.mean_step = total_step / static_cast<double>(rows.size() - 1);
+  return s;
+}
+
+std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
+                            double limit) {
+  const bool skies = std::any_of(cameras.begin(), cameras.end(),
+                                 [](const frame_camera& c) { return c.sky.has_value(); });
+  std::string text = "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,";
+  if (skies) text += "up_x,up_y,up_z,";
+  text += "step,speed_change,pan,roll,elevation,distance,pan_limit\n";
+  // About 20 bytes a number.
+  text.reserve(text.size() + cameras.size() * 20 * (skies ? 20 : 17));
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const frame_camera& camera = cameras[i];
+    const motion_row& row = rows[i];
+    text += std::to_string(i + 1);
+    append_point_fields(text, camera.location);
+    append_point_fields(text, camera.look_at);
+    if (skies) append_point_fields(text, camera.sky.value_or(pov_ray_up));
+    for (double value :
+         {row.step, row.speed_change, row.pan, row.roll, row.elevation, row.distance, limit}) {
+      append_field(text, value);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string motion_summary_text(const motion_summary& s, std::string_view file,
+                                const pan_rule& rule) {
+  std::string text = "Motion report written to " + std::string(file) + ":\n";
+  if (s.frames < 2) {
+    text += "  one frame: no steps, pans or rolls\n";
+  } else {
+    const double spread =
+        s.mean_step > 0.0 ? (s.largest_step - s.smallest_step) / s.mean_step : 0.0;
+    text += "  step " + figure(s.smallest_step) + " to " + figure(s.largest_step) +
+            " units (spread " + figure(100.0 * spread) + "% of the mean step)\n";
+    text += "  largest pan " + figure(s.largest_pan) + " degrees, at frame " +
+            std::to_string(s.largest_pan_frame) + "\n";
+    text += "  " + frames_doing(s.fast_pans, "pan") + " faster than a seven-second pan (" +
+            figure(pan_limit(rule)) + " degrees a frame: angle " + figure(rule.camera_angle) +
+            " at " + std::to_string(rule.fps) + " fps)\n";
+    text += "  largest roll " + figure(s.largest_roll) + " degrees";
+    if (s.largest_roll > 0.0) text += ", at frame " + std::to_string(s.largest_roll_frame);
+    text += "\n";
+  }
+  text += "  " + frames_doing(s.vertical_views, "look") + " within " +
+          figure(vertical_view_margin_degrees) + " degrees of straight up or down\n";
+  return text;
+}
+
+std::string motion_report_file(std::string_view name) { return std::string(name) + ".csv"; }
+
+status write_motion_report(const report_job& job, std::span<const frame_camera> cameras,
+                           console& out) {
+  const std::vector<motion_row> rows = measure_motion(cameras, job.up);
+  const double limit = pan_limit(job.rule);
+  const std::string file = motion_report_file(job.name);
+  if (!write_file_atomically(file, motion_csv_text(cameras, rows, limit))) {
+    return cannot_write_file(file);
+  }
+  out.out << motion_summary_text(summarize_motion(rows, limit), file, job.rule);
+  return std::nullopt;
+}
