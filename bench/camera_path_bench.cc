@@ -4,18 +4,26 @@
 // the look points of --ahead. On 100 and on 32767 points: the default path,
 // the path through the points (--through) and the keyed one (--keys, with and
 // without --through), the keyed paths also on 32767 points that bunch into
-// hairpins; and the interpolation's solve alone on 32767 points.
-// The whole-run ratios are in camera_bench.sh.
+// hairpins; and the interpolation's solve alone on 32767 points. Then the
+// camera options against the plain
+// sampling across degrees from 3 to 32766, on points scattered at random (where
+// a high degree makes the curve wind tightly): each row of bm_degree is one
+// degree, point count and position count, sampled plainly, evenly, eased, with
+// look points ahead and with a target path. The whole-run ratios are in
+// camera_bench.sh.
 
 #include "input/point_file.h"
 #include "spline/camera_path.h"
 #include "spline/interpolation.h"
 
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,8 +125,72 @@ void bm_solve_32767(benchmark::State& state) {
   }
 }
 
+// `count` points scattered over a cube 20 wide by a linear congruential
+// generator, the same on every machine.
+std::vector<point> scattered(int count, unsigned long long seed) {
+  std::vector<point> points;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0 * 20.0 - 10.0;
+  };
+  for (int i = 0; i < count; ++i) {
+    const double x = next();
+    const double y = next();
+    points.push_back({x, y, next()});
+  }
+  return points;
+}
+
+enum class sampling_kind { plain, even, ease, ahead, target };
+
+// One row: degree, control points, positions, sampling_kind.
+void bm_degree(benchmark::State& state) {
+  const int degree = static_cast<int>(state.range(0));
+  const std::vector<point> control = scattered(static_cast<int>(state.range(1)), 1);
+  const int count = static_cast<int>(state.range(2));
+  const auto kind = static_cast<sampling_kind>(state.range(3));
+  const std::vector<point> aim = scattered(20, 2);
+  path_request request{degree, count, {}, false};
+  if (kind == sampling_kind::even) request.sampling.even = true;
+  if (kind == sampling_kind::ease) request.sampling = {.even = true, .ease_frames = count / 4};
+  if (kind == sampling_kind::ahead) {
+    request.measure = true;
+    request.ahead = 5.0;
+  }
+  for (auto _ : state) {
+    camera_path path = make_camera_path(control, false, request);
+    benchmark::DoNotOptimize(path.position.data());
+    if (kind == sampling_kind::target) {
+      camera_path target =
+          make_camera_path(aim, false, {std::min(degree, 19), count, request.sampling, false});
+      benchmark::DoNotOptimize(target.position.data());
+    }
+  }
+  static constexpr const char* names[] = {"plain", "even", "ease", "ahead", "target"};
+  state.SetLabel(names[state.range(3)]);
+}
+
+// Degrees, point counts and position counts: the light rows, timed over as
+// many rounds as the library picks, and the heavy ones (seconds a row), once.
+void rows_of(benchmark::internal::Benchmark* b, std::initializer_list<std::array<int, 3>> rows) {
+  for (const auto& row : rows) {
+    for (int kind = 0; kind < 5; ++kind) b->Args({row[0], row[1], row[2], kind});
+  }
+}
+
+void light_rows(benchmark::internal::Benchmark* b) {
+  rows_of(
+      b, {{3, 200, 32767}, {40, 200, 32767}, {68, 200, 20000}, {90, 200, 10000}, {150, 200, 2000}});
+}
+
+void heavy_rows(benchmark::internal::Benchmark* b) {
+  rows_of(b, {{1000, 1200, 400}, {32766, 32767, 3}});
+}
+
 }  // namespace
 
+BENCHMARK(bm_degree)->Apply(light_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_degree)->Apply(heavy_rows)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(bm_default)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_even)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_ease)->Unit(benchmark::kMillisecond);

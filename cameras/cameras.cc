@@ -208,8 +208,7 @@ status looking_cameras(const run_path& path, int frames, const look_rule& rule,
   }
   if (!rule.fixed_look_at && rule.ahead > 0.0) {
     return cameras_looking_at(
-        camera, count, rule.point_file,
-        [&](std::size_t i) { return point_along(camera, camera.distance[i] + rule.ahead); }, true,
+        camera, count, rule.point_file, [&](std::size_t i) { return camera.ahead[i]; }, true,
         cameras);
   }
   return default_cameras(camera, count, rule, cameras);
@@ -241,7 +240,7 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
   const point up = orientation.up.value_or(pov_ray_up);
   if (!orientation.level || (rule.fixed_look_at && !rule.fixed_look_at_point)) {
     if (orientation.up || orientation.level) {
-      for (frame_camera& camera : cameras) camera.sky = up;
+      for (frame_camera& camera : cameras) camera.sky = without_rounding_dust(up);
     }
     return std::nullopt;
   }
@@ -256,7 +255,8 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
   if (orientation.bank_degrees > 0.0) {
     bank_up_vectors(views, turns_of(path, cameras.size(), up), orientation.bank_degrees, ups);
   }
-  for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i].sky = ups[i].sky;
+  for (std::size_t i = 0; i < cameras.size(); ++i)
+    cameras[i].sky = without_rounding_dust(ups[i].sky);
   return std::nullopt;
 }
 

@@ -282,7 +282,7 @@ TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
 
 TEST(RunCameras, LookAheadOnAStraightPathIsExactlyTheDistanceAway) {
   run_path path;
-  path.camera = make_camera_path(line, false, {3, 50, {}, true});
+  path.camera = make_camera_path(line, false, {3, 50, {}, true, false, 2.5});
   std::vector<frame_camera> cameras;
   ASSERT_FALSE(cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"}, cameras));
   ASSERT_EQ(cameras.size(), 50u);
@@ -318,8 +318,10 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   // A look point a whole lap ahead on a closed path is the camera itself.
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
   run_path loop;
-  loop.camera = make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true});
-  const double lap = total_length(loop.camera.curve);
+  const double lap =
+      total_length(make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true}).curve);
+  loop.camera =
+      make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true, false, lap});
   refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"}, cameras);
   ASSERT_TRUE(refused);
   EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 1.\n\n");

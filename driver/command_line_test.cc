@@ -359,6 +359,8 @@ TEST(CommandLine, OrientationOptionsTakeAUnitUpVectorAndABankBelowAQuarterTurn) 
       {{"p", "s", "--up=0, 0,-2.5"}, point{0, 0, -1}, false, 0.0},
       {{"p", "s", "--up=1e300,1e300,0"}, point{r, r, 0}, false, 0.0},
       {{"p", "s", "--up=1e-300,0,-1e-300"}, point{r, 0, -r}, false, 0.0},
+      {{"p", "s", "--up=1e-320,0,0"}, point{1, 0, 0}, false, 0.0},
+      {{"p", "s", "--up=5e-324,0,-5e-324"}, point{r, 0, -r}, false, 0.0},
       {{"p", "s", "--level", "-l0,1.5,0"}, std::nullopt, true, 0.0},
       {{"p", "s", "--bank=30", "--up=0,0,1"}, point{0, 0, 1}, true, 30.0},
       {{"p", "s", "--bank=89.5", "--level"}, std::nullopt, true, 89.5},

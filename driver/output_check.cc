@@ -52,42 +52,78 @@ status for_each_mode_output(const run_settings& s, const frame_plan& plan, Visit
   return std::nullopt;
 }
 
+// The inputs of the run that exist: point file, template, example batch file
+// (with -b) and target path file. Only these can be lost; a missing one is
+// reported by its reader.
+std::vector<file_location> existing_inputs(const run_settings& s) {
+  std::vector<std::string> names{s.point_file, s.template_file};
+  if (s.batch) names.push_back(s.example_batch_file);
+  if (!s.camera.target_file.empty()) names.push_back(s.camera.target_file);
+  std::vector<file_location> inputs;
+  for (const std::string& name : names) {
+    file_location where = locate_file(name);
+    if (where.exists) inputs.push_back(where);
+  }
+  return inputs;
+}
+
+bool is_among(const std::vector<file_location>& files, const file_location& where) {
+  return std::any_of(files.begin(), files.end(),
+                     [&where](const file_location& file) { return same_file(file, where); });
+}
+
+// The outputs written besides the mode's: the batch file (with -b) and the
+// motion report (when asked for).
+struct side_outputs {
+  std::optional<file_location> batch;
+  std::optional<file_location> report;
+};
+
+side_outputs locate_side_outputs(const run_settings& s) {
+  side_outputs side;
+  if (s.batch) side.batch = locate_file(s.batch_file);
+  if (!s.report.name.empty()) side.report = locate_file(motion_report_file(s.report.name));
+  return side;
+}
+
+failure same_name(const file_location& where) {
+  return {message_kind::same_output_name, where.name};
+}
+
+bool is_same(const std::optional<file_location>& file, const file_location& where) {
+  return file && same_file(*file, where);
+}
+
+// One output of the mode: not an input, nor the batch file, nor the report.
+status check_mode_output(const std::string& name, const std::vector<file_location>& inputs,
+                         const side_outputs& side) {
+  file_location where = locate_file(name);
+  if (is_among(inputs, where)) return would_overwrite(name);
+  if (is_same(side.batch, where)) return same_name(*side.batch);
+  if (is_same(side.report, where)) return same_name(*side.report);
+  return std::nullopt;
+}
+
+// The batch file and the report: neither an input, nor the other.
+status check_side_outputs(const run_settings& s, const std::vector<file_location>& inputs,
+                          const side_outputs& side) {
+  if (side.batch && is_among(inputs, *side.batch)) return would_overwrite(s.batch_file);
+  if (side.report && is_among(inputs, *side.report)) return would_overwrite(side.report->name);
+  if (side.report && side.batch && same_file(*side.report, *side.batch)) {
+    return same_name(*side.report);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 status check_outputs(const run_settings& s, const frame_plan& plan) {
   if (status unsafe = check_batch_names(s, plan)) return unsafe;
   if (status unsafe = check_animation_name(s)) return unsafe;
-  // Only inputs that exist can be lost; a missing one is reported by its reader.
-  std::vector<file_location> inputs;
-  std::vector<std::string> input_names{s.point_file, s.template_file};
-  if (s.batch) input_names.push_back(s.example_batch_file);
-  if (!s.camera.target_file.empty()) input_names.push_back(s.camera.target_file);
-  for (const std::string& name : input_names) {
-    file_location where = locate_file(name);
-    if (where.exists) inputs.push_back(where);
-  }
-  auto is_input = [&inputs](const file_location& where) {
-    return std::any_of(inputs.begin(), inputs.end(),
-                       [&where](const file_location& input) { return same_file(input, where); });
-  };
-
-  std::optional<file_location> batch;
-  if (s.batch) batch = locate_file(s.batch_file);
-  std::optional<file_location> report;
-  if (!s.report.name.empty()) report = locate_file(motion_report_file(s.report.name));
-  auto same_name = [](const file_location& where) {
-    return failure{message_kind::same_output_name, where.name};
-  };
-  status clash = for_each_mode_output(s, plan, [&](const std::string& name) {
-    file_location where = locate_file(name);
-    if (is_input(where)) return status(would_overwrite(name));
-    if (batch && same_file(*batch, where)) return status(same_name(*batch));
-    if (report && same_file(*report, where)) return status(same_name(*report));
-    return status();
-  });
+  const std::vector<file_location> inputs = existing_inputs(s);
+  const side_outputs side = locate_side_outputs(s);
+  status clash = for_each_mode_output(
+      s, plan, [&](const std::string& name) { return check_mode_output(name, inputs, side); });
   if (clash) return clash;
-  if (batch && is_input(*batch)) return would_overwrite(s.batch_file);
-  if (report && is_input(*report)) return would_overwrite(report->name);
-  if (report && batch && same_file(*report, *batch)) return same_name(*report);
-  return std::nullopt;
+  return check_side_outputs(s, inputs, side);
 }

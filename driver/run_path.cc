@@ -109,10 +109,6 @@ status read_target_points(const std::string& file, bool keys, control_point_list
   return std::nullopt;
 }
 
-bool all_finite(const std::vector<point>& points) {
-  return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
-}
-
 }  // namespace
 
 status make_run_path(const run_settings& s, const control_point_list& control,
@@ -132,18 +128,13 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0;
   request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
+  request.ahead = c.ahead;
   path_authoring authoring;
   authoring.through = c.through;
   for (const point_key& k : control.keys) authoring.keys.push_back({k.point, k.frame});
-  if (c.through || c.keys) {
-    path.camera = make_authored_path(control.points, control.closed, request, authoring);
-    if (path.camera.position.empty()) {
-      return failure{message_kind::through_unreachable, s.point_file};
-    }
-  } else {
-    path.camera = make_camera_path(control.points, control.closed, request, progress);
-  }
-  if (!all_finite(path.camera.position)) return number_out_of_range(s.point_file);
+  path.camera = make_authored_path(control.points, control.closed, request, authoring, progress);
+  if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
+  if (path.camera.position.empty()) return failure{message_kind::through_unreachable, s.point_file};
   if (c.target_file.empty()) return std::nullopt;
 
   control_point_list target;
@@ -163,10 +154,11 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   }
   // The target keeps step with the camera: at the same fraction of its way.
   path_authoring target_authoring{c.through, {}, path.camera.travel};
-  path.target = make_authored_path(target.points, target.closed, target_request, target_authoring);
+  path.target =
+      make_authored_path(target.points, target.closed, target_request, target_authoring, progress);
+  if (!path_in_range(*path.target)) return number_out_of_range(c.target_file);
   if (path.target->position.empty()) {
     return failure{message_kind::through_unreachable, c.target_file};
   }
-  if (!all_finite(path.target->position)) return number_out_of_range(c.target_file);
   return std::nullopt;
 }

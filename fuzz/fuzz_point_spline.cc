@@ -1,16 +1,21 @@
 // Fuzzes the point file reader and the spline: the first byte gives the
-// degree, the second the frame count, the rest is the point file's text.
+// degree, the second the frame count, the rest is the point file's text. The
+// path evenly spaced by arc length, with look points ahead (round a loop when
+// the path closes), must end for every input, in range or refused.
 
 #include "fuzz/fuzz_support.h"
 
 #include "input/point_file.h"
 #include "spline/bspline.h"
 #include "spline/bspline_literal.h"
+#include "spline/camera_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +82,45 @@ void check_spline(const std::vector<point>& control, int degree, int num_positio
         "the fast evaluation equals the literal recursion bit for bit");
 }
 
+// Slack on the chord between two positions against the arc length between
+// them: the positions' own accuracy (1e-9 of the length) on either end, and
+// the rounding of their coordinates (a few units in the last place of the
+// largest, which on a path far shorter than its coordinates is the larger;
+// among subnormal numbers a few of the smallest steps a double takes).
+constexpr double chord_slack = 4e-9;
+constexpr double coordinate_slack = 8.0 * std::numeric_limits<double>::epsilon();
+constexpr double subnormal_slack = 8.0 * std::numeric_limits<double>::denorm_min();
+
+void check_even_path(const control_point_list& read, int degree, int num_positions) {
+  const bool loop = read.closed && static_cast<int>(read.points.size()) - 2 > degree;
+  const camera_path path =
+      make_camera_path(read.points, read.closed,
+                       {degree, num_positions, {.even = true, .loop = loop}, true, false, 1.0});
+  if (!path_in_range(path)) return;  // refused as out of range
+  check(path.position.size() == static_cast<std::size_t>(num_positions), "one position per frame");
+  check(path.ahead.size() == path.position.size(), "one look point per position");
+  const double whole = total_length(path.curve);
+  check(whole >= 0.0, "the length is a number");
+  if (!(whole > 0.0) || num_positions < 2) return;
+  if (!loop) {
+    check(
+        path.position.front() == read.points.front() && path.position.back() == read.points.back(),
+        "an evenly spaced open path starts and ends at its end control points");
+  }
+  for (std::size_t i = 0; i + 1 < path.position.size(); ++i) {
+    const double step = path.distance[i + 1] - path.distance[i];
+    check(step >= 0.0, "the distances ascend");
+    const point& a = path.position[i];
+    const point& b = path.position[i + 1];
+    // hypot: the squares of coordinates the reader takes may overflow.
+    const double chord = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+    const double largest = std::max(
+        {std::abs(a.x), std::abs(a.y), std::abs(a.z), std::abs(b.x), std::abs(b.y), std::abs(b.z)});
+    check(chord <= step + chord_slack * whole + coordinate_slack * largest + subnormal_slack,
+          "no chord is longer than the arc between its ends");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,5 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (count <= degree) return 0;  // refused by the driver before the spline
   check_spline(read->points, degree, frames + (read->closed ? 1 : 0));
+  check_even_path(*read, degree, frames + (read->closed ? 1 : 0));
   return 0;
 }

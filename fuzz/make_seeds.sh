@@ -67,6 +67,12 @@ h=fuzz_point_spline
 { byte 2; byte 5; printf '0x10 inf nan\n1 2 3\n4 5 6\n'; } | seed $h no-hex-inf-nan
 { byte 0; byte 3; printf '1 1 1\n'; } | seed $h closed-single
 { byte 3; byte 20; printf '1.7e308 -1.7e308 0\n-1.7e308 1.7e308 0\n1.7e308 1.7e308 1\n1.7e308 -1.7e308 0\n'; } | seed $h huge-closed
+# Found by the fuzzer: a turn 1e155 times smaller than the path (its span's
+# speed squared into subnormal numbers and was halved without end), a path far
+# shorter than its coordinates, and steps of the smallest subnormal number.
+{ byte 2; byte 3; printf '0 0 0\n-1.7 0 0\n1.4 0 0\n-3.7e155 -1.7e16 0\n'; } | seed $h regression-detail-far-below-scale
+{ byte 3; byte 20; printf '1.7e308 0 0\n1.7e308 0 0\n1.7e308 1.7 0\n1.7e308 1.7 0\n'; } | seed $h regression-short-path-at-huge-coordinates
+{ byte 2; byte 61; printf '0 0 0\n4.9e-324 0 0\n9.9e-324 0 0\n0 0 0\n'; } | seed $h regression-subnormal-steps
 
 # --- frame writer: frame byte (frames - 1, modulo 160), flags, [-l line], [raw positions], template
 h=fuzz_frame_writer

@@ -18,7 +18,21 @@ constexpr double opposite_tolerance = 1e-12;
 
 double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
 
-point unit(const point& v) { return (1.0 / length(v)) * v; }
+double largest_coordinate(const point& v) {
+  return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+
+// `v` divided by `by`.
+point divided(const point& v, double by) { return {v.x / by, v.y / by, v.z / by}; }
+
+// `v` divided by its largest coordinate (nonzero for a nonzero `v`), so
+// that the squares in its length neither overflow nor underflow.
+point scaled_down(const point& v) { return divided(v, largest_coordinate(v)); }
+
+point unit(const point& v) {
+  const point scaled = scaled_down(v);
+  return (1.0 / length(scaled)) * scaled;
+}
 
 // `v` without its component along the unit vector `axis`.
 point perpendicular_part(const point& v, const point& axis) { return v - dot(v, axis) * axis; }
@@ -66,9 +80,10 @@ constexpr double level_offset_tolerance = 1e-6;
 }  // namespace
 
 double degrees_from_vertical(const point& view, const point& up) {
-  const double along = std::abs(dot(view, up));
-  const double across = length(cross(view, up));
-  if (along == 0.0 && across == 0.0) return 0.0;
+  if (view == point{}) return 0.0;
+  const point scaled = scaled_down(view);
+  const double along = std::abs(dot(scaled, up));
+  const double across = length(cross(scaled, up));
   return std::atan2(across, along) * (180.0 / std::numbers::pi);
 }
 
@@ -111,75 +126,134 @@ double unwrapped_offset(const view_frames& v, std::size_t i, double sign, const 
   return before + std::remainder(angle - before, 2.0 * std::numbers::pi);
 }
 
-// The frames first to last (all within the level zone) between the level
-// frames first - 1 (`entry`, when there is one) and last + 1 (`exit`): each
-// picture-up vector carried over from the entry (or back from the exit) and
-// turned back towards the level up vector of the side it is nearer by the
-// level weight, so that it meets the level frames on both sides without a
-// jump. `exit_sign` is set to the level sign the exit continues with.
-void fill_zone(const view_frames& v, std::size_t first, std::size_t last, bool entry, bool exit,
-               std::vector<frame_up>& ups, double& exit_sign) {
-  const std::size_t count = last - first + 1;
-  // carried[k] belongs to frame first - 1 + k, k from 0 to count + 1.
-  std::vector<point> carried(count + 2);
-  if (entry) {
-    carried[0] = ups[first - 1].picture_up;
-    for (std::size_t k = 1; k <= count + (exit ? 1 : 0); ++k) {
-      carried[k] = carry_over(carried[k - 1], v.d[first + k - 2], v.d[first + k - 1]);
-    }
-  } else {
-    carried[count + 1] = v.level[last + 1];
-    for (std::size_t k = count + 1; k-- > 1;) {
-      carried[k] = carry_over(carried[k + 1], v.d[first + k], v.d[first + k - 1]);
-    }
-  }
-  exit_sign = 1.0;
-  if (exit && entry) exit_sign = dot(carried[count + 1], v.level[last + 1]) >= 0.0 ? 1.0 : -1.0;
+// The level sign of a picture-up vector: +1 where it leans the way of the
+// frame's level up vector, -1 where it leans against it.
+double level_sign(const point& picture_up, const point& level) {
+  return dot(picture_up, level) >= 0.0 ? 1.0 : -1.0;
+}
 
-  // The offsets from the entry's level up vector, unwrapped forward, and from
-  // the exit's, unwrapped backward.
-  std::vector<double> from_entry(count + 2, 0.0), from_exit(count + 2, 0.0);
-  if (entry) {
-    const double sign = dot(ups[first - 1].picture_up, v.level[first - 1]) >= 0.0 ? 1.0 : -1.0;
-    for (std::size_t k = 1; k <= count; ++k) {
-      from_entry[k] = unwrapped_offset(v, first + k - 1, sign, carried[k], from_entry[k - 1]);
-    }
+// A run of frames first to last, all within the level zone, and whether a
+// level frame comes before it (the entry, first - 1) and after it (the exit,
+// last + 1).
+struct zone_run {
+  std::size_t first;
+  std::size_t last;
+  bool entry;
+  bool exit;
+};
+
+std::size_t frame_count(const zone_run& z) { return z.last - z.first + 1; }
+
+// The picture-up vectors carried over from the entry's: carried[k] belongs to
+// frame first - 1 + k, k from 0 to count, and to count + 1 (the exit) when
+// there is an exit.
+std::vector<point> carried_forward(const view_frames& v, const zone_run& z, const point& start) {
+  const std::size_t count = frame_count(z);
+  std::vector<point> carried(count + 2);
+  carried[0] = start;
+  for (std::size_t k = 1; k <= count + (z.exit ? 1 : 0); ++k) {
+    carried[k] = carry_over(carried[k - 1], v.d[z.first + k - 2], v.d[z.first + k - 1]);
   }
-  if (exit) {
-    from_exit[count + 1] =
-        signed_angle(exit_sign * v.level[last + 1], carried[count + 1], v.d[last + 1]);
-    for (std::size_t k = count + 1; k-- > 1;) {
-      from_exit[k] = unwrapped_offset(v, first + k - 1, exit_sign, carried[k], from_exit[k + 1]);
-    }
+  return carried;
+}
+
+// The exit's level up vector carried back: carried[k] belongs to frame
+// first - 1 + k, k from 1 to count + 1 (the exit).
+std::vector<point> carried_backward(const view_frames& v, const zone_run& z) {
+  const std::size_t count = frame_count(z);
+  std::vector<point> carried(count + 2);
+  carried[count + 1] = v.level[z.last + 1];
+  for (std::size_t k = count + 1; k-- > 1;) {
+    carried[k] = carry_over(carried[k + 1], v.d[z.first + k], v.d[z.first + k - 1]);
   }
-  // The deepest frame: before it the entry's level is aimed for, after it the
-  // exit's. Where the two differ there, the blend is narrowed so that the
-  // weight is 0 at that frame and the switch makes no jump.
+  return carried;
+}
+
+// The offsets, indexed as the carried vectors, of the carried-over up vector
+// from the entry's level up vector, unwrapped forward (`from_entry`), and from
+// the exit's, unwrapped backward (`from_exit`); zero on a side that is not
+// there.
+struct zone_offsets {
+  std::vector<double> from_entry;
+  std::vector<double> from_exit;
+};
+
+std::vector<double> offsets_from_entry(const view_frames& v, const zone_run& z,
+                                       const std::vector<frame_up>& ups,
+                                       const std::vector<point>& carried) {
+  const std::size_t count = frame_count(z);
+  std::vector<double> from_entry(count + 2, 0.0);
+  if (!z.entry) return from_entry;
+  const double sign = level_sign(ups[z.first - 1].picture_up, v.level[z.first - 1]);
+  for (std::size_t k = 1; k <= count; ++k) {
+    from_entry[k] = unwrapped_offset(v, z.first + k - 1, sign, carried[k], from_entry[k - 1]);
+  }
+  return from_entry;
+}
+
+std::vector<double> offsets_from_exit(const view_frames& v, const zone_run& z, double exit_sign,
+                                      const std::vector<point>& carried) {
+  const std::size_t count = frame_count(z);
+  std::vector<double> from_exit(count + 2, 0.0);
+  if (!z.exit) return from_exit;
+  from_exit[count + 1] =
+      signed_angle(exit_sign * v.level[z.last + 1], carried[count + 1], v.d[z.last + 1]);
+  for (std::size_t k = count + 1; k-- > 1;) {
+    from_exit[k] = unwrapped_offset(v, z.first + k - 1, exit_sign, carried[k], from_exit[k + 1]);
+  }
+  return from_exit;
+}
+
+// The deepest frame of the run, as k from 1 to count: the first of those
+// nearest the up axis.
+std::size_t deepest_frame(const view_frames& v, const zone_run& z) {
   std::size_t deepest = 1;
-  for (std::size_t k = 1; k <= count; ++k) {
-    if (v.degrees[first + k - 1] < v.degrees[first + deepest - 1]) deepest = k;
+  for (std::size_t k = 1; k <= frame_count(z); ++k) {
+    if (v.degrees[z.first + k - 1] < v.degrees[z.first + deepest - 1]) deepest = k;
   }
-  const bool both = entry && exit;
-  const bool differ =
-      both && std::abs(from_entry[deepest] - from_exit[deepest]) > level_offset_tolerance;
-  const double low = differ ? std::max(transport_zone_degrees, v.degrees[first + deepest - 1])
-                            : transport_zone_degrees;
+  return deepest;
+}
+
+// Where the blend towards level starts, in degrees from the up axis. Before
+// the deepest frame the entry's level is aimed for, after it the exit's;
+// where the two differ there, the blend is narrowed so that the weight is 0
+// at that frame and the switch makes no jump.
+double blend_start(const view_frames& v, const zone_run& z, std::size_t deepest,
+                   const zone_offsets& offsets) {
+  const bool both = z.entry && z.exit;
+  const bool differ = both && std::abs(offsets.from_entry[deepest] - offsets.from_exit[deepest]) >
+                                  level_offset_tolerance;
+  return differ ? std::max(transport_zone_degrees, v.degrees[z.first + deepest - 1])
+                : transport_zone_degrees;
+}
+
+// The frames of the run (between the level frames of its entry, when there is
+// one, and its exit): each picture-up vector carried over from the entry (or
+// back from the exit) and turned back towards the level up vector of the side
+// it is nearer by the level weight, so that it meets the level frames on both
+// sides without a jump. Returns the level sign the exit continues with.
+double fill_zone(const view_frames& v, const zone_run& z, std::vector<frame_up>& ups) {
+  const std::size_t count = frame_count(z);
+  const std::vector<point> carried =
+      z.entry ? carried_forward(v, z, ups[z.first - 1].picture_up) : carried_backward(v, z);
+  const double exit_sign =
+      z.exit && z.entry ? level_sign(carried[count + 1], v.level[z.last + 1]) : 1.0;
+  const zone_offsets offsets{offsets_from_entry(v, z, ups, carried),
+                             offsets_from_exit(v, z, exit_sign, carried)};
+  const std::size_t deepest = deepest_frame(v, z);
+  const double low = blend_start(v, z, deepest, offsets);
   for (std::size_t k = 1; k <= count; ++k) {
-    const std::size_t i = first + k - 1;
-    const bool entry_side = entry && (!exit || k <= deepest);
-    const double offset = entry_side ? from_entry[k] : from_exit[k];
+    const std::size_t i = z.first + k - 1;
+    const bool entry_side = z.entry && (!z.exit || k <= deepest);
+    const double offset = entry_side ? offsets.from_entry[k] : offsets.from_exit[k];
     const double weight = blend_weight(v.degrees[i], low);
     const point turned = rotate_about(carried[k], v.d[i], -weight * offset);
     ups[i] = {turned, turned};
   }
+  return exit_sign;
 }
 
-}  // namespace
-
-std::vector<frame_up> level_up_vectors(std::span<const point> views, const point& up) {
-  const std::size_t n = views.size();
-  std::vector<frame_up> ups(n);
-  if (n == 0) return ups;
+view_frames describe_views(std::span<const point> views, const point& up) {
   view_frames v;
   for (const point& view : views) {
     const point d = unit(view);
@@ -188,51 +262,79 @@ std::vector<frame_up> level_up_vectors(std::span<const point> views, const point
     const point across = perpendicular_part(up, d);
     v.level.push_back(length(across) > vertical_sine ? unit(across) : point{});
   }
+  return v;
+}
 
-  std::size_t first_clear = 0;
-  while (first_clear < n && in_zone(v, first_clear)) ++first_clear;
-  if (first_clear == n) {
-    // Never clear of the zone: carried on from the first frame's level up
-    // vector (any perpendicular when it has none), turned towards level by
-    // the weight.
-    std::size_t anchor = 0;
-    while (anchor < n && v.level[anchor] == point{}) ++anchor;
-    const point start = anchor < n ? v.level[anchor] : any_perpendicular(v.d[0]);
-    const std::size_t a = anchor < n ? anchor : 0;
-    ups[a] = {start, start};
-    for (std::size_t i = a; i-- > 0;) {
-      const point carried = carry_over(ups[i + 1].picture_up, v.d[i + 1], v.d[i]);
-      ups[i] = {carried, carried};
-    }
-    if (a + 1 < n) {
-      double unused = 0.0;
-      fill_zone(v, a + 1, n - 1, true, false, ups, unused);
-    }
-    return ups;
+// The first frame from `from` on clear of the level zone, or the frame count
+// when there is none.
+std::size_t first_clear_frame(const view_frames& v, std::size_t from) {
+  std::size_t i = from;
+  while (i < v.d.size() && in_zone(v, i)) ++i;
+  return i;
+}
+
+// The first frame with a level up vector, or the frame count when there is
+// none.
+std::size_t first_level_frame(const view_frames& v) {
+  std::size_t i = 0;
+  while (i < v.d.size() && v.level[i] == point{}) ++i;
+  return i;
+}
+
+// Views never clear of the zone: carried on from the first frame's level up
+// vector (any perpendicular when it has none), turned towards level by the
+// weight.
+void fill_never_clear(const view_frames& v, std::vector<frame_up>& ups) {
+  const std::size_t n = ups.size();
+  const std::size_t anchor = first_level_frame(v);
+  const point start = anchor < n ? v.level[anchor] : any_perpendicular(v.d[0]);
+  const std::size_t a = anchor < n ? anchor : 0;
+  ups[a] = {start, start};
+  for (std::size_t i = a; i-- > 0;) {
+    const point carried = carry_over(ups[i + 1].picture_up, v.d[i + 1], v.d[i]);
+    ups[i] = {carried, carried};
   }
+  if (a + 1 < n) fill_zone(v, {a + 1, n - 1, true, false}, ups);
+}
 
+// Views clear of the zone at `first_clear`: that frame level with `up`, the
+// frames before it carried back from it, and after it each level frame with
+// the sign that continues the frame before's, each run within the zone
+// filled between its level neighbours.
+void fill_from_clear(const view_frames& v, const point& up, std::size_t first_clear,
+                     std::vector<frame_up>& ups) {
+  const std::size_t n = ups.size();
   double sign = 1.0;
   ups[first_clear] = {up, v.level[first_clear]};
-  if (first_clear > 0) {
-    double unused = 0.0;
-    fill_zone(v, 0, first_clear - 1, false, true, ups, unused);
-  }
+  if (first_clear > 0) fill_zone(v, {0, first_clear - 1, false, true}, ups);
   std::size_t i = first_clear + 1;
   while (i < n) {
     if (!in_zone(v, i)) {
-      // The level sign that continues the frame before's.
       const point before = carry_over(ups[i - 1].picture_up, v.d[i - 1], v.d[i]);
-      sign = dot(before, v.level[i]) >= 0.0 ? 1.0 : -1.0;
+      sign = level_sign(before, v.level[i]);
       ups[i] = {sign * up, sign * v.level[i]};
       ++i;
       continue;
     }
-    std::size_t last = i;
-    while (last + 1 < n && in_zone(v, last + 1)) ++last;
+    const std::size_t last = first_clear_frame(v, i) - 1;
     const bool exit = last + 1 < n;
-    fill_zone(v, i, last, true, exit, ups, sign);
+    sign = fill_zone(v, {i, last, true, exit}, ups);
     if (exit) ups[last + 1] = {sign * up, sign * v.level[last + 1]};
     i = last + 2;
+  }
+}
+
+}  // namespace
+
+std::vector<frame_up> level_up_vectors(std::span<const point> views, const point& up) {
+  std::vector<frame_up> ups(views.size());
+  if (views.empty()) return ups;
+  const view_frames v = describe_views(views, up);
+  const std::size_t first_clear = first_clear_frame(v, 0);
+  if (first_clear == views.size()) {
+    fill_never_clear(v, ups);
+  } else {
+    fill_from_clear(v, up, first_clear, ups);
   }
   return ups;
 }
@@ -240,9 +342,15 @@ std::vector<frame_up> level_up_vectors(std::span<const point> views, const point
 double turn_sharpness(const point& velocity, const point& acceleration, const point& up) {
   const double weight = level_weight(degrees_from_vertical(velocity, up));
   if (weight == 0.0) return 0.0;
-  const double horizontal = length(perpendicular_part(velocity, up));
+  // Both derivatives divided by the velocity's largest coordinate s, which
+  // multiplies the curvature by s, so that neither the cross product nor the
+  // cube of the speed overflows or underflows on a path of any size.
+  const double s = largest_coordinate(velocity);
+  const point v = divided(velocity, s);
+  const point a = divided(acceleration, s);
+  const double horizontal = length(perpendicular_part(v, up));
   // up . (h(v) x h(a)) = up . (v x a) for the horizontal parts h.
-  return weight * dot(up, cross(velocity, acceleration)) / (horizontal * horizontal * horizontal);
+  return weight * dot(up, cross(v, a)) / (horizontal * horizontal * horizontal) / s;
 }
 
 void bank_up_vectors(std::span<const point> views, std::span<const double> turns,
@@ -259,6 +367,12 @@ void bank_up_vectors(std::span<const point> views, std::span<const double> turns
     const point leaning = rotate_about(ups[i].picture_up, unit(views[i]), roll);
     ups[i] = {leaning, leaning};
   }
+}
+
+point without_rounding_dust(const point& sky) {
+  const double least = sky_rounding_tolerance * length(sky);
+  auto clean = [least](double c) { return std::abs(c) < least || c == 0.0 ? 0.0 : c; };
+  return {clean(sky.x), clean(sky.y), clean(sky.z)};
 }
 
 std::optional<std::size_t> first_near_vertical(std::span<const point> views, const point& up) {

@@ -84,6 +84,17 @@ double turn_sharpness(const point& velocity, const point& acceleration, const po
 void bank_up_vectors(std::span<const point> views, std::span<const double> turns,
                      double max_degrees, std::vector<frame_up>& ups);
 
+// A sky component smaller than this fraction of the sky's length is written
+// as 0: where the exact component is 0 the rotations that compute the sky
+// leave a few units of 1e-16 per frame carried over, and a component this
+// small turns the picture by well under a pixel (1e-4 radians even 10000
+// pixels across).
+inline constexpr double sky_rounding_tolerance = 1e-9;
+
+// `sky` with every component below sky_rounding_tolerance times its length,
+// and every negative zero, made 0.
+point without_rounding_dust(const point& sky);
+
 // The first frame (from 0) whose view is closer than near_vertical_degrees to
 // the line of `up`, or nothing.
 std::optional<std::size_t> first_near_vertical(std::span<const point> views, const point& up);

@@ -137,6 +137,26 @@ TEST(LevelUpVectors, ClimbStraightUpAndOverStaysLevelAndNeverSpins) {
   }
 }
 
+TEST(LevelUpVectors, TheLengthOfTheViewsDoesNotMatter) {
+  // Views whose squared length overflows or underflows a double (a path with
+  // coordinates near 1e200) orient their pictures as the same views of
+  // ordinary length do.
+  const std::vector<point> views = views_along(climb_and_turn, 90);
+  const std::vector<frame_up> ups = level_up_vectors(views, y_up);
+  for (double scale : {1e200, 1e-200}) {
+    SCOPED_TRACE("scale " + std::to_string(std::log10(scale)));
+    std::vector<point> scaled;
+    for (const point& v : views) scaled.push_back(scale * v);
+    const std::vector<frame_up> scaled_ups = level_up_vectors(scaled, y_up);
+    ASSERT_EQ(scaled_ups.size(), ups.size());
+    for (std::size_t i = 0; i < ups.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i + 1));
+      EXPECT_LT(length(scaled_ups[i].sky - ups[i].sky), level_tolerance);
+      EXPECT_LT(length(scaled_ups[i].picture_up - ups[i].picture_up), level_tolerance);
+    }
+  }
+}
+
 TEST(LevelUpVectors, ComesBackToLevelGraduallyAfterTheVertical) {
   const std::vector<point> views = views_along(climb_and_turn, 2000);
   const std::vector<frame_up> ups = level_up_vectors(views, y_up);
@@ -341,6 +361,13 @@ TEST(TurnSharpness, IsTheCurvatureSeenFromAboveAndNothingOnAClimb) {
   for (const turn_case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NEAR(turn_sharpness(c.velocity, c.acceleration, y_up), c.expected, 1e-15);
+    // The same path k times as large (its derivatives k times as large) turns
+    // 1/k times as sharply, also where the cube of its speed would overflow a
+    // double or underflow it.
+    for (double k : {1e-110, 1e110, 1e150}) {
+      SCOPED_TRACE("scaled by " + std::to_string(std::log10(k)));
+      EXPECT_NEAR(k * turn_sharpness(k * c.velocity, k * c.acceleration, y_up), c.expected, 1e-15);
+    }
   }
 }
 
@@ -355,3 +382,24 @@ TEST(FirstNearVertical, NamesTheFirstViewWithinOneDegree) {
 }
 
 }  // namespace
+
+TEST(WithoutRoundingDust, ZeroesOnlyWhatIsLostInRounding) {
+  struct dust_case {
+    std::string name;
+    point sky, expected;
+  };
+  const std::vector<dust_case> cases{
+      {"rounding beside a unit sky", {-1.0, 3.5e-15, 0.0}, {-1.0, 0.0, 0.0}},
+      {"negative zeros", {-0.0, -1.0, -0.0}, {0.0, -1.0, 0.0}},
+      {"a small real component stays", {0.6, 1e-8, -0.8}, {0.6, 1e-8, -0.8}},
+      {"relative to the length", {1e-20, 5e-35, 0.0}, {1e-20, 0.0, 0.0}},
+  };
+  for (const dust_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const point clean = without_rounding_dust(c.sky);
+    EXPECT_EQ(clean, c.expected);
+    for (double component : {clean.x, clean.y, clean.z}) {
+      EXPECT_FALSE(component == 0.0 && std::signbit(component));
+    }
+  }
+}

@@ -91,6 +91,13 @@ bool skip_comment_or_string(reader& r) {
   return skip_comment(r);
 }
 
+// Steps over the whole word at the reader; the word.
+std::string_view take_word(reader& r) {
+  const std::size_t start = r.at;
+  while (!at_end(r) && is_word_character(r.text[r.at])) step(r);
+  return r.text.substr(start, r.at - start);
+}
+
 // The offset of the next word outside comments and strings that is
 // `keyword` in any case, with the reader just past it; nothing when the text
 // ends first. A word is a whole run of letters, digits and '_', so a keyword
@@ -103,12 +110,38 @@ std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
       step(r);
       continue;
     }
-    std::size_t start = r.at;
-    while (!at_end(r) && is_word_character(r.text[r.at])) ++r.at;
-    std::string_view word = r.text.substr(start, r.at - start);
-    if (equal_ignoring_case(word, keyword)) return start;
+    const std::size_t start = r.at;
+    if (equal_ignoring_case(take_word(r), keyword)) return start;
   }
   return std::nullopt;
+}
+
+bool is_opening_bracket(char c) {
+  return std::string_view("{([").find(c) != std::string_view::npos;
+}
+
+bool is_closing_bracket(char c) {
+  return std::string_view("})]").find(c) != std::string_view::npos;
+}
+
+// How deep in brackets a walk through the text stands, and the directives
+// that hold what it is inside.
+struct bracket_nesting {
+  int depth = 0;
+  std::optional<std::size_t> last_directive;  // the last '#' outside brackets
+  std::optional<std::size_t> holder;          // that '#' when the outermost bracket opened
+};
+
+// Takes the character `c` at offset `at`, outside comments and strings, into
+// the nesting.
+void note_character(bracket_nesting& nesting, char c, std::size_t at) {
+  if (is_opening_bracket(c)) {
+    if (nesting.depth++ == 0) nesting.holder = nesting.last_directive;
+  } else if (is_closing_bracket(c) && nesting.depth > 0) {
+    --nesting.depth;
+  } else if (c == '#' && nesting.depth == 0) {
+    nesting.last_directive = at;
+  }
 }
 
 // Where a directive in front of the camera keyword at `camera` stands as a
@@ -119,22 +152,13 @@ std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
 // keyword when there is none.
 std::size_t statement_offset(std::string_view text, std::size_t camera) {
   reader r{text};
-  int depth = 0;
-  std::optional<std::size_t> last_directive;  // the last '#' outside brackets
-  std::optional<std::size_t> holder;          // that '#' when the outermost bracket opened
+  bracket_nesting nesting;
   while (r.at < camera) {
     if (skip_comment_or_string(r)) continue;
-    char c = text[r.at];
-    if (c == '{' || c == '(' || c == '[') {
-      if (depth++ == 0) holder = last_directive;
-    } else if ((c == '}' || c == ')' || c == ']') && depth > 0) {
-      --depth;
-    } else if (c == '#' && depth == 0) {
-      last_directive = r.at;
-    }
+    note_character(nesting, text[r.at], r.at);
     step(r);
   }
-  return depth > 0 && holder ? *holder : camera;
+  return nesting.depth > 0 && nesting.holder ? *nesting.holder : camera;
 }
 
 // Moves past white space and comments; true when a '<' comes next.
@@ -209,6 +233,62 @@ bool continues_expression(char c) {
   return std::string_view("+-*/^?:<>=&|!.(").find(c) != std::string_view::npos;
 }
 
+bool is_sign(char c) { return c == '+' || c == '-'; }
+
+// Steps over a run of digits; how many there were.
+std::size_t skip_digits(reader& r) {
+  std::size_t count = 0;
+  for (; is_digit(peek(r)); step(r)) ++count;
+  return count;
+}
+
+// Steps over digits with an optional point among or after them; how many
+// digits there were.
+std::size_t skip_mantissa(reader& r) {
+  std::size_t digits = skip_digits(r);
+  if (peek(r) == '.') {
+    step(r);
+    digits += skip_digits(r);
+  }
+  return digits;
+}
+
+// True when an exponent begins at the reader: 'e' or 'E', then a digit or a
+// sign and a digit.
+bool at_exponent(const reader& r) {
+  if (peek(r) != 'e' && peek(r) != 'E') return false;
+  return is_digit(peek(r, 1)) || (is_sign(peek(r, 1)) && is_digit(peek(r, 2)));
+}
+
+// Steps over an optional sign, the mantissa and an optional exponent; false
+// when the mantissa has no digit.
+bool skip_number(reader& r) {
+  if (is_sign(peek(r))) step(r);
+  if (skip_mantissa(r) == 0) return false;
+  if (at_exponent(r)) {
+    step_over(r, 2);
+    skip_digits(r);
+  }
+  return true;
+}
+
+// True when the number that ends at the reader stands alone: followed by
+// neither a letter nor an operator. Moves past white space and comments when
+// no letter follows.
+bool stands_alone(reader& r) {
+  if (is_word_character(peek(r))) return false;
+  return !continues_expression(next_significant(r));
+}
+
+// The value of the whole of `number`, digits with optional point, sign and
+// exponent; nothing when from_chars does not read all of it.
+std::optional<double> decimal_value(std::string_view number) {
+  double value = 0.0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
 // The plain number at the reader (after white space and comments), with the
 // reader past it: an optional sign, digits with an optional point, an
 // optional exponent, followed by neither a letter nor an operator; nothing
@@ -216,29 +296,45 @@ bool continues_expression(char c) {
 std::optional<double> plain_number(reader& r) {
   next_significant(r);
   const std::size_t start = r.at;
-  if (peek(r) == '+' || peek(r) == '-') step(r);
-  std::size_t digits = 0;
-  for (; is_digit(peek(r)); step(r)) ++digits;
-  if (peek(r) == '.') {
-    step(r);
-    for (; is_digit(peek(r)); step(r)) ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if ((peek(r) == 'e' || peek(r) == 'E') &&
-      (is_digit(peek(r, 1)) ||
-       ((peek(r, 1) == '+' || peek(r, 1) == '-') && is_digit(peek(r, 2))))) {
-    step_over(r, 2);
-    while (is_digit(peek(r))) step(r);
-  }
+  if (!skip_number(r)) return std::nullopt;
   // from_chars takes no '+'.
   const std::size_t number_start = r.text[start] == '+' ? start + 1 : start;
   const std::string_view number = r.text.substr(number_start, r.at - number_start);
-  if (is_word_character(peek(r))) return std::nullopt;
-  if (continues_expression(next_significant(r))) return std::nullopt;
-  double value = 0.0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
-  return value;
+  if (!stands_alone(r)) return std::nullopt;
+  return decimal_value(number);
+}
+
+// Steps over the next piece of a block's body: a comment, a string, a brace
+// (which changes `depth`), a word or any other character. The word when it was
+// one, empty otherwise.
+std::string_view take_block_piece(reader& r, int& depth) {
+  const char c = r.text[r.at];
+  if ((c == '/' || c == '"') && skip_comment_or_string(r)) return {};
+  if (is_word_character(c)) return take_word(r);
+  if (c == '{') ++depth;
+  if (c == '}') --depth;
+  step(r);
+  return {};
+}
+
+// From just inside a camera block's '{', the plain number after the last
+// "angle" among the words of the block itself (at depth 1, inside no nested
+// block), with the reader past the block's '}'; nothing when there is no such
+// word or no plain number follows the last one.
+std::optional<double> block_angle(reader& r) {
+  std::optional<double> angle;
+  for (int depth = 1; depth > 0 && !at_end(r);) {
+    const std::string_view word = take_block_piece(r, depth);
+    if (depth == 1 && equal_ignoring_case(word, "angle")) angle = plain_number(r);
+  }
+  return angle;
+}
+
+// POV-Ray's perspective camera takes views wider than 0 and narrower than a
+// half turn.
+bool is_perspective_angle(double degrees) {
+  constexpr double half_turn = 180.0;
+  return degrees > 0.0 && degrees < half_turn;
 }
 
 }  // namespace
@@ -247,30 +343,8 @@ double template_camera_angle(std::string_view text) {
   reader r{text};
   if (!find_word(r, "camera") || next_significant(r) != '{') return default_camera_angle;
   step(r);
-  // The words of the block itself: depth 1, inside no nested block.
-  std::optional<double> angle;
-  for (int depth = 1; depth > 0 && !at_end(r);) {
-    const char c = r.text[r.at];
-    if ((c == '/' || c == '"') && skip_comment_or_string(r)) continue;
-    if (c == '{' || c == '}') {
-      depth += c == '{' ? 1 : -1;
-      step(r);
-      continue;
-    }
-    if (!is_word_character(c)) {
-      step(r);
-      continue;
-    }
-    const std::size_t start = r.at;
-    while (!at_end(r) && is_word_character(r.text[r.at])) step(r);
-    if (depth == 1 && equal_ignoring_case(r.text.substr(start, r.at - start), "angle")) {
-      angle = plain_number(r);
-    }
-  }
-  // POV-Ray's perspective camera takes views wider than 0 and narrower than
-  // a half turn.
-  constexpr double half_turn = 180.0;
-  if (!angle || !(*angle > 0.0 && *angle < half_turn)) return default_camera_angle;
+  const std::optional<double> angle = block_angle(r);
+  if (!angle || !is_perspective_angle(*angle)) return default_camera_angle;
   return *angle;
 }
 

@@ -1,163 +1,503 @@
 #include "spline/arc_length.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <numbers>
 
 namespace {
 
-// Nodes and weights of the 8-point Gauss-Legendre rule on [-1, 1], symmetric
-// about 0 (Abramowitz and Stegun, Table 25.4), exact for polynomials of degree 15.
-constexpr std::array<double, 4> gauss_nodes{
-    0.1834346424956498049394761, 0.5255324099163289858177390, 0.7966664774136267395915539,
-    0.9602898564975362316835609};
-constexpr std::array<double, 4> gauss_weights{
-    0.3626837833783619829651504, 0.3137066458778872873379622, 0.2223810344533744705443560,
-    0.1012285362903762591525314};
+// Basis functions below this fraction of the largest are left out of a
+// Bernstein sum: all 32767 of them together weigh less than 1e-16 of it.
+constexpr double bernstein_cutoff = 1e-21;
+
+// A sample of the speed is within about (p + 1) epsilon of the largest
+// derivative Bezier point of its exact value (the Bernstein sum's rounding);
+// each Chebyshev coefficient computed from such samples within twice that, so
+// the last two together cannot be told from noise below four times it.
+constexpr double noise_factor = 4.0;
+
+// Halving a piece shrinks the tail of a resolved smooth speed by about 2^16,
+// of one with a kink (where C' vanishes) by about 2; when the tail is within
+// noise_reach of the noise bound (which rounding that grows with the distance
+// from the largest basis function can exceed a few times) and neither half's
+// tail is below stagnation times the whole's, the tail is rounding noise and
+// the halves are accepted. Far above the noise a wide piece may not shrink
+// yet, so there halving goes on.
+constexpr double stagnation = 0.75;
+constexpr double noise_reach = 256.0;
 
 // A piece with a kink in its speed (where C' vanishes) converges slowly; no
 // piece is halved more often than this.
 constexpr int max_halvings = 48;
 
-// Parts each accepted piece is recorded in for lookups.
-constexpr int lookup_cuts = 4;
+// The curve is measured unscaled while its largest coordinate is within
+// 2^400 of 1: the squares of the speed (derivative points up to 2 * 32766
+// times the coordinates) then stay far inside the range of doubles.
+constexpr int unscaled_range = 400;
+
+// However the speed's rounding defeats the rules above, no knot span is
+// halved more often than this: far more than any span needs (a few hundred
+// halvings at most, at degree 32766), so that measuring a span always ends
+// within some 280000 evaluations of its speed.
+constexpr int max_span_halvings = 1 << 14;
+
+// An extraction tells its progress every this many de Boor steps (about a
+// millisecond of work), so that only spans of a high degree report inside.
+constexpr long long extraction_report_steps = 1 << 18;
 
 // Newton steps allowed per lookup before the bracket's middle is taken.
 constexpr int max_lookup_steps = 100;
 
-double speed(const bspline_curve& derivative, double u) {
-  return length(curve_point(derivative, u));
+// The degree of the interpolant.
+constexpr int top = chebyshev_points - 1;
+
+using samples = std::array<double, chebyshev_points>;
+
+point mix(const point& a, const point& b, double alpha) {
+  const double keep = 1.0 - alpha;
+  return {keep * a.x + alpha * b.x, keep * a.y + alpha * b.y, keep * a.z + alpha * b.z};
 }
 
-// The 8-point rule for the length over [a, b].
-double gauss_length(const bspline_curve& derivative, double a, double b) {
-  const double half = 0.5 * (b - a);
-  const double middle = 0.5 * (a + b);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < gauss_nodes.size(); ++i) {
-    sum += gauss_weights[i] * (speed(derivative, middle - half * gauss_nodes[i]) +
-                               speed(derivative, middle + half * gauss_nodes[i]));
+// The value at x of the Chebyshev series c[0] T0 + c[1] T1 + ..., by Clenshaw's recurrence.
+template <std::size_t count>
+double chebyshev_sum(const std::array<double, count>& c, double x) {
+  double b1 = 0.0;
+  double b2 = 0.0;
+  for (std::size_t m = count - 1; m >= 1; --m) {
+    const double b0 = 2.0 * x * b1 - b2 + c[m];
+    b2 = b1;
+    b1 = b0;
   }
-  return half * sum;
+  return x * b1 - b2 + c[0];
 }
 
-// The distinct knots inside the range, with its ends: the polynomial pieces.
-std::vector<double> span_boundaries(const bspline_curve& c) {
-  std::vector<double> cuts{c.begin};
-  for (double k : c.knots) {
-    if (k > cuts.back() && k < c.end) cuts.push_back(k);
-  }
-  if (c.end > c.begin) cuts.push_back(c.end);
-  return cuts;
-}
+// cos(pi i / top) for i < 2 top: the Chebyshev-Lobatto points and the
+// discrete cosine transform of samples at them.
+struct cosine_table {
+  std::array<double, 2 * top> value{};
 
-struct piece_builder {
-  const bspline_curve& derivative;
-  double tolerance_per_width;
-  measured_curve& out;
-
-  // Adds [a, b] (whose 8-point length is `whole`) as accepted pieces.
-  void add(double a, double b, double whole, int halvings) {
-    const double middle = 0.5 * (a + b);
-    const double left = gauss_length(derivative, a, middle);
-    const double right = gauss_length(derivative, middle, b);
-    const bool settled = std::abs(whole - (left + right)) <= tolerance_per_width * (b - a);
-    if (!settled && halvings < max_halvings && middle > a && middle < b) {
-      add(a, middle, left, halvings + 1);
-      add(middle, b, right, halvings + 1);
-      return;
-    }
-    record(a, middle);
-    record(middle, b);
-  }
-
-  // Records an accepted half [a, b] as lookup_cuts equal parts, each measured
-  // by the 8-point rule (more accurate than the rule over the whole half), so
-  // that a lookup starts its Newton search close to the answer.
-  void record(double a, double b) {
-    double from = a;
-    for (int k = 1; k <= lookup_cuts; ++k) {
-      const double to = k == lookup_cuts ? b : a + (b - a) * k / lookup_cuts;
-      out.parameter.push_back(to);
-      out.length.push_back(out.length.back() + gauss_length(derivative, from, to));
-      from = to;
+  cosine_table() {
+    for (int i = 0; i < 2 * top; ++i) {
+      value[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
     }
   }
 };
 
-// The index k of the piece [parameter[k], parameter[k+1]] holding `value` in `table`.
-std::size_t piece_of(const std::vector<double>& table, double value) {
-  const auto above = std::upper_bound(table.begin(), table.end(), value);
-  const auto k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - table.begin() - 1, 0));
-  return std::min(k, table.size() - 2);
+// The Chebyshev coefficients of the interpolant through f[j] at x_j = cos(pi j / top).
+samples chebyshev_coefficients(const samples& f, const cosine_table& cosine) {
+  samples c{};
+  for (int m = 0; m <= top; ++m) {
+    double sum = 0.5 * (f[0] + (m % 2 == 0 ? f[top] : -f[top]));
+    for (int j = 1; j < top; ++j) {
+      sum += f[static_cast<std::size_t>(j)] *
+             cosine.value[static_cast<std::size_t>(m * j % (2 * top))];
+    }
+    c[static_cast<std::size_t>(m)] = sum * (2.0 / top);
+  }
+  c[0] *= 0.5;
+  c[top] *= 0.5;
+  return c;
+}
+
+// The coefficients of half times the integral from -1 of the series `c`
+// (integral of T_m: T_{m+1} / 2(m+1) - T_{m-1} / 2(m-1)).
+std::array<double, chebyshev_points + 1> integral_of(const samples& c, double half) {
+  std::array<double, chebyshev_points + 1> g{};
+  const auto at = [&](int m) { return m <= top ? c[static_cast<std::size_t>(m)] : 0.0; };
+  g[1] = c[0] - 0.5 * at(2);
+  for (int m = 2; m <= chebyshev_points; ++m) {
+    g[static_cast<std::size_t>(m)] = (at(m - 1) - at(m + 1)) / (2.0 * m);
+  }
+  double at_minus_one = 0.0;
+  for (int m = 1; m <= chebyshev_points; ++m) {
+    at_minus_one += m % 2 == 0 ? g[static_cast<std::size_t>(m)] : -g[static_cast<std::size_t>(m)];
+  }
+  g[0] = -at_minus_one;
+  for (double& v : g) v *= half;
+  return g;
+}
+
+// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1]: the basis
+// functions formed outward from the largest by their ratios, divided by their
+// sum, those below bernstein_cutoff of the largest left out.
+point bernstein_sum(const std::vector<point>& b, double x) {
+  const int q = static_cast<int>(b.size()) - 1;
+  if (q == 0) return b[0];
+  const int mode = std::clamp(static_cast<int>(std::floor((q + 1) * x)), 0, q);
+  point sum = b[static_cast<std::size_t>(mode)];
+  double weights = 1.0;
+  const auto add = [&](double w, int i) {
+    const point& p = b[static_cast<std::size_t>(i)];
+    sum = {sum.x + w * p.x, sum.y + w * p.y, sum.z + w * p.z};
+    weights += w;
+  };
+  if (mode < q) {
+    // B_{i+1} / B_i = (q - i) / (i + 1) * x / (1 - x), with x < 1 here.
+    const double ratio = x / (1.0 - x);
+    double w = 1.0;
+    for (int i = mode; i < q; ++i) {
+      w *= (q - i) / (i + 1.0) * ratio;
+      if (!(w >= bernstein_cutoff)) break;
+      add(w, i + 1);
+    }
+  }
+  if (mode > 0) {
+    // B_{i-1} / B_i = i / (q - i + 1) * (1 - x) / x, with x > 0 here.
+    const double ratio = (1.0 - x) / x;
+    double w = 1.0;
+    for (int i = mode; i > 0; --i) {
+      w *= i / (q - i + 1.0) * ratio;
+      if (!(w >= bernstein_cutoff)) break;
+      add(w, i - 1);
+    }
+  }
+  return {sum.x / weights, sum.y / weights, sum.z / weights};
+}
+
+// The power of two that brings the largest coordinate of `points` into [1, 2)
+// (2^1023 at most, the largest power of two a double holds).
+int scale_exponent(const std::vector<point>& points) {
+  double largest = 0.0;
+  for (const point& p : points) {
+    largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+  }
+  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
+// The knot spans of `c` that hold part of its range.
+std::vector<int> nonempty_spans(const bspline_curve& c) {
+  std::vector<int> spans;
+  if (c.order < 1) return spans;
+  const int n = static_cast<int>(c.control.size()) - 1;
+  for (int s = c.order - 1; s <= n; ++s) {
+    const auto k = static_cast<std::size_t>(s);
+    if (c.knots[k] < c.knots[k + 1] && c.knots[k + 1] > c.begin && c.knots[k] < c.end) {
+      spans.push_back(s);
+    }
+  }
+  return spans;
+}
+
+// The Bezier points of knot span s of `c` (of order 2 at least) and of its
+// derivative; `progress`, when set, is told what fraction is done.
+void extract_span(const bspline_curve& c, int s, span_bezier& out,
+                  const std::function<void(double)>& progress) {
+  const int p = c.order - 1;
+  const auto first = c.control.begin() + (s - p);
+  std::vector<point>& d = out.points;
+  d.assign(first, first + p + 1);
+  std::vector<double> k(c.knots.begin() + (s - p + 1), c.knots.begin() + (s + p + 1));
+  out.span = s;
+  out.begin = c.knots[static_cast<std::size_t>(s)];
+  out.end = c.knots[static_cast<std::size_t>(s) + 1];
+  std::vector<point> edge(static_cast<std::size_t>(p) + 1);
+  // Both triangles take p (p + 1) de Boor steps.
+  const double steps = static_cast<double>(p) * (p + 1);
+  long long done = 0;
+  long long unreported = 0;
+  // A de Boor triangle at x over the window d with local knots k: after level
+  // r, d[r] .. d[p] hold blossoms with r arguments x; `edge` records the first or last.
+  const auto triangle = [&](double x, bool right_edge) {
+    edge[0] = right_edge ? d[static_cast<std::size_t>(p)] : d[0];
+    for (int r = 1; r <= p; ++r) {
+      for (int j = p; j >= r; --j) {
+        const double low = k[static_cast<std::size_t>(j - 1)];
+        const double high = k[static_cast<std::size_t>(j + p - r)];
+        const auto i = static_cast<std::size_t>(j);
+        d[i] = mix(d[i - 1], d[i], (x - low) / (high - low));
+      }
+      edge[static_cast<std::size_t>(r)] = d[static_cast<std::size_t>(right_edge ? p : r)];
+      unreported += p - r + 1;
+      if (progress && unreported >= extraction_report_steps) {
+        done += unreported;
+        unreported = 0;
+        progress(static_cast<double>(done) / steps);
+      }
+    }
+  };
+  // Inserting the span's start p times: the right edge, reversed, is the
+  // curve from the start on (blossoms f(a^(p-i), u[s+1] .. u[s+i])).
+  triangle(out.begin, true);
+  for (int i = 0; i <= p; ++i)
+    d[static_cast<std::size_t>(i)] = edge[static_cast<std::size_t>(p - i)];
+  for (int i = 0; i < p; ++i) k[static_cast<std::size_t>(i)] = out.begin;
+  // Inserting its end p times: the left edge is the Bezier points f(a^(p-i), b^i).
+  triangle(out.end, false);
+  d = edge;
+  out.derivative.clear();
+  const double scale = p / (out.end - out.begin);
+  for (int i = 0; i < p; ++i) {
+    const point& a = d[static_cast<std::size_t>(i)];
+    const point& b = d[static_cast<std::size_t>(i) + 1];
+    out.derivative.push_back({scale * (b.x - a.x), scale * (b.y - a.y), scale * (b.z - a.z)});
+  }
+  // A span far smaller than the curve keeps the squares of its speed away
+  // from the subnormal numbers, whose rounding no noise bound foresees.
+  const int exponent = scale_exponent(out.derivative);
+  out.speed_unit = std::ldexp(1.0, exponent);
+  for (point& v : out.derivative) {
+    v = {std::ldexp(v.x, -exponent), std::ldexp(v.y, -exponent), std::ldexp(v.z, -exponent)};
+  }
+}
+
+// The point of the span's curve at u.
+point span_point(const span_bezier& b, double u) {
+  return bernstein_sum(b.points, std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0));
+}
+
+// The speed of the span's curve at u.
+double span_speed(const span_bezier& b, double u) {
+  if (b.derivative.empty()) return 0.0;
+  const double x = std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0);
+  return length(bernstein_sum(b.derivative, x)) * b.speed_unit;
+}
+
+// The accepted pieces of one knot span, halved from the whole span.
+struct span_builder {
+  const span_bezier& span;
+  const cosine_table& cosine;
+  std::vector<speed_piece>& pieces;
+  double& length;  // the running length in the measuring scale
+  double tolerance = 0.0;
+  double noise = 0.0;  // the bound on the samples' rounding
+  int halvings_left = max_span_halvings;
+
+  samples coefficients(double from, double to) const {
+    const double middle = 0.5 * (from + to);
+    const double half = 0.5 * (to - from);
+    samples f{};
+    for (int j = 0; j <= top; ++j) {
+      const double u = middle + half * cosine.value[static_cast<std::size_t>(j)];
+      f[static_cast<std::size_t>(j)] = span_speed(span, u);
+    }
+    return chebyshev_coefficients(f, cosine);
+  }
+
+  static double tail_of(const samples& c) { return std::abs(c[top - 1]) + std::abs(c[top]); }
+
+  // Adds [from, to], whose interpolant has the coefficients `c`, as accepted pieces.
+  void add(double from, double to, const samples& c, int halvings) {
+    const double middle = 0.5 * (from + to);
+    const double tail = tail_of(c);
+    // A sample that is not a number accepts the piece: the length is then no number either.
+    const bool settled = !(tail > tolerance);
+    if (settled || halvings >= max_halvings || halvings_left == 0 ||
+        !(middle > from && middle < to)) {
+      record(from, to, c);
+      return;
+    }
+    --halvings_left;
+    const samples left = coefficients(from, middle);
+    const samples right = coefficients(middle, to);
+    if (tail <= noise_reach * noise &&
+        std::max(tail_of(left), tail_of(right)) > stagnation * tail) {
+      // Near the noise, halving no longer shrinks the tail: it is rounding noise.
+      record(from, middle, left);
+      record(middle, to, right);
+      return;
+    }
+    add(from, middle, left, halvings + 1);
+    add(middle, to, right, halvings + 1);
+  }
+
+  void record(double from, double to, const samples& c) {
+    speed_piece piece{from, to, length, 0.0, 0.0, integral_of(c, 0.5 * (to - from))};
+    piece.length = chebyshev_sum(piece.integral, 1.0);
+    // The rate in x is half the width times the speed, whose derivative is the
+    // series d (d[m-1] = d[m+1] + 2 m c[m], d[0] halved); |T_m| <= 1.
+    std::array<double, chebyshev_points + 1> d{};
+    for (int m = top; m >= 1; --m) {
+      const auto i = static_cast<std::size_t>(m);
+      d[i - 1] = d[i + 1] + 2.0 * m * c[i];
+    }
+    d[0] *= 0.5;
+    for (double v : d) piece.bend += std::abs(v);
+    piece.bend *= 0.5 * (to - from);
+    length += piece.length;
+    pieces.push_back(piece);
+  }
+};
+
+// The index of the last entry of `pieces` whose `key` is at or below `value`.
+template <typename key>
+std::size_t piece_of(const std::vector<speed_piece>& pieces, double value, key of) {
+  const auto above = std::upper_bound(pieces.begin(), pieces.end(), value,
+                                      [&](double v, const speed_piece& p) { return v < of(p); });
+  return static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - pieces.begin() - 1, 0));
+}
+
+// The length from a piece's start to x and its rate of change in x, by
+// Clenshaw's recurrence over the series and its derivative at once.
+struct length_and_rate {
+  double length;
+  double rate;
+};
+
+length_and_rate integral_and_speed(const speed_piece& p, double x) {
+  // The derivative of sum g[m] T_m is sum m g[m] U_{m-1}, whose recurrence is
+  // Clenshaw's with the same steps and the value b_0.
+  double a1 = 0.0;
+  double a2 = 0.0;
+  double b1 = 0.0;
+  double b2 = 0.0;
+  for (std::size_t m = chebyshev_points; m >= 1; --m) {
+    const double a0 = 2.0 * x * a1 - a2 + p.integral[m];
+    const double b0 = 2.0 * x * b1 - b2 + static_cast<double>(m) * p.integral[m];
+    a2 = a1;
+    a1 = a0;
+    b2 = b1;
+    b1 = b0;
+  }
+  return {x * a1 - a2 + p.integral[0], b1};
 }
 
 }  // namespace
 
-measured_curve measure_curve(bspline_curve curve) {
+measured_curve measure_curve(bspline_curve curve, const spline_progress& progress) {
   measured_curve m;
   m.speed = derivative_curve(curve);
   m.curve = std::move(curve);
-  m.parameter = {m.curve.begin};
-  m.length = {0.0};
-  if (m.curve.order >= 2) {
-    std::vector<double> cuts = span_boundaries(m.curve);
-    std::vector<double> rough;
-    double estimate = 0.0;
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      rough.push_back(gauss_length(m.speed, cuts[i], cuts[i + 1]));
-      estimate += rough.back();
-    }
-    const double width = m.curve.end - m.curve.begin;
-    piece_builder builder{m.speed, width > 0.0 ? length_tolerance * estimate / width : 0.0, m};
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-      builder.add(cuts[i], cuts[i + 1], rough[i], 0);
+  // Coordinates within 2^unscaled_range of 1 are measured as they are, so
+  // that the positions keep every digit of the smaller ones.
+  int exponent = scale_exponent(m.curve.control);
+  if (std::abs(exponent) <= unscaled_range) exponent = 0;
+  m.unit = std::ldexp(1.0, exponent);
+  m.scaled = m.curve;
+  for (point& p : m.scaled.control) {
+    p = {std::ldexp(p.x, -exponent), std::ldexp(p.y, -exponent), std::ldexp(p.z, -exponent)};
   }
-  // A curve that stands still (order 1) is one piece of no length.
-  if (m.parameter.size() < 2) {
-    m.parameter.push_back(m.curve.end);
-    m.length.push_back(0.0);
+  if (m.curve.order < 2) return m;
+  const std::vector<int> spans = nonempty_spans(m.scaled);
+  const bool keep = static_cast<long long>(spans.size()) * m.curve.order <= kept_bezier_points;
+  m.pieces.reserve(2 * spans.size());  // most spans of a smooth path take one or two
+  const cosine_table cosine;
+  const double epsilon = std::numeric_limits<double>::epsilon();
+  span_bezier bezier;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const double done = static_cast<double>(i) / static_cast<double>(spans.size());
+    const double share = 1.0 / static_cast<double>(spans.size());
+    std::function<void(double)> level;
+    if (progress) level = [&](double f) { progress(0, done + share * f); };
+    extract_span(m.scaled, spans[i], bezier, level);
+    const double from = std::max(bezier.begin, m.curve.begin);
+    const double to = std::min(bezier.end, m.curve.end);
+    span_builder builder{bezier, cosine, m.pieces, m.scaled_length};
+    const samples whole = builder.coefficients(from, to);
+    const double mean_speed =
+        chebyshev_sum(integral_of(whole, 0.5 * (to - from)), 1.0) / (to - from);
+    double largest = 0.0;
+    for (const point& d : bezier.derivative) largest = std::max(largest, length(d));
+    largest *= bezier.speed_unit;
+    builder.noise = noise_factor * m.curve.order * epsilon * largest;
+    builder.tolerance = std::max(length_tolerance * std::abs(mean_speed), builder.noise);
+    builder.add(from, to, whole, 0);
+    if (keep) m.spans.push_back(bezier);
   }
   return m;
 }
 
-double total_length(const measured_curve& m) { return m.length.back(); }
+double total_length(const measured_curve& m) { return m.scaled_length * m.unit; }
 
-double length_at(const measured_curve& m, double u) {
-  u = std::clamp(u, m.curve.begin, m.curve.end);
-  const std::size_t k = piece_of(m.parameter, u);
-  if (m.length[k + 1] == m.length[k]) return m.length[k];
-  return m.length[k] + gauss_length(m.speed, m.parameter[k], u);
+double length_at(const measured_curve& m, double u) { return arc_cursor(m).length_at(u); }
+
+double parameter_at(const measured_curve& m, double s) { return arc_cursor(m).parameter_at(s); }
+
+arc_cursor::arc_cursor(const measured_curve& curve) : m(curve) {}
+
+template <typename key>
+std::size_t arc_cursor::piece_holding(double value, key of) {
+  const std::size_t count = m.pieces.size();
+  const auto below_next = [&](std::size_t k) {
+    return k + 1 >= count || value < of(m.pieces[k + 1]);
+  };
+  if (piece < count && of(m.pieces[piece]) <= value) {
+    if (below_next(piece)) return piece;
+    if (below_next(piece + 1)) return ++piece;
+  }
+  last_x = std::nullopt;
+  piece = piece_of(m.pieces, value, of);
+  return piece;
 }
 
-double parameter_at(const measured_curve& m, double s) {
+double arc_cursor::length_at(double u) {
+  if (m.pieces.empty()) return 0.0;
+  u = std::clamp(u, m.curve.begin, m.curve.end);
+  const speed_piece& p = m.pieces[piece_holding(u, [](const speed_piece& q) { return q.begin; })];
+  const double x = std::clamp((2.0 * u - p.begin - p.end) / (p.end - p.begin), -1.0, 1.0);
+  return (p.start + chebyshev_sum(p.integral, x)) * m.unit;
+}
+
+double arc_cursor::parameter_at(double s) {
   const double whole = total_length(m);
-  if (!(whole > 0.0)) return m.curve.begin;
+  if (!(whole > 0.0) || !std::isfinite(whole)) return m.curve.begin;
   s = std::clamp(s, 0.0, whole);
   if (s == whole) return m.curve.end;
-  const std::size_t k = piece_of(m.length, s);
-  double low = m.parameter[k];
-  double high = m.parameter[k + 1];
-  const double wanted = s - m.length[k];
-  const double piece = m.length[k + 1] - m.length[k];
-  if (!(piece > 0.0)) return low;
-  const double tolerance = lookup_tolerance * whole;
-  const double start = m.parameter[k];
-  double u = low + (high - low) * (wanted / piece);
+  const double scaled = s / m.unit;
+  const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
+  const speed_piece& p = m.pieces[k];
+  const double wanted = scaled - p.start;
+  const double half = 0.5 * (p.end - p.begin);
+  if (!(p.length > 0.0)) return p.begin;
+  const double tolerance = lookup_tolerance * m.scaled_length;
+  double low = -1.0;
+  double high = 1.0;
+  // From the last lookup in this piece one step along at its rate, else in
+  // proportion to the length.
+  double x = last_x && last_rate > 0.0 ? *last_x + (wanted - last_wanted) / last_rate
+                                       : -1.0 + 2.0 * wanted / p.length;
+  x = std::clamp(x, -1.0, 1.0);
+  double rate = 0.0;
   for (int step = 0; step < max_lookup_steps; ++step) {
-    const double error = gauss_length(m.speed, start, u) - wanted;
-    if (std::abs(error) <= tolerance) return u;
+    const length_and_rate here = integral_and_speed(p, x);
+    const double error = here.length - wanted;
+    rate = here.rate;
+    if (std::abs(error) <= tolerance) break;
     if (error > 0.0) {
-      high = u;
+      high = x;
     } else {
-      low = u;
+      low = x;
     }
-    const double rate = speed(m.speed, u);
-    double next = rate > 0.0 ? u - error / rate : low;
-    if (!(next > low && next < high)) next = 0.5 * (low + high);
-    if (next == u) return u;
-    u = next;
+    double next = rate > 0.0 ? x - error / rate : low;
+    if (!(next > low && next < high)) {
+      next = 0.5 * (low + high);
+    } else if (0.5 * p.bend * (next - x) * (next - x) <= tolerance) {
+      // Taylor's bound: the Newton step leaves an error of at most half the
+      // rate's greatest change times the step squared.
+      x = next;
+      break;
+    }
+    if (next == x) break;
+    x = next;
   }
-  return u;
+  last_x = x;
+  last_wanted = wanted;
+  last_rate = rate;
+  return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
+}
+
+curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}
+
+point curve_walker::at(double u, const std::function<void(double)>& progress) {
+  u = std::clamp(u, m.curve.begin, m.curve.end);
+  if (m.curve.order < 2 || m.curve.control.empty()) return curve_point(m.curve, u);
+  if (current == nullptr || u < current->begin || u > current->end) {
+    // The last span that starts at or before u, as curve_point takes it.
+    const int n = static_cast<int>(m.scaled.control.size()) - 1;
+    const auto first = m.scaled.knots.begin() + m.scaled.order;
+    const auto last = m.scaled.knots.begin() + n + 1;
+    int s = static_cast<int>(std::upper_bound(first, last, u) - m.scaled.knots.begin()) - 1;
+    s = std::clamp(s, m.scaled.order - 1, n);
+    const auto kept = std::lower_bound(m.spans.begin(), m.spans.end(), s,
+                                       [](const span_bezier& b, int v) { return b.span < v; });
+    if (kept != m.spans.end() && kept->span == s) {
+      current = &*kept;
+    } else {
+      extract_span(m.scaled, s, extracted, progress);
+      current = &extracted;
+    }
+  }
+  const point p = span_point(*current, u);
+  return {p.x * m.unit, p.y * m.unit, p.z * m.unit};
 }

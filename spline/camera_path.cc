@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 namespace {
 
-point offset(const point& p, const point& direction, double distance) {
-  return {p.x + direction.x * distance, p.y + direction.y * distance, p.z + direction.z * distance};
-}
+// Where the chord that stands in for a vanishing end derivative starts: this
+// fraction of the length inside the end, far below any look distance and far
+// above the rounding of the positions.
+constexpr double end_chord = 1e-9;
 
 point unit_or_zero(const point& v) {
   const double size = length(v);
@@ -20,24 +22,71 @@ point unit_or_zero(const point& v) {
   return {v.x / size, v.y / size, v.z / size};
 }
 
-point difference(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-// The direction in which the curve leaves `u`: the derivative, or where it
-// vanishes the chord to a point just inside the curve.
-point direction_at(const camera_path& path, double u, bool at_end) {
-  point d = unit_or_zero(curve_point(path.curve.speed, u));
-  if (d != point{}) return at_end ? d : point{-d.x, -d.y, -d.z};
-  const double whole = total_length(path.curve);
-  const double inside = parameter_at(path.curve, at_end ? whole * (1.0 - 1e-9) : whole * 1e-9);
-  const point here = curve_point(path.curve.curve, u);
-  return unit_or_zero(difference(here, curve_point(path.curve.curve, inside)));
+// The direction in which the clamped curve leaves its end (or, backwards, its
+// start): the derivative there, its last (first) control point, or where that
+// vanishes or is out of range the chord to a point just inside the curve,
+// evaluated by `on_curve(u)`.
+template <typename evaluate>
+point direction_at_end(const camera_path& path, bool at_end, const evaluate& on_curve) {
+  const measured_curve& m = path.curve;
+  const point& derivative = at_end ? m.speed.control.back() : m.speed.control.front();
+  point d = unit_or_zero(derivative);
+  if (d != point{}) return at_end ? d : -d;
+  const double whole = total_length(m);
+  const double inside = parameter_at(m, at_end ? whole * (1.0 - end_chord) : whole * end_chord);
+  const point here = on_curve(at_end ? m.curve.end : m.curve.begin);
+  return unit_or_zero(here - on_curve(inside));
 }
 
-std::vector<point> points_at(const bspline_curve& c, const std::vector<double>& parameters) {
+// The point at arc length `s` along the measured path (as point_along says),
+// its parameter found by `cursor`, the points on the curve from `on_curve(u)`.
+template <typename evaluate>
+point along(const camera_path& path, double s, arc_cursor& cursor, const evaluate& on_curve) {
+  const measured_curve& m = path.curve;
+  const double whole = total_length(m);
+  if (path.closed && whole > 0.0) {
+    s = std::fmod(s, whole);
+    if (s < 0.0) s += whole;
+  } else if (s > whole) {
+    const point end = path.position.back();
+    return end + (s - whole) * direction_at_end(path, true, on_curve);
+  } else if (s < 0.0) {
+    const point start = path.position.front();
+    return start + -s * direction_at_end(path, false, on_curve);
+  }
+  return on_curve(cursor.parameter_at(s));
+}
+
+// `count` points, the i-th from `point_of(i, walker, within)`, evaluated on
+// one walker along the measured curve, with `progress` told of each (and
+// `within` of how far a span's extraction inside one has come).
+template <typename evaluate>
+std::vector<point> walk_positions(const camera_path& path, std::size_t count,
+                                  const spline_progress& progress, const evaluate& point_of) {
+  curve_walker walker(path.curve);
+  int current = 0;
+  std::function<void(double)> within;
+  if (progress) within = [&](double f) { progress(current, f); };
   std::vector<point> out;
-  out.reserve(parameters.size());
-  for (double u : parameters) out.push_back(curve_point(c, u));
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    current = static_cast<int>(i);
+    if (progress) progress(current, 0.0);
+    out.push_back(point_of(i, walker, within));
+  }
   return out;
+}
+
+// With an ahead distance (and measured): the point that far along from
+// every position, into `path.ahead`.
+void add_ahead_points(camera_path& path, const path_request& r, const spline_progress& progress) {
+  if (!r.measure || !(r.ahead > 0.0)) return;
+  arc_cursor cursor(path.curve);
+  path.ahead = walk_positions(path, path.distance.size(), progress,
+                              [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                return along(path, path.distance[i] + r.ahead, cursor,
+                                             [&](double u) { return walker.at(u, within); });
+                              });
 }
 
 }  // namespace
@@ -118,7 +167,8 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
                                        const path_request& r, const path_authoring& w,
                                        std::size_t key_shift_from) {
   const double whole = total_length(path.curve);
-  const double start = path.loop ? length_at(path.curve, a.parameter.front()) : 0.0;
+  arc_cursor cursor(path.curve);
+  const double start = path.loop ? cursor.length_at(a.parameter.front()) : 0.0;
   std::vector<double> way;  // distance from `start`, 0 to whole
   if (!w.travel.empty()) {
     for (double f : w.travel) way.push_back(f * whole);
@@ -127,7 +177,7 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
     // Held inside [0, whole]: a length measured to a point near the end may
     // round past the whole.
     const auto along = [&](std::size_t i) {
-      double s = length_at(path.curve, a.parameter[i]) - start;
+      double s = cursor.length_at(a.parameter[i]) - start;
       if (path.loop && s < 0.0) s += whole;
       return std::clamp(s, 0.0, whole);
     };
@@ -160,7 +210,7 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
 
 // The path with --through or keys or given travel fractions.
 camera_path authored_path(std::span<const point> control, bool closed, const path_request& r,
-                          const path_authoring& w, bool through) {
+                          const path_authoring& w, bool through, const spline_progress& progress) {
   camera_path path;
   path.closed = closed;
   path.loop = r.sampling.loop && closed && control.size() >= 2;
@@ -181,36 +231,51 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
   if (!a.made) return path;
   const bool timed = !w.keys.empty() || !w.travel.empty();
   const bool measured = timed || r.sampling.even || r.measure || r.parameters || path.loop;
-  if (measured) path.curve = measure_curve(a.curve);
+  if (measured) path.curve = measure_curve(a.curve, progress);
   const double whole = measured ? total_length(path.curve) : 0.0;
+  // A length beyond the largest double places nothing (path_in_range says so).
+  if (!std::isfinite(whole)) return path;
 
   std::vector<double> parameters;
   if (timed && whole > 0.0) {
     path.distance = authored_distances(path, a, r, w, key_shift_from);
-    for (double s : path.distance) parameters.push_back(parameter_at(path.curve, s));
   } else if (r.sampling.even && whole > 0.0 && r.num_positions > 1) {
     for (double f : travel_fractions(r.num_positions, r.sampling.ease_frames)) {
       path.distance.push_back(f * whole);
-      parameters.push_back(parameter_at(path.curve, path.distance.back()));
     }
   } else {
     parameters = evenly_spaced_parameters(a.curve.begin, a.curve.end, r.num_positions);
     if (measured) {
-      for (double u : parameters) path.distance.push_back(length_at(path.curve, u));
+      arc_cursor cursor(path.curve);
+      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
       path.distance.back() = whole;
     }
   }
-  path.position = points_at(a.curve, parameters);
+  if (parameters.empty()) {
+    arc_cursor cursor(path.curve);
+    for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
+  }
+  if (measured) {
+    path.position = walk_positions(path, parameters.size(), progress,
+                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                     return walker.at(parameters[i], within);
+                                   });
+  } else {
+    for (double u : parameters) path.position.push_back(curve_point(a.curve, u));
+  }
   if (r.parameters) path.parameter = parameters;
   // The ends of the curve are control points exactly (a loop through its
   // points starts at the first).
+  const auto at_way = [&](std::size_t i, double fraction) {
+    if (!path.travel.empty()) return path.travel[i] == fraction;
+    if (!path.distance.empty()) return path.distance[i] == fraction * whole;
+    return parameters[i] == (fraction == 0.0 ? a.curve.begin : a.curve.end);
+  };
   const bool starts_at_first = through || !path.loop;
-  if (starts_at_first && parameters.front() == a.curve.begin) {
-    path.position.front() = path.control_points.front();
-  }
+  if (starts_at_first && at_way(0, 0.0)) path.position.front() = path.control_points.front();
   if (path.loop) {
     path.position.back() = path.position.front();
-  } else if (parameters.back() == a.curve.end) {
+  } else if (at_way(path.position.size() - 1, 1.0)) {
     path.position.back() = path.control_points.back();
   }
   for (std::size_t k = 0; k < path.keyed_points.size(); ++k) {
@@ -223,18 +288,20 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
       path.position[static_cast<std::size_t>(frame) - 1] = on_path;
     }
   }
+  add_ahead_points(path, r, progress);
   return path;
 }
 
 }  // namespace
 
 camera_path make_authored_path(std::span<const point> control, bool closed,
-                               const path_request& request, const path_authoring& authoring) {
+                               const path_request& request, const path_authoring& authoring,
+                               const spline_progress& progress) {
   const bool through = authoring.through && request.degree >= 1 && control.size() >= 2;
   if (!through && authoring.keys.empty() && authoring.travel.empty()) {
-    return make_camera_path(control, closed, request);
+    return make_camera_path(control, closed, request, progress);
   }
-  return authored_path(control, closed, request, authoring, through);
+  return authored_path(control, closed, request, authoring, through, progress);
 }
 
 camera_path make_camera_path(std::span<const point> control, bool closed, const path_request& r,
@@ -254,54 +321,60 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   }
 
   path.curve = measure_curve(path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
-                                       : clamped_curve(control, r.degree + 1));
+                                       : clamped_curve(control, r.degree + 1),
+                             progress);
   const bspline_curve& c = path.curve.curve;
   const double whole = total_length(path.curve);
+  // A length beyond the largest double places nothing (path_in_range says so).
+  if (!std::isfinite(whole)) return path;
   // A curve of no length (or a single position) is sampled by parameter.
   const bool by_length = r.sampling.even && whole > 0.0 && r.num_positions > 1;
   std::vector<double> parameters;
   if (by_length) {
     std::vector<double> f = travel_fractions(r.num_positions, r.sampling.ease_frames);
     path.distance.resize(f.size());
-    parameters.resize(f.size());
-    for (std::size_t i = 0; i < f.size(); ++i) {
-      path.distance[i] = f[i] * whole;
-      parameters[i] = parameter_at(path.curve, path.distance[i]);
-    }
+    for (std::size_t i = 0; i < f.size(); ++i) path.distance[i] = f[i] * whole;
+    arc_cursor cursor(path.curve);
+    parameters.reserve(f.size());
+    for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
   } else {
     parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
     if (r.measure) {
-      for (double u : parameters) path.distance.push_back(length_at(path.curve, u));
+      arc_cursor cursor(path.curve);
+      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
       path.distance.back() = whole;
     }
   }
   if (r.parameters) path.parameter = parameters;
-  if (path.loop) {
-    path.position = points_at(c, parameters);
-    path.position.back() = path.position.front();
-  } else if (by_length) {
-    path.position = points_at(c, parameters);
-    path.position.front() = control.front();
-    path.position.back() = control.back();
+  if (path.loop || by_length) {
+    path.position = walk_positions(path, parameters.size(), progress,
+                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                     return walker.at(parameters[i], within);
+                                   });
+    if (path.loop) {
+      path.position.back() = path.position.front();
+    } else {
+      path.position.front() = control.front();
+      path.position.back() = control.back();
+    }
   } else {
     // Exactly the default positions.
     path.position = positions_by_parameter(control, r, progress);
   }
+  add_ahead_points(path, r, progress);
   return path;
 }
 
 point point_along(const camera_path& path, double s) {
-  const measured_curve& m = path.curve;
-  const double whole = total_length(m);
-  if (path.closed && whole > 0.0) {
-    s = std::fmod(s, whole);
-    if (s < 0.0) s += whole;
-  } else if (s > whole) {
-    const point end = path.position.back();
-    return offset(end, direction_at(path, m.curve.end, true), s - whole);
-  } else if (s < 0.0) {
-    const point start = path.position.front();
-    return offset(start, direction_at(path, m.curve.begin, false), -s);
-  }
-  return curve_point(m.curve, parameter_at(m, s));
+  arc_cursor cursor(path.curve);
+  return along(path, s, cursor, [&](double u) { return curve_point(path.curve.curve, u); });
+}
+
+bool path_in_range(const camera_path& path) {
+  const auto finite = [](const std::vector<point>& points) {
+    return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
+  };
+  const bool measured = !path.curve.pieces.empty();
+  return finite(path.position) && finite(path.ahead) &&
+         (!measured || std::isfinite(total_length(path.curve)));
 }

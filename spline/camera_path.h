@@ -36,6 +36,7 @@ struct camera_path {
   measured_curve curve;           // the curve with its arc length (measured only when asked)
   std::vector<double> distance;   // arc length of each position from the start, when measured
   std::vector<double> parameter;  // each position's parameter on curve.curve, when asked for
+  std::vector<point> ahead;  // with an ahead distance: the point that far along from each position
   // With keys: the fraction of the way (0 to 1, from the first point) at each
   // position; the control points that carry keys (indices of control_points);
   // where on the path each key puts the camera.
@@ -56,6 +57,7 @@ struct path_request {
   path_sampling sampling;
   bool measure = false;     // fill `distance` for lookups along the path
   bool parameters = false;  // fill `parameter` and `curve`, for the curve's derivatives there
+  double ahead = 0.0;       // above 0 (with measure): fill `ahead`, the points this far along
 };
 
 // What the user authored beyond the default path: its shape and its timing.
@@ -72,8 +74,11 @@ struct path_authoring {
 // first and last control point. Loop (needs `closed` and more distinct points
 // than the degree): the periodic spline of the distinct points, sampled once
 // around, the last position a copy of the first. A curve of no length is
-// sampled by parameter.
-// `progress`, when set, is told how far positions by parameter have come.
+// sampled by parameter. With an ahead distance, `ahead` holds point_along of
+// every position's distance plus it.
+// `progress`, when set, is told how far the positions (and the look points)
+// have come, and while the length is measured, how far that has come (as
+// position 0).
 camera_path make_camera_path(std::span<const point> control, bool closed,
                              const path_request& request, const spline_progress& progress = {});
 
@@ -91,7 +96,8 @@ camera_path make_camera_path(std::span<const point> control, bool closed,
 // Without through (or below degree 1, or on one point), keys and travel it is
 // make_camera_path's path, bit for bit.
 camera_path make_authored_path(std::span<const point> control, bool closed,
-                               const path_request& request, const path_authoring& authoring);
+                               const path_request& request, const path_authoring& authoring,
+                               const spline_progress& progress = {});
 
 // The fractions of the whole length at which `num_positions` positions lie:
 // 0 and 1 at the ends, equal steps between them; with `ease_frames` N > 0 the
@@ -105,3 +111,7 @@ std::vector<double> travel_fractions(int num_positions, int ease_frames);
 // path `s` wraps around; past the end of an open path the point continues
 // along the path's final direction (before the start, back along its first).
 point point_along(const camera_path& path, double s);
+
+// True when every position (and look point) is a finite point and the
+// measured length, when measured, a finite number.
+bool path_in_range(const camera_path& path);

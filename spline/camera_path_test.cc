@@ -5,6 +5,7 @@
 #include "spline/camera_path.h"
 
 #include "spline/bspline.h"
+#include "spline/curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,121 @@ TEST(EvenSpacing, CurvedPathPositionsAtExactArcLengths) {
       // The point is on the curve, not only at the right x.
       const double u = path.position[i].x / 2.0;
       ASSERT_NEAR(path.position[i].y, 4.0 * u * (1.0 - u), accuracy * whole) << i;
+    }
+  }
+}
+
+// Paths whose exact arc-length positions are known in closed form.
+TEST(EvenSpacing, PositionsAtExactArcLengthsWhereTheSpeedVanishesOrTheScaleIsExtreme) {
+  struct exact_case {
+    const char* what;
+    std::vector<point> control;
+    int degree;
+    double length;  // of the whole path
+    // The x of the point at arc-length fraction f (y and z stay 0).
+    double (*x_at)(double f, double length);
+  };
+  const auto along_x = [](double f, double whole) { return f * whole; };
+  // Out to x = 5 and back within one knot span: the speed has a kink at the turn.
+  const auto there_and_back = [](double f, double whole) {
+    return f <= 0.5 ? f * whole : (1.0 - f) * whole;
+  };
+  const std::vector<exact_case> cases{
+      {"reversing inside a knot span", {{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}, 2, 10.0, there_and_back},
+      {"reversing inside a cubic span",
+       {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {0, 0, 0}},
+       3,
+       15.0,
+       there_and_back},
+      // Squares of these coordinates overflow a double.
+      {"coordinates near 1e155", {{0, 0, 0}, {1e155, 0, 0}}, 1, 1e155, along_x},
+      {"coordinates near the double limit", {{0, 0, 0}, {1.7e308, 0, 0}}, 1, 1.7e308, along_x},
+      {"coordinates near the smallest normal", {{0, 0, 0}, {1e-300, 0, 0}}, 1, 1e-300, along_x},
+      // A turn 1e155 times smaller than the path, in its first knot span.
+      {"a detail far below the path's scale",
+       {{0, 0, 0}, {1.7, 0, 0}, {-1.4, 0, 0}, {3.7e155, 0, 0}},
+       2,
+       3.7e155,
+       along_x},
+  };
+  for (const exact_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int positions = 9;
+    camera_path path =
+        make_camera_path(c.control, false, request(c.degree, positions, {.even = true}));
+    ASSERT_TRUE(path_in_range(path));
+    ASSERT_EQ(path.position.size(), static_cast<std::size_t>(positions));
+    for (int i = 0; i < positions; ++i) {
+      const double f = static_cast<double>(i) / (positions - 1);
+      const point& p = path.position[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(p.x, c.x_at(f, c.length), accuracy * c.length) << i;
+      EXPECT_EQ(p.y, 0.0) << i;
+    }
+  }
+}
+
+TEST(EvenSpacing, PathLongerThanTheLargestDoubleIsOutOfRange) {
+  const std::vector<point> control{{1.7e308, 0, 0}, {-1.7e308, 0, 0}, {1.7e308, 0, 0}};
+  for (bool even : {false, true}) {
+    SCOPED_TRACE(even);
+    camera_path path = make_camera_path(control, false, request(1, 5, {.even = even}, true));
+    EXPECT_FALSE(path_in_range(path));
+  }
+}
+
+// Points scattered at random, at degrees where the curve winds tightly and its
+// speed is the sum of many large terms: the steps between positions are equal
+// when measured independently (8-point Gauss-Legendre on the derivative by de
+// Boor's algorithm, over 64 parts of every knot span).
+TEST(EvenSpacing, HighDegreeStepsEqualByAnIndependentMeasure) {
+  std::vector<point> scattered;
+  unsigned long long seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0 * 20.0 - 10.0;
+  };
+  for (int i = 0; i < 120; ++i) {
+    const double x = next();
+    const double y = next();
+    scattered.push_back({x, y, next()});
+  }
+  for (int degree : {40, 90}) {
+    SCOPED_TRACE(degree);
+    const int positions = 5;
+    camera_path path =
+        make_camera_path(scattered, false, request(degree, positions, {.even = true}));
+    const bspline_curve curve = clamped_curve(scattered, degree + 1);
+    const bspline_curve speed = derivative_curve(curve);
+    constexpr double nodes[] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                0.9602898564975362};
+    constexpr double weights[] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                  0.1012285362903763};
+    const auto measure = [&](double from, double to) {
+      double sum = 0.0;
+      const int parts = 64 * static_cast<int>(std::ceil(to - from));
+      for (int k = 0; k < parts; ++k) {
+        const double a = from + (to - from) * k / parts;
+        const double b = from + (to - from) * (k + 1) / parts;
+        for (int j = 0; j < 4; ++j) {
+          for (double sign : {-1.0, 1.0}) {
+            const double u = 0.5 * (a + b) + sign * 0.5 * (b - a) * nodes[j];
+            sum += 0.5 * (b - a) * weights[j] * length(curve_point(speed, u));
+          }
+        }
+      }
+      return sum;
+    };
+    const double whole = measure(curve.begin, curve.end);
+    EXPECT_NEAR(total_length(path.curve), whole, accuracy * whole);
+    // The length to each position's parameter, measured independently, and
+    // the position itself on the curve at that parameter.
+    for (int i = 1; i + 1 < positions; ++i) {
+      const double u = parameter_at(path.curve, whole * i / (positions - 1));
+      EXPECT_NEAR(measure(curve.begin, u), whole * i / (positions - 1), accuracy * whole) << i;
+      const point on_curve = curve_point(curve, u);
+      EXPECT_NEAR(distance(on_curve, path.position[static_cast<std::size_t>(i)]), 0.0,
+                  accuracy * whole)
+          << i;
     }
   }
 }
@@ -257,6 +373,44 @@ TEST(PointAlong, CurvedPathLookPointOnThePathAtTheDistance) {
   }
 }
 
+// Look points past the end of an open path and round a closed one.
+TEST(PointAlong, PastTheEndAlongTheLastMoveAndRoundAClosedPath) {
+  // Standing still at its end (the last point three times): the derivative
+  // vanishes there, and the look point goes on along the last move.
+  const std::vector<point> stops_at_end{{0, 0, 0}, {4, 0, 0}, {8, 3, 0}, {8, 3, 0}, {8, 3, 0}};
+  struct past_case {
+    const char* what;
+    std::vector<point> control;
+    int degree;
+    int positions;
+    bool even;
+  };
+  const std::vector<past_case> cases{
+      {"standing still at the end, by parameter", stops_at_end, 3, 11, false},
+      {"standing still at the end, by length", stops_at_end, 3, 11, true},
+      {"standing still at the end, degree 1", stops_at_end, 1, 11, true},
+      {"one position", uneven_line, 3, 1, true},
+  };
+  for (const past_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double ahead = 2.0;
+    camera_path path = make_camera_path(
+        c.control, false, {c.degree, c.positions, {.even = c.even}, true, false, ahead});
+    ASSERT_EQ(path.ahead.size(), static_cast<std::size_t>(c.positions));
+    // The last move: from the last point that differs from the end to the end.
+    const point end = c.control.back();
+    auto before = c.control.rbegin();
+    while (*before == end) ++before;
+    const double move = distance(end, *before);
+    const point last_move{(end.x - before->x) / move, (end.y - before->y) / move, 0.0};
+    const point& look = path.ahead.back();
+    EXPECT_EQ(path.position.back(), end);
+    EXPECT_NEAR(look.x, end.x + ahead * last_move.x, 1e-6);
+    EXPECT_NEAR(look.y, end.y + ahead * last_move.y, 1e-6);
+    EXPECT_NEAR(distance(look, point_along(path, path.distance.back() + ahead)), 0.0, 1e-6);
+  }
+}
+
 TEST(PointAlong, ClosedPathWraps) {
   camera_path path = make_camera_path(closed_as_read(lopsided_ring), true,
                                       request(3, 101, {.even = true, .loop = true}, true));
@@ -264,6 +418,19 @@ TEST(PointAlong, ClosedPathWraps) {
   // A whole lap and a quarter ahead of frame 10 is where frame 35 stands.
   const point look = point_along(path, path.distance[10] + 1.25 * whole);
   EXPECT_NEAR(distance(look, path.position[35]), 0.0, accuracy * whole);
+
+  // A closed path that is no loop wraps too: past its closing position the
+  // look point is back near the start, on the path.
+  camera_path closed =
+      make_camera_path(closed_as_read(lopsided_ring), true, request(3, 101, {.even = true}, true));
+  const double lap = total_length(closed.curve);
+  for (std::size_t i : {0u, 50u, 90u}) {
+    SCOPED_TRACE(i);
+    const point wrapped = point_along(closed, closed.distance[i] + lap);
+    EXPECT_NEAR(distance(wrapped, closed.position[i]), 0.0, accuracy * lap);
+  }
+  EXPECT_NEAR(distance(point_along(closed, closed.distance[90] + 0.2 * lap), closed.position[10]),
+              0.0, accuracy * lap);
 }
 
 TEST(Parameters, EachPositionIsTheCurvesPointAtItsParameter) {

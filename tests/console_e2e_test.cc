@@ -42,36 +42,52 @@ constexpr bool sanitized() {
 }  // namespace
 
 TEST(Console, TheBannerAndTheProgressOfALongPathComputationAreShownWhileItRuns) {
-  // Degree 8000 on 8001 points: each position takes a sizeable fraction of a
-  // second, and 100 of them far longer than this test waits.
-  std::string points;
-  for (int i = 0; i <= 8000; ++i)
-    points += std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
-  scratch_dir dir;
-  write_inputs(dir.path, points, camera_template);
-  started_run run = start_travoy(dir.path, {"path", "scene.pov", "-p8000", "-t"});
+  struct row {
+    const char* what;
+    int points;  // on a zigzag
+    std::vector<std::string> options;
+  };
+  const row rows[] = {
+      // Degree 8000 on 8001 points: each position takes a sizeable fraction of
+      // a second, and 100 of them far longer than this test waits.
+      {"by parameter", 8001, {}},
+      // 16001 knot spans of degree 8000, each measured in a sizeable fraction
+      // of a second.
+      {"evenly spaced", 24001, {"--even"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string points;
+    for (int i = 0; i < r.points; ++i)
+      points += std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
+    scratch_dir dir;
+    write_inputs(dir.path, points, camera_template);
+    std::vector<std::string> args{"path", "scene.pov", "-p8000", "-t"};
+    args.insert(args.end(), r.options.begin(), r.options.end());
+    started_run run = start_travoy(dir.path, args);
 
-  const std::string shown_first = banner_with_default_frames() + "Computing frame #";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  std::string seen;
-  while (!seen.starts_with(shown_first) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    seen = output_so_far(run);
+    const std::string shown_first = banner_with_default_frames() + "Computing frame #";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string seen;
+    while (!seen.starts_with(shown_first) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      seen = output_so_far(run);
+    }
+    // Over a second, the progress line should move about twenty times; five
+    // allows for a busy machine.
+    int moves = 0;
+    for (int sample = 0; sample < 100; ++sample) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::string now = output_so_far(run);
+      if (now.size() > seen.size()) ++moves;
+      seen = now;
+    }
+    ::kill(run.pid, SIGTERM);
+    run_result result = wait_for(run);
+    EXPECT_TRUE(seen.starts_with(shown_first)) << seen;
+    EXPECT_GE(moves, 5);
+    EXPECT_EQ(result.signal, SIGTERM);
   }
-  // Over a second, the progress line should move about twenty times; five
-  // allows for a busy machine.
-  int moves = 0;
-  for (int sample = 0; sample < 100; ++sample) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::string now = output_so_far(run);
-    if (now.size() > seen.size()) ++moves;
-    seen = now;
-  }
-  ::kill(run.pid, SIGTERM);
-  run_result result = wait_for(run);
-  EXPECT_TRUE(seen.starts_with(shown_first)) << seen;
-  EXPECT_GE(moves, 5);
-  EXPECT_EQ(result.signal, SIGTERM);
 }
 
 TEST(Console, AStandardOutputThatCannotBeWrittenEndsTheRunWithAMessageOnStandardError) {

@@ -149,6 +149,43 @@ TEST(Orientation, UpAloneIsTheSkyOfEveryFrameAndLevelFollowsIt) {
   expect_only_the_sky_added(z_climb, {"--up=0,0,1"}, 12);
 }
 
+TEST(Orientation, SkiesWriteAZeroForAComponentLostInRounding) {
+  // A sky component this small beside the sky's length turns no picture by a
+  // visible amount (a pixel is 1e-4 radians even 10000 pixels across), and
+  // is far above what the rounding of the rotations leaves where the exact
+  // component is 0 (a few units of 1e-16).
+  constexpr double least_component = 1e-9;
+  struct dust_case {
+    std::string points;
+    std::string up;
+    std::string option;
+  };
+  const std::vector<dust_case> cases{
+      {turns, "--up=0,0,1", "--level"},
+      {turns, "--up=0,0,1", "--bank=30"},
+      // Up the side of a loop and on upside down over the top: the up axis reversed.
+      {"0 0 0\n10 0 0\n20 0 0\n25 10 0\n20 20 0\n10 20 0\n0 20 0\n", "--up=0,1,0", "--level"},
+  };
+  for (const dust_case& row : cases) {
+    SCOPED_TRACE(row.up + " " + row.option);
+    scratch_dir dir;
+    write_inputs(dir.path, row.points, camera_template);
+    ASSERT_EQ(
+        run_travoy(dir.path, {"path.3D", "scene.pov", "-f40", row.up, row.option}).exit_status, 0);
+    for (int i = 1; i <= 40; ++i) {
+      const std::string script = read_file(dir / (numbered_name("scene", 2, i) + ".POV"));
+      const std::size_t sky = script.find("sky <");
+      ASSERT_NE(sky, std::string::npos);
+      SCOPED_TRACE(script.substr(sky, script.find('>', sky) + 1 - sky));
+      const point v = camera_of(script).sky;
+      for (double component : {v.x, v.y, v.z}) {
+        EXPECT_TRUE(component == 0.0 || std::abs(component) >= least_component * length(v));
+        EXPECT_FALSE(component == 0.0 && std::signbit(component));
+      }
+    }
+  }
+}
+
 TEST(Orientation, BankLeansIntoLeftAndRightTurnsAndNotOnStraightLegs) {
   const double max_degrees = 25.0;
   for (const char* sampling : {"", "--even"}) {
