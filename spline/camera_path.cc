@@ -266,10 +266,12 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
   if (r.parameters) path.parameter = parameters;
   // The ends of the curve are control points exactly (a loop through its
   // points starts at the first).
+  // Position i is at the start (fraction 0) or the end (1) of the way when
+  // its parameter, its distance or its fraction of the way says so exactly.
   const auto at_way = [&](std::size_t i, double fraction) {
-    if (!path.travel.empty()) return path.travel[i] == fraction;
-    if (!path.distance.empty()) return path.distance[i] == fraction * whole;
-    return parameters[i] == (fraction == 0.0 ? a.curve.begin : a.curve.end);
+    return parameters[i] == (fraction == 0.0 ? a.curve.begin : a.curve.end) ||
+           (!path.travel.empty() && path.travel[i] == fraction) ||
+           (path.travel.empty() && !path.distance.empty() && path.distance[i] == fraction * whole);
   };
   const bool starts_at_first = through || !path.loop;
   if (starts_at_first && at_way(0, 0.0)) path.position.front() = path.control_points.front();
