@@ -30,7 +30,7 @@ result<control_point_list> read_control_points(const run_settings& s, console& o
   // The spline needs more control points than its degree.
   point_count_refusals refusals{s.degree + 1, failure{message_kind::too_many_control_points},
                                 failure{message_kind::not_enough_control_points}};
-  result<control_point_list> control = read_point_file(s.point_file, refusals);
+  result<control_point_list> control = read_point_file(s.point_file, refusals, s.camera.keys);
   if (control && control->closed) {
     out.out << fixed_message(message_kind::closed_path);
   }
@@ -132,7 +132,8 @@ status show_preview(const run_settings& s, const run_path& path, console& out) {
   if (!flush_console(out)) return standard_output_failed();
   std::span<const point> target;
   if (path.target) target = path.target->position;
-  show_plane_preview(*s.preview_plane, path.camera.control_points, path.camera.position, target);
+  show_plane_preview(*s.preview_plane, path.camera.control_points, path.camera.position, target,
+                     path.camera.keyed_points);
   return std::nullopt;
 }
 
@@ -152,7 +153,7 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
   if (preview) return show_preview(s, path, out);
   if (s.test_scene) {
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
-                            camera.position, s.point_file, out);
+                            camera.position, s.point_file, out, camera.key_positions);
   }
   return write_frame_output(s, plan, path, template_text, report.cameras, out);
 }

@@ -30,6 +30,7 @@ travoy_shell_tests(
   ease_target_frames
   ahead_frames
   loop_frames
+  keyed_through_frames
   test_scene)
 
 # Batch files run by sh, xargs and GNU parallel; and rendering that survives

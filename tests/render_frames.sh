@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Frame scripts of travoy rendered by the real POV-Ray at tiny sizes: the
 # bundled examples, camera blocks of every layout, the spacing and aiming
-# options, and the test scene. Run as
+# options, a keyed flight through its points, and the test scene. Run as
 #
 #   bash tests/render_frames.sh CASE TRAVOY SOURCE_DIR [BUILD_DIR]
 #
@@ -117,6 +117,19 @@ case_ahead_frames() {
   run_travoy line.3d target_multi_line.pov -p1 -f5 --ahead=0.5
   render_all 64 48 target_1.POV first.ppm target_5.POV last.ppm
   expect_sphere_ahead_and_nearing first.ppm last.ppm
+}
+
+# --through --keys: the camera reaches the keyed point, the sphere's centre,
+# exactly at its frame, so the frame before, which looks at that frame's
+# position, has the sphere in the middle of its picture.
+case_keyed_through_frames() {
+  cp "$fixtures/target_one_line.pov" "$fixtures/keyed.3d" .
+  run_travoy keyed.3d target_one_line.pov -f30 --through --keys
+  grep -q 'location <2, 1, 3>' target11.POV && fail "frame 11 is already at the keyed point"
+  grep -q 'location <2, 1, 3>' target12.POV || fail "frame 12 is not at the keyed point 2 1 3:
+$(grep location target12.POV)"
+  render_all 64 48 target11.POV before.ppm
+  expect_centred before.ppm 64 48 >/dev/null
 }
 
 # --loop --even round the bundled closed path: the frames asked for, once
