@@ -23,7 +23,7 @@ int span_of(const bspline_curve& c, double u) {
 
 point mix(const point& a, const point& b, double alpha) {
   const double keep = 1.0 - alpha;
-  return {keep * a.x + alpha * b.x, keep * a.y + alpha * b.y, keep * a.z + alpha * b.z};
+  return keep * a + alpha * b;
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ bspline_curve derivative_curve(const bspline_curve& curve) {
     const double scale = width > 0.0 ? (order - 1) / width : 0.0;
     const point& a = curve.control[k];
     const point& b = curve.control[k + 1];
-    d.control.push_back({scale * (b.x - a.x), scale * (b.y - a.y), scale * (b.z - a.z)});
+    d.control.push_back(scale * (b - a));
   }
   return d;
 }
