@@ -69,10 +69,7 @@ int read_coordinates(std::string_view line, std::array<double, 3>& held, std::si
 void close_path(std::vector<point>& points) {
   const std::size_t last = points.size() - 1;
   points.push_back(points[last]);
-  const double dx = points[1].x - points[0].x;
-  const double dy = points[1].y - points[0].y;
-  const double dz = points[1].z - points[0].z;
-  points[last] = {points[0].x - dx, points[0].y - dy, points[0].z - dz};
+  points[last] = points[0] - (points[1] - points[0]);
 }
 
 bool is_closed(const std::vector<point>& points) {
