@@ -65,35 +65,52 @@ status check_through(const control_point_list& control, int degree, bool loop,
   return at_line(message_kind::through_neighbours_coincide, file, control.line[second]);
 }
 
-// With --keys: every key inside the frames, increasing, off a loop's seam,
-// and room for the ease ramps between them.
-status check_keys(const run_settings& s, const control_point_list& control, int num_positions) {
+// One key of --keys: inside the frames, after `previous` (the frame of the
+// key before it, which this advances) and off a loop's seam.
+status check_key(const point_key& k, const run_settings& s, std::size_t closing, int num_positions,
+                 double& previous) {
   const std::string& file = s.point_file;
-  const std::size_t closing = control.points.size() - 1;
+  if (!(k.frame >= 1.0 && k.frame <= s.num_frames)) {
+    return at_line(message_kind::key_outside_frames, file, k.line);
+  }
   // Unless keyed, the first point is at frame 1 and the last at the last
   // position: a key on another line comes after the one and before the other.
-  double previous = 0.0;
-  for (const point_key& k : control.keys) {
-    if (!(k.frame >= 1.0 && k.frame <= s.num_frames)) {
-      return at_line(message_kind::key_outside_frames, file, k.line);
-    }
-    if (k.point != 0) previous = std::max(previous, 1.0);
-    const bool last_unkeyed = k.point != closing;
-    if (!(k.frame > previous) || (last_unkeyed && !(k.frame < num_positions))) {
-      return at_line(message_kind::keys_not_increasing, file, k.line);
-    }
-    previous = k.frame;
-    const bool on_seam = (k.point == 0 && k.frame != 1.0) || k.point == closing;
-    if (s.camera.loop && on_seam) return at_line(message_kind::key_on_loop_seam, file, k.line);
+  if (k.point != 0) previous = std::max(previous, 1.0);
+  const bool last_unkeyed = k.point != closing;
+  if (!(k.frame > previous) || (last_unkeyed && !(k.frame < num_positions))) {
+    return at_line(message_kind::keys_not_increasing, file, k.line);
   }
-  if (s.camera.ease_frames == 0) return std::nullopt;
+  previous = k.frame;
+  const bool on_seam = (k.point == 0 && k.frame != 1.0) || k.point == closing;
+  if (s.camera.loop && on_seam) return at_line(message_kind::key_on_loop_seam, file, k.line);
+  return std::nullopt;
+}
+
+// The frames the ease ramps run between: the keys, with frame 1 and the last
+// position where no key holds the first or last point (always the last on a loop).
+std::vector<timing_key> eased_frames(const control_point_list& control, std::size_t closing,
+                                     int num_positions, bool loop) {
   std::vector<timing_key> frames;
   if (control.keys.empty() || control.keys.front().point != 0) frames.push_back({1.0, 0.0});
   for (const point_key& k : control.keys) frames.push_back({k.frame, 0.0});
-  if (control.keys.empty() || control.keys.back().point != closing || s.camera.loop) {
+  if (control.keys.empty() || control.keys.back().point != closing || loop) {
     frames.push_back({static_cast<double>(num_positions), 0.0});
   }
-  if (!ease_fits(frames, s.camera.ease_frames)) {
+  return frames;
+}
+
+// With --keys: every key inside the frames, increasing, off a loop's seam,
+// and room for the ease ramps between them.
+status check_keys(const run_settings& s, const control_point_list& control, int num_positions) {
+  const std::size_t closing = control.points.size() - 1;
+  double previous = 0.0;
+  for (const point_key& k : control.keys) {
+    status refused = check_key(k, s, closing, num_positions, previous);
+    if (refused) return refused;
+  }
+  if (s.camera.ease_frames == 0) return std::nullopt;
+  if (!ease_fits(eased_frames(control, closing, num_positions, s.camera.loop),
+                 s.camera.ease_frames)) {
     return failure{message_kind::too_few_frames_to_ease, std::to_string(s.camera.ease_frames)};
   }
   return std::nullopt;
