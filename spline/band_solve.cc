@@ -98,18 +98,14 @@ void substitute_dense(const std::vector<double>& s, const std::vector<int>& pivo
   }
 }
 
-// The cyclic band's factors: its first n1 rows and columns as an open band,
-// the border the last b (see the header).
-std::optional<band_factors> factor_cyclic(const band_matrix& a) {
+// Splits the first n1 rows of the cyclic band `a` into `f.lu` (the open band)
+// and `f.coupling` (the entries in the last `f.border` columns). Inside those
+// rows an entry that does not wrap and lands before column n1 belongs to the
+// open band; every other lands in the border columns.
+void split_leading_rows(const band_matrix& a, int n1, band_factors& f) {
   const int m = a.size;
-  const int b = std::min(m, std::max(a.lower, a.upper));
-  const int n1 = m - b;
-  band_factors f;
-  f.border = b;
-  f.matrix = a;
+  const int b = f.border;
   f.lu = band_matrix(n1, a.lower, a.upper);
-  // Inside the first n1 rows an entry that does not wrap and lands before
-  // column n1 belongs to the open band; every other lands in the border columns.
   f.coupling.assign(static_cast<std::size_t>(n1) * static_cast<std::size_t>(b), 0.0);
   for (int i = 0; i < n1; ++i) {
     for (int d = -a.lower; d <= a.upper; ++d) {
@@ -125,15 +121,23 @@ std::optional<band_factors> factor_cyclic(const band_matrix& a) {
       }
     }
   }
-  if (!factor_open(f.lu)) return std::nullopt;
-  // coupling = A11^-1 A12, one border column at a time.
+}
+
+// coupling = A11^-1 A12, one border column at a time, with A11 factored in `f.lu`.
+void solve_coupling(int n1, band_factors& f) {
+  const int b = f.border;
   std::vector<double> column(static_cast<std::size_t>(n1));
   for (int c = 0; c < b; ++c) {
     for (int i = 0; i < n1; ++i) column[i] = f.coupling[static_cast<std::size_t>(i * b + c)];
     substitute<double>(f.lu, column);
     for (int i = 0; i < n1; ++i) f.coupling[static_cast<std::size_t>(i * b + c)] = column[i];
   }
-  // schur = A22 - A21 coupling.
+}
+
+// schur = A22 - A21 coupling, from the last `f.border` rows of `a`.
+void form_schur(const band_matrix& a, int n1, band_factors& f) {
+  const int m = a.size;
+  const int b = f.border;
   f.schur.assign(static_cast<std::size_t>(b) * static_cast<std::size_t>(b), 0.0);
   for (int r = 0; r < b; ++r) {
     const int i = n1 + r;
@@ -150,6 +154,21 @@ std::optional<band_factors> factor_cyclic(const band_matrix& a) {
       }
     }
   }
+}
+
+// The cyclic band's factors: its first n1 rows and columns as an open band,
+// the border the last b (see the header).
+std::optional<band_factors> factor_cyclic(const band_matrix& a) {
+  const int m = a.size;
+  const int b = std::min(m, std::max(a.lower, a.upper));
+  const int n1 = m - b;
+  band_factors f;
+  f.border = b;
+  f.matrix = a;
+  split_leading_rows(a, n1, f);
+  if (!factor_open(f.lu)) return std::nullopt;
+  solve_coupling(n1, f);
+  form_schur(a, n1, f);
   if (!factor_dense(f.schur, f.pivot, b)) return std::nullopt;
   return f;
 }
