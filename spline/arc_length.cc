@@ -47,6 +47,11 @@ constexpr int max_span_halvings = 1 << 14;
 // millisecond of work), so that only spans of a high degree report inside.
 constexpr long long extraction_report_steps = 1 << 18;
 
+// A lookup leaves out the trailing coefficients of a piece's series that
+// together stay within this share of the lookup tolerance: they move no
+// length by more than that, and at a low degree they are a third of the series.
+constexpr double negligible_share = 1e-3;
+
 // Newton steps allowed per lookup before the bracket's middle is taken.
 constexpr int max_lookup_steps = 100;
 
@@ -303,18 +308,8 @@ struct span_builder {
   }
 
   void record(double from, double to, const samples& c) {
-    speed_piece piece{from, to, length, 0.0, 0.0, integral_of(c, 0.5 * (to - from))};
+    speed_piece piece{from, to, length, 0.0, integral_of(c, 0.5 * (to - from))};
     piece.length = chebyshev_sum(piece.integral, 1.0);
-    // The rate in x is half the width times the speed, whose derivative is the
-    // series d (d[m-1] = d[m+1] + 2 m c[m], d[0] halved); |T_m| <= 1.
-    std::array<double, chebyshev_points + 1> d{};
-    for (int m = top; m >= 1; --m) {
-      const auto i = static_cast<std::size_t>(m);
-      d[i - 1] = d[i + 1] + 2.0 * m * c[i];
-    }
-    d[0] *= 0.5;
-    for (double v : d) piece.bend += std::abs(v);
-    piece.bend *= 0.5 * (to - from);
     length += piece.length;
     pieces.push_back(piece);
   }
@@ -328,29 +323,18 @@ std::size_t piece_of(const std::vector<speed_piece>& pieces, double value, key o
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - pieces.begin() - 1, 0));
 }
 
-// The length from a piece's start to x and its rate of change in x, by
-// Clenshaw's recurrence over the series and its derivative at once.
-struct length_and_rate {
-  double length;
-  double rate;
-};
-
-length_and_rate integral_and_speed(const speed_piece& p, double x) {
-  // The derivative of sum g[m] T_m is sum m g[m] U_{m-1}, whose recurrence is
-  // Clenshaw's with the same steps and the value b_0.
-  double a1 = 0.0;
-  double a2 = 0.0;
-  double b1 = 0.0;
-  double b2 = 0.0;
+// The coefficients of the derivative in x of the Chebyshev series `g`
+// (d[m-1] = d[m+1] + 2 m g[m], d[0] halved).
+std::array<double, chebyshev_points + 1> derivative_series(
+    const std::array<double, chebyshev_points + 1>& g) {
+  std::array<double, chebyshev_points + 2> d{};
   for (std::size_t m = chebyshev_points; m >= 1; --m) {
-    const double a0 = 2.0 * x * a1 - a2 + p.integral[m];
-    const double b0 = 2.0 * x * b1 - b2 + static_cast<double>(m) * p.integral[m];
-    a2 = a1;
-    a1 = a0;
-    b2 = b1;
-    b1 = b0;
+    d[m - 1] = d[m + 1] + 2.0 * static_cast<double>(m) * g[m];
   }
-  return {x * a1 - a2 + p.integral[0], b1};
+  d[0] *= 0.5;
+  std::array<double, chebyshev_points + 1> out{};
+  std::copy(d.begin(), d.begin() + chebyshev_points + 1, out.begin());
+  return out;
 }
 
 }  // namespace
@@ -404,7 +388,7 @@ double length_at(const measured_curve& m, double u) { return arc_cursor(m).lengt
 
 double parameter_at(const measured_curve& m, double s) { return arc_cursor(m).parameter_at(s); }
 
-arc_cursor::arc_cursor(const measured_curve& curve) : m(curve) {}
+arc_cursor::arc_cursor(const measured_curve& curve) : m(curve), inverse_unit(1.0 / curve.unit) {}
 
 template <typename key>
 std::size_t arc_cursor::piece_holding(double value, key of) {
@@ -416,7 +400,6 @@ std::size_t arc_cursor::piece_holding(double value, key of) {
     if (below_next(piece)) return piece;
     if (below_next(piece + 1)) return ++piece;
   }
-  last_x = std::nullopt;
   piece = piece_of(m.pieces, value, of);
   return piece;
 }
@@ -429,51 +412,99 @@ double arc_cursor::length_at(double u) {
   return (p.start + chebyshev_sum(p.integral, x)) * m.unit;
 }
 
+void arc_cursor::enter(std::size_t k) {
+  if (entered != k) {
+    entered = k;
+    // The series without its trailing coefficients that together stay within
+    // negligible_share of the lookup tolerance.
+    const std::array<double, chebyshev_points + 1>& g = m.pieces[k].integral;
+    const double negligible = negligible_share * lookup_tolerance * m.scaled_length;
+    terms = g.size();
+    double tail = 0.0;
+    while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible) tail += std::abs(g[--terms]);
+    series.fill(0.0);
+    std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
+    rate = derivative_series(series);
+    bend_rate = derivative_series(rate);
+    third_bound = 0.0;
+    for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
+  }
+  last_x = std::nullopt;
+}
+
+void arc_cursor::evaluate(double x) {
+  // Clenshaw's recurrence over the three series at once, each step
+  // b = (c - b'') + 2x b' so that its product and difference overlap.
+  const double twice = 2.0 * x;
+  double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
+  for (std::size_t k = terms - 1; k >= 1; --k) {
+    const double a0 = (series[k] - a2) + twice * a1;
+    const double b0 = (rate[k] - b2) + twice * b1;
+    const double c0 = (bend_rate[k] - c2) + twice * c1;
+    a2 = a1;
+    a1 = a0;
+    b2 = b1;
+    b1 = b0;
+    c2 = c1;
+    c1 = c0;
+  }
+  last_x = x;
+  last_length = (series[0] - a2) + x * a1;
+  last_rate = (rate[0] - b2) + x * b1;
+  last_bend = (bend_rate[0] - c2) + x * c1;
+  inverse_rate = 1.0 / last_rate;
+}
+
 double arc_cursor::parameter_at(double s) {
   const double whole = total_length(m);
   if (!(whole > 0.0) || !std::isfinite(whole)) return m.curve.begin;
   s = std::clamp(s, 0.0, whole);
   if (s == whole) return m.curve.end;
-  const double scaled = s / m.unit;
+  const double scaled = s * inverse_unit;  // exact: the unit is a power of two
   const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
   const speed_piece& p = m.pieces[k];
   const double wanted = scaled - p.start;
   const double half = 0.5 * (p.end - p.begin);
   if (!(p.length > 0.0)) return p.begin;
   const double tolerance = lookup_tolerance * m.scaled_length;
+  if (entered != k) enter(k);
+  // From the last evaluation in this piece (that of the lookup before), else
+  // from where the length is in proportion.
+  if (!last_x) evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
   double low = -1.0;
   double high = 1.0;
-  // From the last lookup in this piece one step along at its rate, else in
-  // proportion to the length.
-  double x = last_x && last_rate > 0.0 ? *last_x + (wanted - last_wanted) / last_rate
-                                       : -1.0 + 2.0 * wanted / p.length;
-  x = std::clamp(x, -1.0, 1.0);
-  double rate = 0.0;
+  double x = *last_x;
   for (int step = 0; step < max_lookup_steps; ++step) {
-    const length_and_rate here = integral_and_speed(p, x);
-    const double error = here.length - wanted;
-    rate = here.rate;
+    const double error = last_length - wanted;
     if (std::abs(error) <= tolerance) break;
     if (error > 0.0) {
       high = x;
     } else {
       low = x;
     }
-    double next = rate > 0.0 ? x - error / rate : low;
-    if (!(next > low && next < high)) {
-      next = 0.5 * (low + high);
-    } else if (0.5 * p.bend * (next - x) * (next - x) <= tolerance) {
-      // Taylor's bound: the Newton step leaves an error of at most half the
-      // rate's greatest change times the step squared.
-      x = next;
-      break;
+    double next = 0.5 * (low + high);
+    if (last_rate > 0.0) {
+      // Chebyshev's method: the Newton step corrected by the curvature of
+      // the length, a root of its second-order Taylor model to third order.
+      const double newton = -error * inverse_rate;
+      const double step_x = newton - 0.5 * last_bend * newton * newton * inverse_rate;
+      const double to = x + step_x;
+      if (to > low && to < high) {
+        // The model's own residual plus Taylor's remainder (the third
+        // derivative's bound times the step cubed over 6) bounds the error.
+        const double model = 0.5 * last_bend * (step_x * step_x - newton * newton);
+        const double cube = std::abs(step_x) * step_x * step_x;
+        if (std::abs(model) + third_bound * cube / 6.0 <= tolerance) {
+          x = to;
+          break;
+        }
+        next = to;
+      }
     }
     if (next == x) break;
     x = next;
+    evaluate(x);
   }
-  last_x = x;
-  last_wanted = wanted;
-  last_rate = rate;
   return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
 }
 

@@ -62,7 +62,6 @@ struct speed_piece {
   double end = 0.0;
   double start = 0.0;   // the length from the curve's start to `begin`
   double length = 0.0;  // the piece's own length
-  double bend = 0.0;    // a bound on the change of the length's rate in x (its second derivative)
   // The length from `begin` to x = (2u - begin - end) / (end - begin): a
   // Chebyshev series in x, the integral of the interpolated speed.
   std::array<double, chebyshev_points + 1> integral{};
@@ -123,11 +122,30 @@ class arc_cursor {
   template <typename key>
   std::size_t piece_holding(double value, key of);
 
+  // Prepares the series of the length's first and second derivative in x on
+  // piece k (once per piece) and forgets the last evaluation.
+  void enter(std::size_t k);
+
+  // Evaluates the length and its two derivatives at x on the entered piece.
+  void evaluate(double x);
+
   const measured_curve& m;
-  std::size_t piece = 0;         // the piece of the last lookup
-  std::optional<double> last_x;  // where the last parameter lookup in it ended, in x
-  double last_wanted = 0.0;      // its length from the piece's start
-  double last_rate = 0.0;        // the length's rate in x there
+  std::size_t piece = 0;                              // the piece of the last lookup
+  double inverse_unit = 1.0;                          // one over the measuring scale
+  std::optional<std::size_t> entered;                 // the piece whose series below are prepared
+  std::size_t terms = 0;                              // the coefficients of `series` that count
+  std::array<double, chebyshev_points + 1> series{};  // the entered piece's length, cut short
+  std::array<double, chebyshev_points + 1>
+      rate{};  // the length's derivative in x, a Chebyshev series
+  std::array<double, chebyshev_points + 1> bend_rate{};  // its derivative, a Chebyshev series
+  double third_bound = 0.0;  // a bound on the length's third derivative in x over the piece
+  // The last evaluation on the entered piece: where, the length from the
+  // piece's start there, and its first and second derivative in x.
+  std::optional<double> last_x;
+  double last_length = 0.0;
+  double last_rate = 0.0;
+  double last_bend = 0.0;
+  double inverse_rate = 0.0;  // one over last_rate
 };
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the
