@@ -78,32 +78,38 @@ double chebyshev_sum(const std::array<double, count>& c, double x) {
   return x * b1 - b2 + c[0];
 }
 
-// cos(pi i / top) for i < 2 top: the Chebyshev-Lobatto points and the
-// discrete cosine transform of samples at them.
+// cos(pi m j / top) for m, j <= top: the Chebyshev-Lobatto points (m = 1)
+// and the discrete cosine transform of samples at them.
 struct cosine_table {
-  std::array<double, 2 * top> value{};
+  std::array<std::array<double, chebyshev_points>, chebyshev_points> value{};
 
   cosine_table() {
-    for (int i = 0; i < 2 * top; ++i) {
-      value[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
+    for (int m = 0; m <= top; ++m) {
+      for (int j = 0; j <= top; ++j) {
+        value[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)] =
+            std::cos(std::numbers::pi * (m * j % (2 * top)) / top);
+      }
     }
   }
+  double point(int j) const { return value[static_cast<std::size_t>(j)][1]; }
 };
 
 // The Chebyshev coefficients of the interpolant through f[j] at x_j = cos(pi j / top).
 samples chebyshev_coefficients(const samples& f, const cosine_table& cosine) {
-  samples c{};
+  samples sum{};
   for (int m = 0; m <= top; ++m) {
-    double sum = 0.5 * (f[0] + (m % 2 == 0 ? f[top] : -f[top]));
-    for (int j = 1; j < top; ++j) {
-      sum += f[static_cast<std::size_t>(j)] *
-             cosine.value[static_cast<std::size_t>(m * j % (2 * top))];
-    }
-    c[static_cast<std::size_t>(m)] = sum * (2.0 / top);
+    sum[static_cast<std::size_t>(m)] = 0.5 * (f[0] + (m % 2 == 0 ? f[top] : -f[top]));
   }
-  c[0] *= 0.5;
-  c[top] *= 0.5;
-  return c;
+  // Row by row, every coefficient's sum in the same order as term by term.
+  for (int j = 1; j < top; ++j) {
+    const double fj = f[static_cast<std::size_t>(j)];
+    const auto& row = cosine.value[static_cast<std::size_t>(j)];
+    for (std::size_t m = 0; m <= top; ++m) sum[m] += fj * row[m];
+  }
+  for (double& c : sum) c *= 2.0 / top;
+  sum[0] *= 0.5;
+  sum[top] *= 0.5;
+  return sum;
 }
 
 // The coefficients of half times the integral from -1 of the series `c`
@@ -124,12 +130,57 @@ std::array<double, chebyshev_points + 1> integral_of(const samples& c, double ha
   return g;
 }
 
-// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1]: the basis
-// functions formed outward from the largest by their ratios, divided by their
-// sum, those below bernstein_cutoff of the largest left out.
+// The Bernstein sum of the q + 1 points `b` at x in [0, 1] by de Casteljau's
+// algorithm: q (q + 1) / 2 convex combinations, in registers.
+template <int q>
+point de_casteljau(const point* b, double x) {
+  const double keep = 1.0 - x;
+  std::array<double, q + 1> px;
+  std::array<double, q + 1> py;
+  std::array<double, q + 1> pz;
+#pragma GCC unroll 8
+  for (int i = 0; i <= q; ++i) {
+    px[i] = b[i].x;
+    py[i] = b[i].y;
+    pz[i] = b[i].z;
+  }
+#pragma GCC unroll 8
+  for (int r = q; r >= 1; --r) {
+#pragma GCC unroll 8
+    for (int i = 0; i < r; ++i) {
+      px[i] = keep * px[i] + x * px[i + 1];
+      py[i] = keep * py[i] + x * py[i + 1];
+      pz[i] = keep * pz[i] + x * pz[i + 1];
+    }
+  }
+  return {px[0], py[0], pz[0]};
+}
+
+// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1]: up to degree
+// 6 by de Casteljau's algorithm (its q (q + 1) / 2 convex combinations cost
+// less there than the ratios and divisions below, and round no worse: within
+// q epsilon of the largest point), else the basis functions formed outward
+// from the largest by their ratios, divided by their sum, those below
+// bernstein_cutoff of the largest left out.
 point bernstein_sum(const std::vector<point>& b, double x) {
   const int q = static_cast<int>(b.size()) - 1;
   if (q == 0) return b[0];
+  switch (q) {
+    case 1:
+      return de_casteljau<1>(b.data(), x);
+    case 2:
+      return de_casteljau<2>(b.data(), x);
+    case 3:
+      return de_casteljau<3>(b.data(), x);
+    case 4:
+      return de_casteljau<4>(b.data(), x);
+    case 5:
+      return de_casteljau<5>(b.data(), x);
+    case 6:
+      return de_casteljau<6>(b.data(), x);
+    default:
+      break;
+  }
   const int mode = std::clamp(static_cast<int>(std::floor((q + 1) * x)), 0, q);
   point sum = b[static_cast<std::size_t>(mode)];
   double weights = 1.0;
@@ -274,7 +325,7 @@ struct span_builder {
     const double half = 0.5 * (to - from);
     samples f{};
     for (int j = 0; j <= top; ++j) {
-      const double u = middle + half * cosine.value[static_cast<std::size_t>(j)];
+      const double u = middle + half * cosine.point(j);
       f[static_cast<std::size_t>(j)] = span_speed(span, u);
     }
     return chebyshev_coefficients(f, cosine);
