@@ -1,10 +1,12 @@
 #include "spline/arc_length.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 namespace {
 
@@ -51,6 +53,11 @@ constexpr long long extraction_report_steps = 1 << 18;
 // together stay within this share of the lookup tolerance: they move no
 // length by more than that, and at a low degree they are a third of the series.
 constexpr double negligible_share = 1e-3;
+
+// A lookup evaluates a piece's length in powers of x (Estrin's scheme, a
+// third of the depth of Clenshaw's recurrence) when the rounding of the
+// powers stays within this share of the lookup tolerance, else in Chebyshev form.
+constexpr double powers_share = 1e-2;
 
 // Newton steps allowed per lookup before the bracket's middle is taken.
 constexpr int max_lookup_steps = 100;
@@ -388,6 +395,47 @@ std::array<double, chebyshev_points + 1> derivative_series(
   return out;
 }
 
+// The monomial coefficients of T_0 .. T_top+1 (T_{m+1} = 2x T_m - T_{m-1}),
+// integers and exact in doubles.
+using monomial_table = std::array<std::array<double, chebyshev_points + 1>, chebyshev_points + 1>;
+
+constexpr monomial_table make_chebyshev_monomials() {
+  monomial_table t{};
+  t[0][0] = 1.0;
+  t[1][1] = 1.0;
+  for (std::size_t m = 1; m + 1 < t.size(); ++m) {
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      t[m + 1][j] = (j > 0 ? 2.0 * t[m][j - 1] : 0.0) - t[m - 1][j];
+    }
+  }
+  return t;
+}
+
+constexpr monomial_table chebyshev_monomials = make_chebyshev_monomials();
+
+// The sum of the absolute monomial coefficients of each T_m.
+constexpr std::array<double, chebyshev_points + 1> chebyshev_monomials_weight = [] {
+  std::array<double, chebyshev_points + 1> w{};
+  for (std::size_t m = 0; m < w.size(); ++m) {
+    for (double c : chebyshev_monomials[m]) w[m] += c < 0.0 ? -c : c;
+  }
+  return w;
+}();
+
+// The polynomial a[0] + a[1] x + ... + a[n-1] x^(n-1) by Estrin's scheme,
+// with powers[i] = x^(2^i): its depth is log2 n multiplications and additions.
+template <std::size_t n>
+inline __attribute__((always_inline)) double estrin(const double* a,
+                                                    const std::array<double, 5>& powers) {
+  if constexpr (n == 1) {
+    return a[0];
+  } else {
+    constexpr std::size_t half = n / 2;
+    constexpr std::size_t level = std::bit_width(half) - 1;
+    return estrin<half>(a, powers) + powers[level] * estrin<half>(a + half, powers);
+  }
+}
+
 }  // namespace
 
 measured_curve measure_curve(bspline_curve curve, const spline_progress& progress) {
@@ -469,40 +517,93 @@ void arc_cursor::enter(std::size_t k) {
     // The series without its trailing coefficients that together stay within
     // negligible_share of the lookup tolerance.
     const std::array<double, chebyshev_points + 1>& g = m.pieces[k].integral;
-    const double negligible = negligible_share * lookup_tolerance * m.scaled_length;
+    const double tolerance = lookup_tolerance * m.scaled_length;
     terms = g.size();
     double tail = 0.0;
-    while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible) tail += std::abs(g[--terms]);
+    while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible_share * tolerance) {
+      tail += std::abs(g[--terms]);
+    }
     series.fill(0.0);
     std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
     rate = derivative_series(series);
     bend_rate = derivative_series(rate);
     third_bound = 0.0;
     for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
+    // The same polynomials in powers of x, where their rounding (conversion
+    // and evaluation, each within `terms` epsilon of the sum of the absolute
+    // terms) stays within powers_share of the tolerance.
+    power_length.fill(0.0);
+    double weight = 0.0;
+    for (std::size_t i = 0; i < terms; ++i) {
+      for (std::size_t j = 0; j <= i; ++j) power_length[j] += series[i] * chebyshev_monomials[i][j];
+      weight += std::abs(series[i]) * chebyshev_monomials_weight[i];
+    }
+    const double rounding =
+        2.0 * static_cast<double>(terms) * std::numeric_limits<double>::epsilon() * weight;
+    by_powers = rounding <= powers_share * tolerance;
+    power_rate.fill(0.0);
+    power_bend.fill(0.0);
+    for (std::size_t j = 1; j < terms; ++j) {
+      power_rate[j - 1] = static_cast<double>(j) * power_length[j];
+      if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
+    }
+    power_slots = 2;
+    while (power_slots < terms) power_slots *= 2;
   }
   last_x = std::nullopt;
 }
 
 void arc_cursor::evaluate(double x) {
-  // Clenshaw's recurrence over the three series at once, each step
-  // b = (c - b'') + 2x b' so that its product and difference overlap.
-  const double twice = 2.0 * x;
-  double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
-  for (std::size_t k = terms - 1; k >= 1; --k) {
-    const double a0 = (series[k] - a2) + twice * a1;
-    const double b0 = (rate[k] - b2) + twice * b1;
-    const double c0 = (bend_rate[k] - c2) + twice * c1;
-    a2 = a1;
-    a1 = a0;
-    b2 = b1;
-    b1 = b0;
-    c2 = c1;
-    c1 = c0;
-  }
   last_x = x;
-  last_length = (series[0] - a2) + x * a1;
-  last_rate = (rate[0] - b2) + x * b1;
-  last_bend = (bend_rate[0] - c2) + x * c1;
+  if (by_powers) {
+    // Estrin's scheme: pairs, then pairs of pairs, with x, x^2, x^4, ...
+    const std::array<double, 5> powers = [x] {
+      std::array<double, 5> p{x};
+      for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * p[i - 1];
+      return p;
+    }();
+    const auto all = [&]<std::size_t n>(std::integral_constant<std::size_t, n>) {
+      last_length = estrin<n>(power_length.data(), powers);
+      last_rate = estrin<n>(power_rate.data(), powers);
+      last_bend = estrin<n>(power_bend.data(), powers);
+    };
+    switch (power_slots) {
+      case 2:
+        all(std::integral_constant<std::size_t, 2>{});
+        break;
+      case 4:
+        all(std::integral_constant<std::size_t, 4>{});
+        break;
+      case 8:
+        all(std::integral_constant<std::size_t, 8>{});
+        break;
+      case 16:
+        all(std::integral_constant<std::size_t, 16>{});
+        break;
+      default:
+        all(std::integral_constant<std::size_t, 32>{});
+        break;
+    }
+  } else {
+    // Clenshaw's recurrence over the three series at once, each step
+    // b = (c - b'') + 2x b' so that its product and difference overlap.
+    const double twice = 2.0 * x;
+    double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
+    for (std::size_t k = terms - 1; k >= 1; --k) {
+      const double a0 = (series[k] - a2) + twice * a1;
+      const double b0 = (rate[k] - b2) + twice * b1;
+      const double c0 = (bend_rate[k] - c2) + twice * c1;
+      a2 = a1;
+      a1 = a0;
+      b2 = b1;
+      b1 = b0;
+      c2 = c1;
+      c1 = c0;
+    }
+    last_length = (series[0] - a2) + x * a1;
+    last_rate = (rate[0] - b2) + x * b1;
+    last_bend = (bend_rate[0] - c2) + x * c1;
+  }
   inverse_rate = 1.0 / last_rate;
 }
 

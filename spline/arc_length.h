@@ -139,6 +139,13 @@ class arc_cursor {
       rate{};  // the length's derivative in x, a Chebyshev series
   std::array<double, chebyshev_points + 1> bend_rate{};  // its derivative, a Chebyshev series
   double third_bound = 0.0;  // a bound on the length's third derivative in x over the piece
+  // The same three as polynomials in x, zero beyond `terms`, and whether
+  // lookups use them; power_slots is `terms` rounded up to a power of two.
+  bool by_powers = false;
+  std::size_t power_slots = 2;
+  std::array<double, 32> power_length{};
+  std::array<double, 32> power_rate{};
+  std::array<double, 32> power_bend{};
   // The last evaluation on the entered piece: where, the length from the
   // piece's start there, and its first and second derivative in x.
   std::optional<double> last_x;
