@@ -436,6 +436,13 @@ inline __attribute__((always_inline)) double estrin(const double* a,
   }
 }
 
+// x, x^2, x^4, x^8 and x^16, for Estrin's scheme.
+std::array<double, 5> powers_of(double x) {
+  std::array<double, 5> p{x};
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * p[i - 1];
+  return p;
+}
+
 }  // namespace
 
 measured_curve measure_curve(bspline_curve curve, const spline_progress& progress) {
@@ -506,9 +513,11 @@ std::size_t arc_cursor::piece_holding(double value, key of) {
 double arc_cursor::length_at(double u) {
   if (m.pieces.empty()) return 0.0;
   u = std::clamp(u, m.curve.begin, m.curve.end);
-  const speed_piece& p = m.pieces[piece_holding(u, [](const speed_piece& q) { return q.begin; })];
+  const std::size_t k = piece_holding(u, [](const speed_piece& q) { return q.begin; });
+  const speed_piece& p = m.pieces[k];
+  if (entered != k) enter(k);
   const double x = std::clamp((2.0 * u - p.begin - p.end) / (p.end - p.begin), -1.0, 1.0);
-  return (p.start + chebyshev_sum(p.integral, x)) * m.unit;
+  return (p.start + length_in_piece(x)) * m.unit;
 }
 
 void arc_cursor::enter(std::size_t k) {
@@ -553,15 +562,38 @@ void arc_cursor::enter(std::size_t k) {
   last_x = std::nullopt;
 }
 
+double arc_cursor::length_in_piece(double x) const {
+  if (by_powers) {
+    const std::array<double, 5> powers = powers_of(x);
+    switch (power_slots) {
+      case 2:
+        return estrin<2>(power_length.data(), powers);
+      case 4:
+        return estrin<4>(power_length.data(), powers);
+      case 8:
+        return estrin<8>(power_length.data(), powers);
+      case 16:
+        return estrin<16>(power_length.data(), powers);
+      default:
+        return estrin<32>(power_length.data(), powers);
+    }
+  }
+  const double twice = 2.0 * x;
+  double a1 = 0.0;
+  double a2 = 0.0;
+  for (std::size_t k = terms - 1; k >= 1; --k) {
+    const double a0 = (series[k] - a2) + twice * a1;
+    a2 = a1;
+    a1 = a0;
+  }
+  return (series[0] - a2) + x * a1;
+}
+
 void arc_cursor::evaluate(double x) {
   last_x = x;
   if (by_powers) {
     // Estrin's scheme: pairs, then pairs of pairs, with x, x^2, x^4, ...
-    const std::array<double, 5> powers = [x] {
-      std::array<double, 5> p{x};
-      for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * p[i - 1];
-      return p;
-    }();
+    const std::array<double, 5> powers = powers_of(x);
     const auto all = [&]<std::size_t n>(std::integral_constant<std::size_t, n>) {
       last_length = estrin<n>(power_length.data(), powers);
       last_rate = estrin<n>(power_rate.data(), powers);

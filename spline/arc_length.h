@@ -129,6 +129,9 @@ class arc_cursor {
   // Evaluates the length and its two derivatives at x on the entered piece.
   void evaluate(double x);
 
+  // The length from the entered piece's start to x.
+  double length_in_piece(double x) const;
+
   const measured_curve& m;
   std::size_t piece = 0;                              // the piece of the last lookup
   double inverse_unit = 1.0;                          // one over the measuring scale
