@@ -7,6 +7,7 @@
 #   --target, --ahead     against the plain run
 #   --up, --level, --bank against the plain run
 #   --report              against the plain run (the motion report beside the frames)
+#   --through, --keys     against the plain run, on 100 and on 32767 points
 #
 # Usage: bench/camera_bench.sh [rounds]     (default 3)
 # BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
@@ -28,6 +29,14 @@ bench_enter_work_dir
 awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >open.3d
 { cat open.3d; head -n 1 open.3d; } >closed.3d
 awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.4f %.4f %.4f\n", 5 * sin(i * 0.5), 8, 5 * cos(i * 0.5) }' >aim.3d
+# The same wander through 32767 points, and both with a key on every tenth
+# point (spread evenly over the frames).
+awk 'BEGIN { for (j = 0; j < 32767; j++) { i = j * 99 / 32766; printf "%.6f %.6f %.6f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) } }' >big.3d
+key_every_tenth() {
+  awk -v frames="$frames" '{ n[NR] = $0 } END { for (i = 1; i <= NR; i++) { k = i - 1; if (k % 10 == 0 && k > 0 && i < NR) printf "%s %.3f\n", n[i], 1 + k * (frames - 1) / (NR - 1); else print n[i] } }' "$1"
+}
+key_every_tenth open.3d >open-keys.3d
+key_every_tenth big.3d >big-keys.3d
 
 cat >scene.pov <<'SCENE'
 #include "colors.inc"
@@ -67,10 +76,19 @@ for round in $(seq "$rounds"); do
   time_run level open.3d scene.pov --level
   time_run bank open.3d scene.pov --bank=30
   time_run report open.3d scene.pov --report=motion
+  time_run through open.3d scene.pov --through
+  time_run keys open-keys.3d scene.pov --keys
+  time_run through_keys open-keys.3d scene.pov --through --keys
+  time_run big big.3d scene.pov
+  time_run big_through big.3d scene.pov --through
+  time_run big_keys big-keys.3d scene.pov --keys
+  time_run big_through_keys big-keys.3d scene.pov --through --keys
   echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
     "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s" \
     "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s report ${best_time[report]}s" \
-    "(best so far)"
+    "through ${best_time[through]}s keys ${best_time[keys]}s through+keys ${best_time[through_keys]}s" \
+    "32767 points: plain ${best_time[big]}s through ${best_time[big_through]}s keys ${best_time[big_keys]}s" \
+    "through+keys ${best_time[big_through_keys]}s (best so far)"
 done
 
 ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
@@ -84,4 +102,11 @@ echo "--up=0,0,1      ${best_time[up]}s / plain ${best_time[plain]}s = $(ratio u
 echo "--level         ${best_time[level]}s / plain ${best_time[plain]}s = $(ratio level plain) (target 1.10)"
 echo "--bank=30       ${best_time[bank]}s / plain ${best_time[plain]}s = $(ratio bank plain) (target 1.10)"
 echo "--report        ${best_time[report]}s / plain ${best_time[plain]}s = $(ratio report plain) (target 1.10)"
+echo "--through       ${best_time[through]}s / plain ${best_time[plain]}s = $(ratio through plain) (target 1.10)"
+echo "--keys          ${best_time[keys]}s / plain ${best_time[plain]}s = $(ratio keys plain) (target 1.10)"
+echo "--through --keys ${best_time[through_keys]}s / plain ${best_time[plain]}s = $(ratio through_keys plain) (target 1.10)"
+echo "on 32767 points:"
+echo "--through       ${best_time[big_through]}s / plain ${best_time[big]}s = $(ratio big_through big) (target 1.10)"
+echo "--keys          ${best_time[big_keys]}s / plain ${best_time[big]}s = $(ratio big_keys big) (target 1.10)"
+echo "--through --keys ${best_time[big_through_keys]}s / plain ${best_time[big]}s = $(ratio big_through_keys big) (target 1.10)"
 rm -rf frames motion.csv

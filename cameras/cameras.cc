@@ -92,7 +92,7 @@ std::optional<std::size_t> last_far_position(const path_index& path, const point
 }
 
 point plus_difference(const point& base, const point& to, const point& from) {
-  return {base.x + (to.x - from.x), base.y + (to.y - from.y), base.z + (to.z - from.z)};
+  return base + (to - from);
 }
 
 // The next frame's position; for the last frame the closing position of a
@@ -103,9 +103,7 @@ point ahead_of(const path_index& path, std::span<const point> control_points,
   std::span<const point> p = path.used;
   if (i < p.size()) return p[i];
   if (loop_closing != nullptr && !too_close(*loop_closing, p[i - 1])) return *loop_closing;
-  if (p.size() >= 2)
-    return {2.0 * p[i - 1].x - p[i - 2].x, 2.0 * p[i - 1].y - p[i - 2].y,
-            2.0 * p[i - 1].z - p[i - 2].z};
+  if (p.size() >= 2) return 2.0 * p[i - 1] - p[i - 2];
   std::size_t n = control_points.size();
   if (n < 2) return p[0];
   return plus_difference(p[0], control_points[n - 1], control_points[n - 2]);

@@ -29,6 +29,13 @@ constexpr message_row message_table[] = {
      "\nERROR: --loop needs a closed path (last point equal to the first).\n\n", false},
     {too_few_loop_points, "\nERROR: Not enough distinct control points for --loop.\n\n", false},
     {too_few_frames_to_ease, "\nERROR: Not enough frames for --ease={}.\n\n", false},
+    {through_neighbours_coincide,
+     "\nERROR: Neighbouring points coincide for --through: {} line {}\n\n", false},
+    {through_unreachable, "\nERROR: Degree too high for --through: {}\n\n", false},
+    {keys_not_increasing, "\nERROR: Keys do not increase: {} line {}\n\n", false},
+    {key_outside_frames, "\nERROR: Key outside 1 to the last frame: {} line {}\n\n", false},
+    {key_in_target, "\nERROR: Key in a --target file: {} line {}\n\n", false},
+    {key_on_loop_seam, "\nERROR: Key on the seam of --loop: {} line {}\n\n", false},
 
     {cannot_open_template, "\nERROR: Cannot open script file: {}\n", false},
     {no_camera_section, "\nERROR: No camera section.\n\n", false},

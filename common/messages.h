@@ -24,7 +24,13 @@ enum class message_kind {
   no_target_points,        // {} the target file
   loop_needs_closed_path,
   too_few_loop_points,
-  too_few_frames_to_ease,  // {} the ease frames
+  too_few_frames_to_ease,       // {} the ease frames
+  through_neighbours_coincide,  // {} the point file, {} the line
+  through_unreachable,          // {} the point file
+  keys_not_increasing,          // {} the point file, {} the line
+  key_outside_frames,           // {} the point file, {} the line
+  key_in_target,                // {} the target file, {} the line
+  key_on_loop_seam,             // {} the point file, {} the line
   // The scene template.
   cannot_open_template,  // {} the template
   no_camera_section,

@@ -185,6 +185,16 @@ status parse_loop(const option_text&, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_through(const option_text&, run_settings& s) {
+  s.camera.through = true;
+  return std::nullopt;
+}
+
+status parse_keys(const option_text&, run_settings& s) {
+  s.camera.keys = true;
+  return std::nullopt;
+}
+
 // The unit vector along a finite nonzero one; divided by its largest
 // coordinate first, so that no square overflows or underflows (a division,
 // since the reciprocal of a subnormal coordinate overflows).
@@ -270,6 +280,10 @@ constexpr option_row option_rows[] = {
      "look at the matching position of the path in FILE", parse_target},
     {long_name, {"loop"}, none, "", "",
      "make a closed path one seamless periodic loop", parse_loop},
+    {long_name, {"through"}, none, "", "",
+     "make the path pass through every control point", parse_through},
+    {long_name, {"keys"}, none, "", "",
+     "a fourth number on a point's line is its frame", parse_keys},
     {long_name, {"up"}, required, "X,Y,Z", "",
      "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
     {long_name, {"level"}, none, "", "",

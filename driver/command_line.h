@@ -33,6 +33,8 @@ struct camera_options {
   double ahead = 0.0;       // --ahead=D: look D scene units further along; 0 when not given
   std::string target_file;  // --target=FILE: look at the matching position of this path
   bool loop = false;        // --loop: a closed path as one periodic B-spline
+  bool through = false;     // --through: the path passes through every control point
+  bool keys = false;        // --keys: a fourth number on a point's line is its frame
 };
 
 // Everything the command line decides about a run.

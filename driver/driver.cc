@@ -30,7 +30,7 @@ status read_control_points(const run_settings& s, control_point_list& control, c
   // The spline needs more control points than its degree.
   point_count_refusals refusals{s.degree + 1, failure{message_kind::too_many_control_points},
                                 failure{message_kind::not_enough_control_points}};
-  if (status bad = read_point_file(s.point_file, refusals, control)) return bad;
+  if (status bad = read_point_file(s.point_file, refusals, control, s.camera.keys)) return bad;
   if (control.closed) out.out << "Closed path detected, inserting control point to smooth.\n";
   return std::nullopt;
 }
@@ -128,12 +128,13 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
     if (!flush_console(out)) return standard_output_failed();
     std::span<const point> target;
     if (path.target) target = path.target->position;
-    show_plane_preview(*s.preview_plane, camera.control_points, camera.position, target);
+    show_plane_preview(*s.preview_plane, camera.control_points, camera.position, target,
+                       camera.keyed_points);
     return std::nullopt;
   }
   if (s.test_scene) {
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
-                            camera.position, s.point_file, out);
+                            camera.position, s.point_file, out, camera.key_positions);
   }
   return write_frame_output(s, plan, path, template_text, report.cameras, out);
 }

@@ -1,6 +1,10 @@
 #include "driver/run_path.h"
 
+#include "spline/interpolation.h"
+#include "spline/key_timing.h"
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -14,7 +18,7 @@ status check_camera_options(const run_settings& s, const control_point_list& con
     const int distinct = static_cast<int>(control.points.size()) - 2;
     if (distinct <= s.degree) return failure{message_kind::too_few_loop_points};
   }
-  if (c.ease_frames > 0) {
+  if (c.ease_frames > 0 && !c.keys) {
     const int steps = num_positions - 1;
     if (steps - 2 * c.ease_frames < 1) {
       return failure{message_kind::too_few_frames_to_ease, std::to_string(c.ease_frames)};
@@ -23,11 +27,86 @@ status check_camera_options(const run_settings& s, const control_point_list& con
   return std::nullopt;
 }
 
-// The target path's control points, read and checked like the point file's.
-status read_target_points(const std::string& file, control_point_list& target) {
+// A failure naming a point file and one of its lines.
+failure at_line(message_kind kind, const std::string& file, int line) {
+  return {kind, file, std::to_string(line)};
+}
+
+// The points a path through its control points passes through, as indices
+// of `control.points`: a loop's distinct points, a closed path's points without
+// the one inserted to smooth it, or all of them.
+std::vector<std::size_t> passed_points(const control_point_list& control, bool loop) {
+  std::vector<std::size_t> passed;
+  const std::size_t n = control.points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool inserted = control.closed && i == n - 2;
+    const bool closing = control.closed && i == n - 1;
+    if (inserted || (loop && closing)) continue;
+    passed.push_back(i);
+  }
+  return passed;
+}
+
+// With --through: enough points for the degree, and no neighbours that
+// coincide (round the seam too, on a loop), the second of them named.
+status check_through(const control_point_list& control, int degree, bool loop,
+                     const std::string& file) {
+  const std::vector<std::size_t> passed = passed_points(control, loop);
+  if (static_cast<int>(passed.size()) <= degree) {
+    return failure{message_kind::not_enough_control_points};
+  }
+  std::vector<point> points;
+  for (std::size_t i : passed) points.push_back(control.points[i]);
+  // Points so far apart that their parameters overflow are out of range.
+  if (!std::isfinite(centripetal_parameters(points, loop).back())) return number_out_of_range(file);
+  std::optional<std::size_t> k = first_coincident_neighbour(points, loop);
+  if (!k) return std::nullopt;
+  const std::size_t second = *k + 1 < passed.size() ? passed[*k + 1] : passed[*k];
+  return at_line(message_kind::through_neighbours_coincide, file, control.line[second]);
+}
+
+// With --keys: every key inside the frames, increasing, off a loop's seam,
+// and room for the ease ramps between them.
+status check_keys(const run_settings& s, const control_point_list& control, int num_positions) {
+  const std::string& file = s.point_file;
+  const std::size_t closing = control.points.size() - 1;
+  // Unless keyed, the first point is at frame 1 and the last at the last
+  // position: a key on another line comes after the one and before the other.
+  double previous = 0.0;
+  for (const point_key& k : control.keys) {
+    if (!(k.frame >= 1.0 && k.frame <= s.num_frames)) {
+      return at_line(message_kind::key_outside_frames, file, k.line);
+    }
+    if (k.point != 0) previous = std::max(previous, 1.0);
+    const bool last_unkeyed = k.point != closing;
+    if (!(k.frame > previous) || (last_unkeyed && !(k.frame < num_positions))) {
+      return at_line(message_kind::keys_not_increasing, file, k.line);
+    }
+    previous = k.frame;
+    const bool on_seam = (k.point == 0 && k.frame != 1.0) || k.point == closing;
+    if (s.camera.loop && on_seam) return at_line(message_kind::key_on_loop_seam, file, k.line);
+  }
+  if (s.camera.ease_frames == 0) return std::nullopt;
+  std::vector<timing_key> frames;
+  if (control.keys.empty() || control.keys.front().point != 0) frames.push_back({1.0, 0.0});
+  for (const point_key& k : control.keys) frames.push_back({k.frame, 0.0});
+  if (control.keys.empty() || control.keys.back().point != closing || s.camera.loop) {
+    frames.push_back({static_cast<double>(num_positions), 0.0});
+  }
+  if (!ease_fits(frames, s.camera.ease_frames)) {
+    return failure{message_kind::too_few_frames_to_ease, std::to_string(s.camera.ease_frames)};
+  }
+  return std::nullopt;
+}
+
+// The target path's control points, read and checked like the point file's;
+// with --keys its lines are read for keys, which it may not have.
+status read_target_points(const std::string& file, bool keys, control_point_list& target) {
   point_count_refusals refusals{1, failure{message_kind::too_many_target_points, file},
                                 failure{message_kind::no_target_points, file}};
-  return read_point_file(file, refusals, target);
+  if (status bad = read_point_file(file, refusals, target, keys)) return bad;
+  if (!target.keys.empty()) return at_line(message_kind::key_in_target, file, target.keys[0].line);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -37,6 +116,12 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   const int num_positions = plan.num_positions;
   if (status refused = check_camera_options(s, control, num_positions)) return refused;
   const camera_options& c = s.camera;
+  if (c.through) {
+    if (status refused = check_through(control, s.degree, c.loop, s.point_file)) return refused;
+  }
+  if (c.keys) {
+    if (status refused = check_keys(s, control, num_positions)) return refused;
+  }
   path_request request;
   request.degree = s.degree;
   request.num_positions = num_positions;
@@ -44,19 +129,36 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   request.measure = c.ahead > 0.0;
   request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
   request.ahead = c.ahead;
-  path.camera = make_camera_path(control.points, control.closed, request, progress);
+  path_authoring authoring;
+  authoring.through = c.through;
+  for (const point_key& k : control.keys) authoring.keys.push_back({k.point, k.frame});
+  path.camera = make_authored_path(control.points, control.closed, request, authoring, progress);
   if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
+  if (path.camera.position.empty()) return failure{message_kind::through_unreachable, s.point_file};
   if (c.target_file.empty()) return std::nullopt;
 
   control_point_list target;
-  if (status bad = read_target_points(c.target_file, target)) return bad;
+  if (status bad = read_target_points(c.target_file, c.keys, target)) return bad;
   path_request target_request = request;
   // The run's degree, lowered to what the target's points allow.
-  target_request.degree = std::min(s.degree, static_cast<int>(target.points.size()) - 1);
+  const std::size_t target_points =
+      c.through ? passed_points(target, false).size() : target.points.size();
+  target_request.degree = std::min(s.degree, static_cast<int>(target_points) - 1);
   target_request.sampling.loop = false;
   target_request.measure = false;
   target_request.parameters = false;
-  path.target = make_camera_path(target.points, target.closed, target_request, progress);
+  if (c.through) {
+    if (status refused = check_through(target, target_request.degree, false, c.target_file)) {
+      return refused;
+    }
+  }
+  // The target keeps step with the camera: at the same fraction of its way.
+  path_authoring target_authoring{c.through, {}, path.camera.travel};
+  path.target =
+      make_authored_path(target.points, target.closed, target_request, target_authoring, progress);
   if (!path_in_range(*path.target)) return number_out_of_range(c.target_file);
+  if (path.target->position.empty()) {
+    return failure{message_kind::through_unreachable, c.target_file};
+  }
   return std::nullopt;
 }

@@ -14,7 +14,11 @@
 // at the plan's positions, for a run whose control points are read. Refuses an
 // --ease that leaves no cruising step, --loop on an open path or with no more
 // distinct points than the degree, and a target file the point reader cannot
-// use, and a path out of the range of doubles; nothing is written before.
-// `progress` is told how far the computation of each path has come.
+// use, and a path out of the range of doubles; with --through, neighbouring
+// points that coincide (naming the line) and points the interpolation cannot
+// reach; with --keys, keys outside the frames, not increasing, on a loop's
+// seam or in the target file (naming the line), and ease ramps that reach
+// past a key; nothing is written before. `progress` is told how far the
+// computation of each path has come.
 status make_run_path(const run_settings& settings, const control_point_list& control,
                      const frame_plan& plan, run_path& path, const spline_progress& progress);

@@ -163,3 +163,16 @@ run_seed batch-is-a-frame 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov 
 # The name is a literal: its $(c) must reach travoy unexpanded.
 # shellcheck disable=SC2016
 run_seed unsafe-batch-name 7 "$tmp/closed.3d" "$tmp/crlf.pov" "$tmp/two" p 'a;b $(c).pov' -f3 -b
+# Paths through their points, timed by keys (a fourth number on a line).
+printf '0 0 0\n4 0 0 8\n10 3 0 12.5\n12 8 1\n20 8 2 25\n30 0 0\n' >"$tmp/keys.3d"
+printf '0 0 0\n10 0 0 5\n10 10 0\n0 10 0 15\n0 0 0\n' >"$tmp/keys-loop.3d"
+run_seed through-keys 7 "$tmp/keys.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -f30 --through --keys --ease=3 -b
+run_seed through-keys-loop 7 "$tmp/keys-loop.3d" "$tmp/crlf.pov" "$tmp/two" p s.pov -f20 -p2 --through --keys --loop --ahead=2
+
+# --- the paths of --through and --keys: degree, frames, options, point file
+h=fuzz_authored_path
+{ byte 2; byte 40; byte 5; cat "$tmp/keys.3d"; } | seed $h through-keys
+{ byte 1; byte 30; byte 29; cat "$tmp/keys.3d"; } | seed $h through-keys-eased
+{ byte 2; byte 20; byte 7; cat "$tmp/keys-loop.3d"; } | seed $h through-keys-loop
+{ byte 3; byte 25; byte 4; cat "$tmp/keys-loop.3d"; } | seed $h keys-closed
+{ byte 4; byte 60; byte 1; cat $examples/flight.3d; } | seed $h through-flight

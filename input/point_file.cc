@@ -156,17 +156,20 @@ number_read read_number(std::string_view s, std::size_t i) {
 
 // Reads x, y and z from a data line into `held`, stopping at the first
 // coordinate that is not a number, so that it and the later ones keep their
-// values. False when a number does not fit a finite double.
-bool read_coordinates(std::string_view line, std::array<double, 3>& held) {
-  std::size_t pos = 0;
+// values; `pos` ends after the last number read. The count of numbers read,
+// or -1 when a number does not fit a finite double.
+int read_coordinates(std::string_view line, std::array<double, 3>& held, std::size_t& pos) {
+  pos = 0;
+  int read = 0;
   for (double& coordinate : held) {
     const number_read number = read_number(line, pos);
-    if (number.kind == number_kind::none) return true;
-    if (number.kind == number_kind::out_of_range) return false;
+    if (number.kind == number_kind::none) return read;
+    if (number.kind == number_kind::out_of_range) return -1;
     coordinate = number.value;
     pos = number.end;
+    ++read;
   }
-  return true;
+  return read;
 }
 
 // A path whose last point equals its first gains one point: the second point
@@ -177,10 +180,7 @@ bool read_coordinates(std::string_view line, std::array<double, 3>& held) {
 void close_path(std::vector<point>& points) {
   const std::size_t last = points.size() - 1;
   points.push_back(points[last]);
-  const double dx = points[1].x - points[0].x;
-  const double dy = points[1].y - points[0].y;
-  const double dz = points[1].z - points[0].z;
-  points[last] = {points[0].x - dx, points[0].y - dy, points[0].z - dz};
+  points[last] = points[0] - (points[1] - points[0]);
 }
 
 bool is_closed(const std::vector<point>& points) {
@@ -217,19 +217,36 @@ int count_control_points(std::string_view text) {
   return count;
 }
 
-std::optional<control_point_list> read_points(std::string_view text, int count) {
+std::optional<control_point_list> read_points(std::string_view text, int count, bool with_keys) {
   control_point_list result;
   if (count > 0) result.points.reserve(static_cast<std::size_t>(count) + 1);
   line_reader lines{text};
   std::string_view line;
   std::array<double, 3> held{0.0, 0.0, 0.0};
+  int line_number = 0;
   while (std::ssize(result.points) < count && lines.next(line)) {
+    ++line_number;
     if (!is_data_line(line)) continue;
-    if (!read_coordinates(line, held)) return std::nullopt;
+    std::size_t pos = 0;
+    const int read = read_coordinates(line, held, pos);
+    if (read < 0) return std::nullopt;
+    if (with_keys && read == 3) {
+      const number_read key = read_number(line, pos);
+      if (key.kind == number_kind::out_of_range) return std::nullopt;
+      if (key.kind == number_kind::value) {
+        result.keys.push_back({result.points.size(), key.value, line_number});
+      }
+    }
     result.points.push_back({held[0], held[1], held[2]});
+    result.line.push_back(line_number);
   }
   if (!result.points.empty() && is_closed(result.points)) {
     close_path(result.points);
+    // The inserted point stands before the closing one and has no line.
+    result.line.insert(result.line.end() - 1, 0);
+    if (!result.keys.empty() && result.keys.back().point == result.points.size() - 2) {
+      result.keys.back().point += 1;
+    }
     if (!is_finite(result.points[result.points.size() - 2])) return std::nullopt;
     result.closed = true;
   }
@@ -237,13 +254,13 @@ std::optional<control_point_list> read_points(std::string_view text, int count) 
 }
 
 status read_point_file(const std::string& file, const point_count_refusals& refusals,
-                       control_point_list& control) {
+                       control_point_list& control, bool with_keys) {
   std::optional<std::string> text = read_whole_file(file);
   if (!text) return file_failure(message_kind::cannot_open_point_file, file);
   const int count = count_control_points(*text);
   if (count > max_control_points) return refusals.too_many;
   if (count < refusals.minimum) return refusals.too_few;
-  std::optional<control_point_list> points = read_points(*text, count);
+  std::optional<control_point_list> points = read_points(*text, count, with_keys);
   if (!points) return number_out_of_range(file);
   control = std::move(*points);
   return std::nullopt;

@@ -20,9 +20,19 @@ inline constexpr int max_control_points = max_count;
 // NUL. Counting stops at max_control_points + 1.
 int count_control_points(std::string_view text);
 
+// A fourth number on a data line, read only when asked: the frame at which
+// the camera is at that line's point.
+struct point_key {
+  std::size_t point = 0;  // index in control_point_list::points
+  double frame = 0.0;
+  int line = 0;  // the line of the file, from 1
+};
+
 struct control_point_list {
-  std::vector<point> points;  // in file order, plus the inserted point of a closed path
-  bool closed = false;        // the last data point repeated the first
+  std::vector<point> points;    // in file order, plus the inserted point of a closed path
+  bool closed = false;          // the last data point repeated the first
+  std::vector<int> line;        // each point's line in the file (from 1; 0 for the inserted point)
+  std::vector<point_key> keys;  // in file order
 };
 
 // Reads the first `count` data lines of `text` (fewer when the text has fewer)
@@ -30,9 +40,11 @@ struct control_point_list {
 // (strtod's decimal form: no hexadecimal, infinity or NaN) repeats the previous
 // point's, as do the later ones on its line (0 on the first line). A path whose
 // last point equals its first gains the mirrored second point before its last,
-// and is marked closed. Nothing when a number read, or the inserted point,
-// does not fit a finite double.
-std::optional<control_point_list> read_points(std::string_view text, int count);
+// and is marked closed. With `with_keys`, a number after the three
+// coordinates of a line that has all three is that point's key. Nothing when
+// a number read, or the inserted point, does not fit a finite double.
+std::optional<control_point_list> read_points(std::string_view text, int count,
+                                              bool with_keys = false);
 
 // A vector typed on the command line: three numbers separated by commas,
 // each read as a point file reads a coordinate (blanks around it allowed),
@@ -51,6 +63,7 @@ struct point_count_refusals {
 // Reads the named point file whole and its control points (read_points of all
 // its data lines). Fails when the file cannot be opened, when its count of
 // data lines is out of bounds (too many checked first), and when a number does
-// not fit (number_out_of_range, naming the file).
+// not fit (number_out_of_range, naming the file). `with_keys` as for
+// read_points.
 status read_point_file(const std::string& file, const point_count_refusals& refusals,
-                       control_point_list& control);
+                       control_point_list& control, bool with_keys = false);

@@ -285,6 +285,45 @@ TEST(ReadPointFile, RefusesByTheCountsBoundsAndTheFile) {
   }
 }
 
+TEST(ReadPoints, KeysOnlyWhenAsked) {
+  const std::string text = "# keys\n0 0 0 1\n1 2 3 40.5\n4 5 60\n\n7 8 9 x 70\n2 2 2 1e400\n";
+  // Without keys a fourth number is ignored, as any text after z.
+  std::optional<control_point_list> plain = read_points(text, 4);
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->keys.empty());
+  expect_points(plain->points, {{0, 0, 0}, {1, 2, 3}, {4, 5, 60}, {7, 8, 9}});
+  EXPECT_EQ(plain->line, (std::vector<int>{2, 3, 4, 6}));
+
+  std::optional<control_point_list> keyed = read_points(text, 4, true);
+  ASSERT_TRUE(keyed);
+  expect_points(keyed->points, plain->points);
+  // "4 5 60" has three numbers (60 is z) and "7 8 9 x 70" no fourth number
+  // after z: neither is a key.
+  ASSERT_EQ(keyed->keys.size(), 2u);
+  EXPECT_EQ(keyed->keys[0].point, 0u);
+  EXPECT_EQ(keyed->keys[0].frame, 1.0);
+  EXPECT_EQ(keyed->keys[0].line, 2);
+  EXPECT_EQ(keyed->keys[1].point, 1u);
+  EXPECT_EQ(keyed->keys[1].frame, 40.5);
+  EXPECT_EQ(keyed->keys[1].line, 3);
+  // A key that does not fit a double is out of range, like a coordinate.
+  EXPECT_TRUE(read_points(text, 5));
+  EXPECT_FALSE(read_points(text, 5, true));
+}
+
+TEST(ReadPoints, KeyOnTheClosingLineStaysWithTheClosingPoint) {
+  std::optional<control_point_list> read =
+      read_points("0 0 0\n4 0 0 7\n4 4 0\n0 0 0 20\n", 4, true);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->closed);
+  ASSERT_EQ(read->points.size(), 5u);
+  EXPECT_EQ(read->line, (std::vector<int>{1, 2, 3, 0, 4}));
+  ASSERT_EQ(read->keys.size(), 2u);
+  EXPECT_EQ(read->keys[0].point, 1u);
+  EXPECT_EQ(read->keys[1].point, 4u);
+  EXPECT_EQ(read->keys[1].line, 4);
+}
+
 TEST(ReadVector, ThreeNumbersOfThePointFileGrammarAndNothingElse) {
   struct vector_case {
     const char* text;

@@ -15,7 +15,7 @@ struct canvas_size {
 // The colours the preview draws in, as indices into the 16-colour palette
 // (palette_ansi_colours in common/limits.h); a back end shows each as near as
 // it can.
-enum class palette_colour { blue = 1, green = 2, yellow = 14, white = 15 };
+enum class palette_colour { blue = 1, green = 2, magenta = 13, yellow = 14, white = 15 };
 
 // What ended a wait for a key.
 enum class wait_end {

@@ -23,9 +23,12 @@ constexpr palette_colour path_colour = palette_colour::white;
 constexpr palette_colour label_colour = palette_colour::green;
 // The path the camera looks at.
 constexpr palette_colour target_colour = palette_colour::yellow;
+// The ring round a control point that carries a key.
+constexpr palette_colour key_colour = palette_colour::magenta;
 
 constexpr int control_radius = 2;
 constexpr int path_radius = 1;
+constexpr int key_radius = control_radius + 2;
 
 enum axis { axis_x = 0, axis_y = 1, axis_z = 2 };
 
@@ -129,9 +132,14 @@ void draw_labels(canvas& screen, const window& w, std::span<const point> points)
 
 // The picture at the canvas's current size.
 void draw_picture(canvas& screen, const box& b, plane axes, std::span<const point> control_points,
-                  std::span<const point> position, std::span<const point> target) {
+                  std::span<const point> position, std::span<const point> target,
+                  std::span<const std::size_t> keyed) {
   const window w = window_of(b, axes, screen.size());
   draw_circles(screen, w, control_points, control_radius, control_colour);
+  for (std::size_t i : keyed) {
+    const point& p = control_points[i];
+    screen.circle(to_pixel(column_of(w, p)), to_pixel(row_of(w, p)), key_radius, key_colour);
+  }
   // The first control point gets a dot at its centre as well.
   if (!control_points.empty()) {
     const point& first = control_points.front();
@@ -145,12 +153,13 @@ void draw_picture(canvas& screen, const box& b, plane axes, std::span<const poin
 }  // namespace
 
 void show_spline(canvas& screen, view_plane view, std::span<const point> control_points,
-                 std::span<const point> position, std::span<const point> target) {
+                 std::span<const point> position, std::span<const point> target,
+                 std::span<const std::size_t> keyed) {
   box b;
   widen(b, position);
   widen(b, control_points);
   widen(b, target);
   do {
-    draw_picture(screen, b, plane_of(view), control_points, position, target);
+    draw_picture(screen, b, plane_of(view), control_points, position, target, keyed);
   } while (screen.wait_for_key() == wait_end::screen_changed);
 }

@@ -211,3 +211,18 @@ TEST(ShowSpline, TargetPathInYellowWidensTheWindow) {
   };
   EXPECT_EQ(screen.calls, expected);
 }
+
+TEST(ShowSpline, KeyedControlPointsGetAMagentaRing) {
+  const std::vector<point> control{{0, 0, 0}, {100, 10, 0}, {30, 7, 0}};
+  const std::vector<std::size_t> keyed{0, 2};
+  recording_screen screen;
+  show_spline(screen, view_plane::xy, control, {}, {}, keyed);
+  const std::vector<canvas_call> circles = calls_named(screen, "circle");
+  ASSERT_EQ(circles.size(), 5u);
+  // The rings stand where the keyed points' own circles do, two pixels wider.
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    const canvas_call& own = circles[keyed[k]];
+    EXPECT_EQ(circles[3 + k],
+              circle_at(own.arguments[0], own.arguments[1], 4, palette_colour::magenta));
+  }
+}

@@ -3,6 +3,8 @@
 # example, with POV-Ray and ffmpeg:
 #   docs/test-scene.png    the test scene (-t), through the template's camera
 #   docs/even-spacing.png  the test scene by default (left) and with --even (right)
+#   docs/through.png       the test scene with --even (left) and with --even --through
+#                          (right), the control points as blue spheres in both
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
 #   docs/level-climb.png   frames of a climb up and over the courtyard, without and with --level
 #   docs/motion-default.png, docs/motion-even-target.png
@@ -57,6 +59,21 @@ echo "Rendering the test scene with --even ..."
   { tail -n 20 povray.log >&2; exit 1; }
 ffmpeg -v error -y -i test-scene.png -i even.png -filter_complex hstack=inputs=2 -frames:v 1 \
   "$repo/docs/even-spacing.png"
+
+# The same points, today's path (left) and the path through them (right),
+# both evenly spaced, with a blue sphere at every control point.
+echo "Rendering the test scene with --through ..."
+awk '!/^#/ && NF >= 3 { printf "sphere { <%s, %s, %s>, 0.8 pigment {color Blue} }\n", $1, $2, $3 }' \
+  flight.3d >control-points.inc
+"$travoy" flight.3d scene.pov -t --even -otoday >/dev/null
+"$travoy" flight.3d scene.pov -t --even --through -othru >/dev/null
+for name in today thru; do
+  cat control-points.inc >>"${name}_3D.POV"
+  "${quiet_povray[@]}" +I"${name}_3D.POV" +O"$name.png" +W320 +H240 +FN +A0.3 2>povray.log ||
+    { tail -n 20 povray.log >&2; exit 1; }
+done
+ffmpeg -v error -y -i today.png -i thru.png -filter_complex hstack=inputs=2 -frames:v 1 \
+  "$repo/docs/through.png"
 
 # The flight, rendered from a batch file as the README shows, but smaller and
 # anti-aliased for the docs. The camera moves at an even speed (--even) and
@@ -122,5 +139,5 @@ for report in motion-default motion-even-target; do
 done
 
 cd "$repo"
-ls -l docs/test-scene.png docs/even-spacing.png docs/flight.gif docs/level-climb.png \
+ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
   docs/motion-default.png docs/motion-even-target.png

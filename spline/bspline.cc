@@ -7,7 +7,7 @@
 
 namespace {
 
-// The clamped uniform knot vector u[0..n+t].
+// The clamped uniform knot vector u[0..n+order].
 struct knots {
   std::vector<int> u;
 
@@ -59,25 +59,25 @@ struct progress_meter {
   long long steps_per_position = 1;  // the Cox-de Boor steps of one position
 };
 
-// Fills basis[0..t-1] with the basis functions of index s-t+1 .. s and order t
-// at v, where s is the span holding v. Order 1 is 1 at s and 0 elsewhere; each
+// Fills basis[0..order-1] with the basis functions of index s-order+1 .. s and
+// order `order` at v, where s is the span holding v. Order 1 is 1 at s and 0 elsewhere; each
 // higher order overwrites the table in ascending index, so that the entry of
 // index j + 1 still holds the lower order when j is computed. Entries below the
 // support of the current order stay exact zeros. Reporting is a template
 // parameter so that a run without progress pays nothing for it in the inner
 // loop.
 template <bool reporting>
-void basis_functions(const knots& k, int s, int t, double v, std::vector<double>& basis,
+void basis_functions(const knots& k, int s, int order, double v, std::vector<double>& basis,
                      const progress_meter& meter) {
   std::fill(basis.begin(), basis.end(), 0.0);
-  basis[static_cast<std::size_t>(t - 1)] = 1.0;
+  basis[static_cast<std::size_t>(order - 1)] = 1.0;
   long long steps_done = 0;
   long long steps_unreported = 0;
-  for (int r = 2; r <= t; ++r) {
-    for (int p = t - r; p < t; ++p) {
+  for (int r = 2; r <= order; ++r) {
+    for (int p = order - r; p < order; ++p) {
       const auto i = static_cast<std::size_t>(p);
-      const double lower_next = p + 1 < t ? basis[i + 1] : 0.0;
-      basis[i] = cox_de_boor(k, s - t + 1 + p, r, v, basis[i], lower_next);
+      const double lower_next = p + 1 < order ? basis[i + 1] : 0.0;
+      basis[i] = cox_de_boor(k, s - order + 1 + p, r, v, basis[i], lower_next);
     }
     if constexpr (reporting) {
       steps_unreported += r;
@@ -92,18 +92,18 @@ void basis_functions(const knots& k, int s, int t, double v, std::vector<double>
 }
 
 // The position at v: control[k] times its basis function summed over ascending
-// k from +0.0, over the t functions that can be nonzero; (0, 0, 0) when no span
+// k from +0.0, over the order functions that can be nonzero; (0, 0, 0) when no span
 // holds v, as the full sum of zeros gives.
 template <bool reporting>
-point evaluate(const knots& k, int t, double v, std::span<const point> control,
+point evaluate(const knots& k, int order, double v, std::span<const point> control,
                std::vector<double>& basis, int& span, const progress_meter& meter) {
   span = find_span(k, v, span);
   point sum{0.0, 0.0, 0.0};
   if (span < 0) return sum;
-  basis_functions<reporting>(k, span, t, v, basis, meter);
-  for (int p = 0; p < t; ++p) {
+  basis_functions<reporting>(k, span, order, v, basis, meter);
+  for (int p = 0; p < order; ++p) {
     const double weight = basis[static_cast<std::size_t>(p)];
-    const point& c = control[static_cast<std::size_t>(span - t + 1 + p)];
+    const point& c = control[static_cast<std::size_t>(span - order + 1 + p)];
     sum.x = sum.x + c.x * weight;
     sum.y = sum.y + c.y * weight;
     sum.z = sum.z + c.z * weight;
@@ -129,13 +129,13 @@ namespace {
 // Reporting is a template parameter so that a run without progress pays
 // nothing for it.
 template <bool reporting>
-std::vector<point> sample(int n, int t, std::span<const point> control, int num_output,
+std::vector<point> sample(int n, int order, std::span<const point> control, int num_output,
                           progress_meter meter) {
   if (num_output < 1) return {};
-  knots k{std::vector<int>(static_cast<std::size_t>(n + t + 1))};
-  clamped_uniform_knots(k.u, n, t);
-  parameter_walk walk(0.0, n - t + 2, num_output);
-  std::vector<double> basis(static_cast<std::size_t>(t));
+  knots k{std::vector<int>(static_cast<std::size_t>(n + order + 1))};
+  clamped_uniform_knots(k.u, n, order);
+  parameter_walk walk(0.0, n - order + 2, num_output);
+  std::vector<double> basis(static_cast<std::size_t>(order));
   std::vector<point> output(static_cast<std::size_t>(num_output));
   int span = -1;
   for (int i = 0; i + 1 < num_output; ++i) {
@@ -144,7 +144,7 @@ std::vector<point> sample(int n, int t, std::span<const point> control, int num_
       meter.position = i;
     }
     output[static_cast<std::size_t>(i)] =
-        evaluate<reporting>(k, t, walk.value, control, basis, span, meter);
+        evaluate<reporting>(k, order, walk.value, control, basis, span, meter);
     walk.advance();
   }
   output[static_cast<std::size_t>(num_output - 1)] = control[static_cast<std::size_t>(n)];
@@ -153,13 +153,13 @@ std::vector<point> sample(int n, int t, std::span<const point> control, int num_
 
 }  // namespace
 
-std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output,
+std::vector<point> bspline(int n, int order, std::span<const point> control, int num_output,
                            const spline_progress& progress) {
-  if (!progress) return sample<false>(n, t, control, num_output, {});
-  const long long steps = std::max(1LL, static_cast<long long>(t) * (t + 1) / 2 - 1);
-  return sample<true>(n, t, control, num_output, {&progress, 0, steps});
+  if (!progress) return sample<false>(n, order, control, num_output, {});
+  const long long steps = std::max(1LL, static_cast<long long>(order) * (order + 1) / 2 - 1);
+  return sample<true>(n, order, control, num_output, {&progress, 0, steps});
 }
 
-std::vector<point> bspline(int n, int t, std::span<const point> control, int num_output) {
-  return sample<false>(n, t, control, num_output, {});
+std::vector<point> bspline(int n, int order, std::span<const point> control, int num_output) {
+  return sample<false>(n, order, control, num_output, {});
 }

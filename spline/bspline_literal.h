@@ -2,7 +2,7 @@
 
 // The B-spline path evaluated directly by the Cox-de Boor recursion: every
 // basis function of every control point, recomputed at each parameter. It costs
-// up to 2^t - 1 calls of `blend` per control point and position, and is kept as
+// up to 2^order - 1 calls of `blend` per control point and position, and is kept as
 // the reference that `bspline` must reproduce bit for bit.
 
 #include "common/point.h"
@@ -10,18 +10,20 @@
 #include <span>
 #include <vector>
 
-// Fills u[0..n+t] with the clamped uniform knot vector of order t over
-// control[0..n]: t zeros, then 1 .. n-t+1, then t copies of n-t+2.
-void clamped_uniform_knots(std::span<int> u, int n, int t);
+// Fills u[0..n+order] with the clamped uniform knot vector of order `order` over
+// control[0..n]: order zeros, then 1 .. n-order+1, then order copies of n-order+2.
+void clamped_uniform_knots(std::span<int> u, int n, int order);
 
-// The value at v of the basis function of index k and order t over the knots u,
+// The value at v of the basis function of index k and order `order` over the knots u,
 // by the Cox-de Boor recursion; a term whose knot difference is zero is dropped.
-double blend(int k, int t, std::span<const int> u, double v);
+double blend(int k, int order, std::span<const int> u, double v);
 
-// The position at v: the sum over ascending k of control[k] times blend(k, t, u, v).
-point compute_point(std::span<const int> u, int n, int t, double v, std::span<const point> control);
+// The position at v: the sum over ascending k of control[k] times blend(k, order, u, v).
+point compute_point(std::span<const int> u, int n, int order, double v,
+                    std::span<const point> control);
 
 // Samples the spline like `bspline`, evaluating every position but the last by
-// compute_point (the last is control[n]). Requires 1 <= t <= n + 1 and
+// compute_point (the last is control[n]). Requires 1 <= order <= n + 1 and
 // num_output >= 1.
-std::vector<point> bspline_literal(int n, int t, std::span<const point> control, int num_output);
+std::vector<point> bspline_literal(int n, int order, std::span<const point> control,
+                                   int num_output);

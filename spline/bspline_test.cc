@@ -36,9 +36,9 @@ void expect_same_positions(const std::vector<point>& actual, const std::vector<p
   }
 }
 
-std::vector<int> knots(int n, int t) {
-  std::vector<int> u(static_cast<std::size_t>(n + t + 1));
-  clamped_uniform_knots(u, n, t);
+std::vector<int> knots(int n, int order) {
+  std::vector<int> u(static_cast<std::size_t>(n + order + 1));
+  clamped_uniform_knots(u, n, order);
   return u;
 }
 
@@ -55,7 +55,7 @@ int last_index(const std::vector<point>& control) { return static_cast<int>(cont
 
 TEST(ComputeIntervals, ClampedUniformKnots) {
   struct row {
-    int n, t;
+    int n, order;
     std::vector<int> u;
   };
   const row rows[] = {
@@ -66,8 +66,8 @@ TEST(ComputeIntervals, ClampedUniformKnots) {
       {0, 1, {0, 1}},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "n=" << r.n << " t=" << r.t);
-    EXPECT_EQ(knots(r.n, r.t), r.u);
+    SCOPED_TRACE(testing::Message() << "n=" << r.n << " order=" << r.order);
+    EXPECT_EQ(knots(r.n, r.order), r.u);
   }
 }
 
@@ -99,24 +99,24 @@ TEST(Bspline, WorkedExamples) {
 
 TEST(Bspline, OneOrTwoPositionsAreTheEndPoints) {
   const std::vector<point> control = {{1, 2, 3}, {4, -5, 6}, {7, 8, -9}, {10, 11, 12}};
-  for (int t = 1; t <= 4; ++t) {
-    SCOPED_TRACE(testing::Message() << "t=" << t);
-    expect_same_positions(bspline(3, t, control, 1), {control[3]});
-    expect_same_positions(bspline(3, t, control, 2), {control[0], control[3]});
+  for (int order = 1; order <= 4; ++order) {
+    SCOPED_TRACE(testing::Message() << "order=" << order);
+    expect_same_positions(bspline(3, order, control, 1), {control[3]});
+    expect_same_positions(bspline(3, order, control, 2), {control[0], control[3]});
   }
 }
 
 TEST(Bspline, StartsAndEndsExactlyAtTheEndControlPoints) {
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> coordinate(-1e3, 1e3);
-  for (int t = 1; t <= 12; ++t) {
+  for (int order = 1; order <= 12; ++order) {
     for (int extra : {0, 1, 5, 40}) {
-      std::vector<point> control(static_cast<std::size_t>(t + extra));
+      std::vector<point> control(static_cast<std::size_t>(order + extra));
       for (point& p : control) p = {coordinate(random), coordinate(random), coordinate(random)};
       for (int num_output : {2, 3, 17, 100}) {
-        SCOPED_TRACE(testing::Message()
-                     << "t=" << t << " points=" << control.size() << " positions=" << num_output);
-        const std::vector<point> path = bspline(last_index(control), t, control, num_output);
+        SCOPED_TRACE(testing::Message() << "order=" << order << " points=" << control.size()
+                                        << " positions=" << num_output);
+        const std::vector<point> path = bspline(last_index(control), order, control, num_output);
         ASSERT_EQ(path.size(), static_cast<std::size_t>(num_output));
         EXPECT_TRUE(same_bits(path.front(), control.front()));
         EXPECT_TRUE(same_bits(path.back(), control.back()));
@@ -175,24 +175,24 @@ TEST(Bspline, FullOrderIsOneBezierSegment) {
 }
 
 // The largest run the driver makes: 32767 control points, a closed path's 32768
-// positions, and n + t beyond a 16-bit integer. Sampled positions are checked
+// positions, and n + order beyond a 16-bit integer. Sampled positions are checked
 // against the literal evaluation at the same accumulated parameter.
 TEST(Bspline, LargestRunMatchesTheLiteralEvaluationWhereSampled) {
   const std::vector<point> control = zig_zag(max_control_points);
   const int n = last_index(control);
   const int num_output = max_control_points + 1;
-  for (int t : {4, 7}) {
-    SCOPED_TRACE(testing::Message() << "t=" << t);
-    const std::vector<point> path = bspline(n, t, control, num_output);
+  for (int order : {4, 7}) {
+    SCOPED_TRACE(testing::Message() << "order=" << order);
+    const std::vector<point> path = bspline(n, order, control, num_output);
     ASSERT_EQ(path.size(), static_cast<std::size_t>(num_output));
-    const std::vector<int> u = knots(n, t);
-    const double increment = static_cast<double>(n - t + 2) / (num_output - 1);
+    const std::vector<int> u = knots(n, order);
+    const double increment = static_cast<double>(n - order + 2) / (num_output - 1);
     double v = 0.0;
     for (int i = 0; i + 1 < num_output; ++i) {
       if (i % 4099 == 0 || i + 2 == num_output) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(
-            same_bits(path[static_cast<std::size_t>(i)], compute_point(u, n, t, v, control)));
+            same_bits(path[static_cast<std::size_t>(i)], compute_point(u, n, order, v, control)));
       }
       v = v + increment;
     }
@@ -260,31 +260,31 @@ TEST(Bspline, MatchesTheLiteralEvaluationBitForBit) {
   std::mt19937_64 random(20240611);
   for (const comparison_range& range : ranges) {
     for (int trial = 0; trial < range.trials; ++trial) {
-      const int t = range.min_t + static_cast<int>(random() % (range.max_t - range.min_t + 1));
+      const int order = range.min_t + static_cast<int>(random() % (range.max_t - range.min_t + 1));
       const int extra = static_cast<int>(random() % (range.max_extra_points + 1));
-      const bool closed = random() % 3 == 0 && t + extra >= 2;
+      const bool closed = random() % 3 == 0 && order + extra >= 2;
       const int num_output = 1 + static_cast<int>(random() % range.max_positions);
       // A closed path gains one point, so it starts from one fewer.
       const std::vector<point> control =
-          random_control(random, t + extra - (closed ? 1 : 0), closed);
-      SCOPED_TRACE(testing::Message() << "t=" << t << " points=" << control.size()
+          random_control(random, order + extra - (closed ? 1 : 0), closed);
+      SCOPED_TRACE(testing::Message() << "order=" << order << " points=" << control.size()
                                       << " positions=" << num_output << (closed ? " closed" : ""));
-      ASSERT_EQ(control.size(), static_cast<std::size_t>(t + extra));
+      ASSERT_EQ(control.size(), static_cast<std::size_t>(order + extra));
       const int n = last_index(control);
-      expect_same_positions(bspline(n, t, control, num_output),
-                            bspline_literal(n, t, control, num_output));
+      expect_same_positions(bspline(n, order, control, num_output),
+                            bspline_literal(n, order, control, num_output));
     }
   }
 }
 
 TEST(Bspline, ReportsProgressWithoutChangingAPosition) {
   struct row {
-    int count, t, num_output;
+    int count, order, num_output;
     bool within_positions;  // the table of one position is long enough to be reported on
   };
   const row rows[] = {{12, 4, 300, false}, {40, 40, 7, false}, {3000, 3000, 3, true}};
   for (const row& r : rows) {
-    SCOPED_TRACE("order " + std::to_string(r.t));
+    SCOPED_TRACE("order " + std::to_string(r.order));
     std::vector<point> control = zig_zag(r.count);
     struct report {
       int position;
@@ -292,10 +292,10 @@ TEST(Bspline, ReportsProgressWithoutChangingAPosition) {
     };
     std::vector<report> reports;
     std::vector<point> with =
-        bspline(last_index(control), r.t, control, r.num_output, [&](int i, double f) {
+        bspline(last_index(control), r.order, control, r.num_output, [&](int i, double f) {
           reports.push_back({i, f});
         });
-    expect_same_positions(with, bspline(last_index(control), r.t, control, r.num_output));
+    expect_same_positions(with, bspline(last_index(control), r.order, control, r.num_output));
 
     // Every computed position (the last is a control point) is announced
     // once, in order, and what is told within it only grows.

@@ -1,6 +1,8 @@
 #include "spline/camera_path.h"
 
 #include "spline/bspline.h"
+#include "spline/interpolation.h"
+#include "spline/key_timing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +77,18 @@ std::vector<point> walk_positions(const camera_path& path, std::size_t count,
   return out;
 }
 
+// With an ahead distance (and measured): the point that far along from
+// every position, into `path.ahead`.
+void add_ahead_points(camera_path& path, const path_request& r, const spline_progress& progress) {
+  if (!r.measure || !(r.ahead > 0.0)) return;
+  arc_cursor cursor(path.curve);
+  path.ahead = walk_positions(path, path.distance.size(), progress,
+                              [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                return along(path, path.distance[i] + r.ahead, cursor,
+                                             [&](double u) { return walker.at(u, within); });
+                              });
+}
+
 }  // namespace
 
 std::vector<double> travel_fractions(int num_positions, int ease_frames) {
@@ -84,14 +98,10 @@ std::vector<double> travel_fractions(int num_positions, int ease_frames) {
   const double n = ease_frames;
   // Distance travelled after t steps at cruising speed 1; each ramp covers n/2.
   const auto travelled = [&](double t) {
-    if (t < n) {
-      const double x = t / n;
-      return n * (x * x * x - 0.5 * x * x * x * x);
-    }
+    if (t < n) return eased_ramp(t, n);
     const double cruise_end = steps - n;
     if (t <= cruise_end) return 0.5 * n + (t - n);
-    const double x = (steps - t) / n;
-    return (steps - n) - n * (x * x * x - 0.5 * x * x * x * x);
+    return (steps - n) - eased_ramp(steps - t, n);
   };
   const double whole = steps - n;
   for (int i = 1; i < steps; ++i) f[static_cast<std::size_t>(i)] = travelled(i) / whole;
@@ -109,6 +119,192 @@ std::vector<point> positions_by_parameter(std::span<const point> control, const 
 }
 
 }  // namespace
+
+namespace {
+
+// The curve of an authored path and where on it each control point of
+// `path.control_points` lies.
+struct authored_curve {
+  bspline_curve curve;
+  std::vector<double> parameter;  // of each control point
+  bool made = true;
+};
+
+// The interpolating curve through the path's points, or the default curve
+// (clamped uniform or periodic) with its Greville parameters.
+authored_curve curve_of(const camera_path& path, const path_request& r, bool through) {
+  authored_curve a;
+  const std::vector<point>& points = path.control_points;
+  if (through) {
+    std::optional<interpolating_curve> c = path.loop ? periodic_interpolation(points, r.degree)
+                                                     : clamped_interpolation(points, r.degree);
+    if (!c) {
+      a.made = false;
+      return a;
+    }
+    a.curve = std::move(c->curve);
+    a.parameter = std::move(c->parameter);
+    if (path.closed && !path.loop) a.parameter.back() = a.curve.end;
+    return a;
+  }
+  a.curve = path.loop ? periodic_curve(points, std::max(r.degree, 0))
+                      : clamped_curve(points, r.degree + 1);
+  const double lap = a.curve.end - a.curve.begin;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double u = std::clamp(greville_parameter(a.curve, i), a.curve.begin, a.curve.end);
+    if (path.loop && greville_parameter(a.curve, i) < a.curve.begin) {
+      u = greville_parameter(a.curve, i) + lap;
+    }
+    a.parameter.push_back(u);
+  }
+  return a;
+}
+
+// The arc length of each position from the curve's start, by the keys' timing
+// or the given travel fractions; `start` is where the way begins (a loop's
+// first point).
+std::vector<double> authored_distances(camera_path& path, const authored_curve& a,
+                                       const path_request& r, const path_authoring& w,
+                                       std::size_t key_shift_from) {
+  const double whole = total_length(path.curve);
+  arc_cursor cursor(path.curve);
+  const double start = path.loop ? cursor.length_at(a.parameter.front()) : 0.0;
+  std::vector<double> way;  // distance from `start`, 0 to whole
+  if (!w.travel.empty()) {
+    for (double f : w.travel) way.push_back(f * whole);
+  } else {
+    std::vector<timing_key> keys;
+    // Held inside [0, whole]: a length measured to a point near the end may
+    // round past the whole.
+    const auto along = [&](std::size_t i) {
+      double s = cursor.length_at(a.parameter[i]) - start;
+      if (path.loop && s < 0.0) s += whole;
+      return std::clamp(s, 0.0, whole);
+    };
+    for (const path_key& k : w.keys) {
+      const std::size_t i = k.point >= key_shift_from ? k.point - 1 : k.point;
+      keys.push_back({k.frame, along(i)});
+      path.keyed_points.push_back(i);
+    }
+    const std::size_t last = path.control_points.size() - 1;
+    const bool first_keyed = !path.keyed_points.empty() && path.keyed_points.front() == 0;
+    const bool last_keyed =
+        !path.loop && !path.keyed_points.empty() && path.keyed_points.back() == last;
+    if (!first_keyed) keys.insert(keys.begin(), {1.0, 0.0});
+    if (!last_keyed) keys.push_back({static_cast<double>(r.num_positions), whole});
+    // Rounding must not let a distance step back: keys are taken as ordered.
+    for (std::size_t k = 1; k < keys.size(); ++k) {
+      keys[k].distance = std::max(keys[k].distance, keys[k - 1].distance);
+    }
+    way = distances_by_frame(keys, r.num_positions, r.sampling.ease_frames, path.loop);
+  }
+  std::vector<double> s;
+  for (double done : way) {
+    path.travel.push_back(whole > 0.0 ? done / whole : 0.0);
+    double at = start + done;
+    if (path.loop && at > whole) at -= whole;
+    s.push_back(at);
+  }
+  return s;
+}
+
+// The path with --through or keys or given travel fractions.
+camera_path authored_path(std::span<const point> control, bool closed, const path_request& r,
+                          const path_authoring& w, bool through, const spline_progress& progress) {
+  camera_path path;
+  path.closed = closed;
+  path.loop = r.sampling.loop && closed && control.size() >= 2;
+  // A closed path through its points leaves out the point inserted to smooth
+  // it: the curve runs through the file's points and back to the first.
+  std::size_t key_shift_from = control.size();
+  if (path.loop) {
+    std::span<const point> distinct = control.first(control.size() - 2);
+    path.control_points.assign(distinct.begin(), distinct.end());
+  } else if (through && closed) {
+    path.control_points.assign(control.begin(), control.end() - 2);
+    path.control_points.push_back(control.back());
+    key_shift_from = control.size() - 2;
+  } else {
+    path.control_points.assign(control.begin(), control.end());
+  }
+  authored_curve a = curve_of(path, r, through);
+  if (!a.made) return path;
+  const bool timed = !w.keys.empty() || !w.travel.empty();
+  const bool measured = timed || r.sampling.even || r.measure || r.parameters || path.loop;
+  if (measured) path.curve = measure_curve(a.curve, progress);
+  const double whole = measured ? total_length(path.curve) : 0.0;
+  // A length beyond the largest double places nothing (path_in_range says so).
+  if (!std::isfinite(whole)) return path;
+
+  std::vector<double> parameters;
+  if (timed && whole > 0.0) {
+    path.distance = authored_distances(path, a, r, w, key_shift_from);
+  } else if (r.sampling.even && whole > 0.0 && r.num_positions > 1) {
+    for (double f : travel_fractions(r.num_positions, r.sampling.ease_frames)) {
+      path.distance.push_back(f * whole);
+    }
+  } else {
+    parameters = evenly_spaced_parameters(a.curve.begin, a.curve.end, r.num_positions);
+    if (measured) {
+      arc_cursor cursor(path.curve);
+      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
+      path.distance.back() = whole;
+    }
+  }
+  if (parameters.empty()) {
+    arc_cursor cursor(path.curve);
+    for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
+  }
+  if (measured) {
+    path.position = walk_positions(path, parameters.size(), progress,
+                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                     return walker.at(parameters[i], within);
+                                   });
+  } else {
+    for (double u : parameters) path.position.push_back(curve_point(a.curve, u));
+  }
+  if (r.parameters) path.parameter = parameters;
+  // The ends of the curve are control points exactly (a loop through its
+  // points starts at the first).
+  // Position i is at the start (fraction 0) or the end (1) of the way when
+  // its parameter, its distance or its fraction of the way says so exactly.
+  const auto at_way = [&](std::size_t i, double fraction) {
+    return parameters[i] == (fraction == 0.0 ? a.curve.begin : a.curve.end) ||
+           (!path.travel.empty() && path.travel[i] == fraction) ||
+           (path.travel.empty() && !path.distance.empty() && path.distance[i] == fraction * whole);
+  };
+  const bool starts_at_first = through || !path.loop;
+  if (starts_at_first && at_way(0, 0.0)) path.position.front() = path.control_points.front();
+  if (path.loop) {
+    path.position.back() = path.position.front();
+  } else if (at_way(path.position.size() - 1, 1.0)) {
+    path.position.back() = path.control_points.back();
+  }
+  for (std::size_t k = 0; k < path.keyed_points.size(); ++k) {
+    const std::size_t i = path.keyed_points[k];
+    const point on_path = through ? path.control_points[i] : curve_point(a.curve, a.parameter[i]);
+    path.key_positions.push_back(on_path);
+    // A key on a whole frame puts the camera there exactly.
+    const double frame = w.keys[k].frame;
+    if (through && frame == std::floor(frame) && frame >= 1.0 && frame <= r.num_positions) {
+      path.position[static_cast<std::size_t>(frame) - 1] = on_path;
+    }
+  }
+  add_ahead_points(path, r, progress);
+  return path;
+}
+
+}  // namespace
+
+camera_path make_authored_path(std::span<const point> control, bool closed,
+                               const path_request& request, const path_authoring& authoring,
+                               const spline_progress& progress) {
+  const bool through = authoring.through && request.degree >= 1 && control.size() >= 2;
+  if (!through && authoring.keys.empty() && authoring.travel.empty()) {
+    return make_camera_path(control, closed, request, progress);
+  }
+  return authored_path(control, closed, request, authoring, through, progress);
+}
 
 camera_path make_camera_path(std::span<const point> control, bool closed, const path_request& r,
                              const spline_progress& progress) {
@@ -174,14 +370,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
       path.position = positions_by_parameter(control, r, progress);
     }
   }
-  if (r.measure && r.ahead > 0.0) {
-    arc_cursor cursor(path.curve);
-    path.ahead = walk_positions(path, path.distance.size(), progress,
-                                [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                  return along(path, path.distance[i] + r.ahead, cursor,
-                                               [&](double u) { return walker.at(u, within); });
-                                });
-  }
+  add_ahead_points(path, r, progress);
   return path;
 }
 

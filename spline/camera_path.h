@@ -7,6 +7,7 @@
 #include "spline/arc_length.h"
 #include "spline/bspline.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -19,6 +20,13 @@ struct path_sampling {
   bool loop = false;  // a closed path as one periodic B-spline of its distinct points
 };
 
+// A key: the camera is at control point `point` (an index of the control
+// points as given to make_camera_path) at frame `frame` (from 1).
+struct path_key {
+  std::size_t point = 0;
+  double frame = 1.0;
+};
+
 struct camera_path {
   std::vector<point>
       control_points;             // the points the curve is made from (a loop: the distinct ones)
@@ -29,6 +37,12 @@ struct camera_path {
   std::vector<double> distance;   // arc length of each position from the start, when measured
   std::vector<double> parameter;  // each position's parameter on curve.curve, when asked for
   std::vector<point> ahead;  // with an ahead distance: the point that far along from each position
+  // With keys: the fraction of the way (0 to 1, from the first point) at each
+  // position; the control points that carry keys (indices of control_points);
+  // where on the path each key puts the camera.
+  std::vector<double> travel;
+  std::vector<std::size_t> keyed_points;
+  std::vector<point> key_positions;
 };
 
 // The camera path of a run and, with a target path, the path it looks at.
@@ -46,6 +60,13 @@ struct path_request {
   double ahead = 0.0;       // above 0 (with measure): fill `ahead`, the points this far along
 };
 
+// What the user authored beyond the default path: its shape and its timing.
+struct path_authoring {
+  bool through = false;        // the interpolating B-spline through every control point
+  std::vector<path_key> keys;  // when the camera is at which control point (increasing frames)
+  std::vector<double> travel;  // when not empty: the fraction of the way at each position
+};
+
 // The path through `control` (as the point reader left it: a closed path with
 // its mirrored point inserted before the repeated first one). Without even or
 // loop the positions are exactly those of `bspline`. Even: the positions at
@@ -60,6 +81,23 @@ struct path_request {
 // position 0).
 camera_path make_camera_path(std::span<const point> control, bool closed,
                              const path_request& request, const spline_progress& progress = {});
+
+// The path as make_camera_path makes it, with what `authoring` asks for.
+// Through: the interpolating B-spline (spline/interpolation.h) of the
+// control points (a closed path without its inserted point, so that it ends
+// at the first point with a corner; with loop the periodic one), sampled like
+// the default curve; no positions when it cannot be made (see
+// clamped_interpolation). Keys: the positions at the arc lengths of
+// distances_by_frame (spline/key_timing.h) through the keyed points (with
+// through the points themselves, otherwise their Greville positions on the
+// curve), the first point at frame 1 and the last (a loop: its return to the
+// first) at the last position unless keyed; a loop's lap starts at its first
+// point. Travel: the positions at those fractions of the length.
+// Without through (or below degree 1, or on one point), keys and travel it is
+// make_camera_path's path, bit for bit.
+camera_path make_authored_path(std::span<const point> control, bool closed,
+                               const path_request& request, const path_authoring& authoring,
+                               const spline_progress& progress = {});
 
 // The fractions of the whole length at which `num_positions` positions lie:
 // 0 and 1 at the ends, equal steps between them; with `ease_frames` N > 0 the

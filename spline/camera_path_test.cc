@@ -515,3 +515,149 @@ TEST(Parameters, EachPositionIsTheCurvesPointAtItsParameter) {
     }
   }
 }
+
+namespace {
+
+// Points with sharp turns and uneven gaps, open.
+const std::vector<point> courtyard{{8, 6, -24}, {2, 4, -18}, {-3, 2, -13}, {-3, 2, -6},
+                                   {0, 3, 6},   {6, 3.5, 7}, {9, 4, 1},    {7, 5, -7}};
+
+// The same, closed as the point reader leaves it: the second point mirrored
+// through the first inserted before the repeated first.
+std::vector<point> closed_courtyard() {
+  std::vector<point> c = courtyard;
+  const point first = c.front();
+  c.push_back(first - (c[1] - first));
+  c.push_back(first);
+  return c;
+}
+
+double path_length(const camera_path& p) { return total_length(p.curve); }
+
+}  // namespace
+
+TEST(Authored, KeyedPointsReachedAtTheirFrames) {
+  struct row {
+    const char* what;
+    bool closed, loop;
+    std::vector<point> control;
+  };
+  const row rows[] = {{"open", false, false, courtyard},
+                      {"closed", true, false, closed_courtyard()},
+                      {"loop", true, true, closed_courtyard()}};
+  // Every point of the file but the first keyed, two at fractional frames,
+  // unevenly: long ways in few frames beside short ways in many.
+  const double frames[] = {1, 4, 5.5, 30, 31, 60, 61.25, 90};
+  const int positions = 120;
+  for (const row& r : rows) {
+    for (bool through : {true, false}) {
+      for (int degree : {1, 2, 3, 5}) {
+        SCOPED_TRACE(testing::Message()
+                     << r.what << (through ? " through" : " greville") << " degree " << degree);
+        path_authoring a{through, {}, {}};
+        for (std::size_t i = 1; i < courtyard.size(); ++i) a.keys.push_back({i, frames[i]});
+        camera_path p = make_authored_path(r.control, r.closed,
+                                           request(degree, positions, {.loop = r.loop}), a);
+        ASSERT_EQ(p.position.size(), static_cast<std::size_t>(positions));
+        ASSERT_EQ(p.key_positions.size(), courtyard.size() - 1);
+        const double tolerance = accuracy * path_length(p);
+        for (std::size_t i = 1; i < courtyard.size(); ++i) {
+          SCOPED_TRACE(i);
+          if (through) {
+            EXPECT_EQ(p.key_positions[i - 1], courtyard[i]);
+          }
+          if (frames[i] != std::floor(frames[i])) continue;
+          const std::size_t at = static_cast<std::size_t>(frames[i]) - 1;
+          // The way there, measured: the path's point at the frame's distance.
+          EXPECT_LT(distance(point_along(p, p.distance[at]), p.key_positions[i - 1]), tolerance);
+          if (through) {
+            EXPECT_EQ(p.position[at], courtyard[i]);
+          }
+        }
+        // A loop by Greville positions starts at its first point's.
+        if (through || !r.loop) {
+          EXPECT_EQ(p.position.front(), courtyard.front());
+        }
+        for (std::size_t i = 1; i < p.travel.size(); ++i) ASSERT_GE(p.travel[i], p.travel[i - 1]);
+        if (r.closed) {
+          EXPECT_EQ(p.position.back(), p.position.front());
+        }
+      }
+    }
+  }
+}
+
+TEST(Authored, ThroughLoopSeamless) {
+  for (int degree : {2, 3, 4}) {
+    SCOPED_TRACE(degree);
+    const int frames = 400;
+    camera_path p = make_authored_path(closed_courtyard(), true,
+                                       request(degree, frames + 1, {.even = true, .loop = true}),
+                                       {true, {}, {}});
+    ASSERT_EQ(p.position.back(), p.position.front());
+    EXPECT_EQ(p.position.front(), courtyard.front());
+    std::vector<double> turning;
+    for (int i = 0; i < frames; ++i) turning.push_back(turning_angle(p.position, frames, i));
+    // Direction: the turn at the seam is like the turns beside it.
+    const seam_change c = change_across_seam(turning);
+    EXPECT_LT(c.at_seam, 3.0 * c.elsewhere + 1e-9);
+    EXPECT_LT(turning.front(), 2.0 * std::max(turning[1], turning.back()) + 1e-9);
+  }
+}
+
+TEST(Authored, ClosedThroughWithoutLoopLeavesOutTheInsertedPoint) {
+  const std::vector<point> control = closed_courtyard();
+  camera_path p =
+      make_authored_path(control, true, request(3, 201, {.even = true}), {true, {}, {}});
+  ASSERT_EQ(p.control_points.size(), courtyard.size() + 1);
+  EXPECT_EQ(p.control_points.back(), courtyard.front());
+  EXPECT_EQ(p.position.front(), courtyard.front());
+  EXPECT_EQ(p.position.back(), courtyard.front());
+  // The inserted point lies off the path: nearer to no position than a step.
+  const point inserted = control[control.size() - 2];
+  double nearest = 1e300;
+  for (const point& q : p.position) nearest = std::min(nearest, distance(q, inserted));
+  EXPECT_GT(nearest, 1.0);
+}
+
+TEST(Authored, DegreeOneThroughIsTodaysPolyline) {
+  camera_path through =
+      make_authored_path(courtyard, false, request(1, 97, {.even = true}), {true, {}, {}});
+  camera_path today = make_camera_path(courtyard, false, request(1, 97, {.even = true}));
+  ASSERT_EQ(through.position.size(), today.position.size());
+  const double tolerance = accuracy * total_length(today.curve);
+  for (std::size_t i = 0; i < today.position.size(); ++i) {
+    EXPECT_LT(distance(through.position[i], today.position[i]), tolerance) << i;
+  }
+}
+
+TEST(Authored, WithNothingAuthoredItIsTheDefaultPath) {
+  camera_path authored = make_authored_path(courtyard, false, request(3, 50, {}), {});
+  EXPECT_EQ(authored.position, bspline(7, 4, courtyard, 50));
+}
+
+TEST(Authored, TravelFractionsPlaceTheTarget) {
+  const std::vector<double> travel{0.0, 0.1, 0.15, 0.5, 1.0};
+  camera_path p = make_authored_path(uneven_line, false, request(3, 5, {}), {false, {}, travel});
+  for (std::size_t i = 0; i < travel.size(); ++i) {
+    EXPECT_NEAR(p.position[i].x, 20.0 * travel[i], accuracy * 20.0) << i;
+  }
+}
+
+TEST(Authored, EachPositionIsTheCurvesPointAtItsParameter) {
+  for (bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed);
+    path_request asked = request(3, 60, {});
+    asked.parameters = true;
+    path_authoring a{true, {}, {}};
+    if (keyed) a.keys = {{2, 20}, {5, 41}};
+    const camera_path path = make_authored_path(courtyard, false, asked, a);
+    ASSERT_EQ(path.parameter.size(), path.position.size());
+    const double tolerance = accuracy * total_length(path.curve);
+    for (std::size_t i = 0; i < path.position.size(); ++i) {
+      EXPECT_LT(distance(curve_point(path.curve.curve, path.parameter[i]), path.position[i]),
+                tolerance)
+          << i;
+    }
+  }
+}

@@ -23,25 +23,25 @@ int span_of(const bspline_curve& c, double u) {
 
 point mix(const point& a, const point& b, double alpha) {
   const double keep = 1.0 - alpha;
-  return {keep * a.x + alpha * b.x, keep * a.y + alpha * b.y, keep * a.z + alpha * b.z};
+  return keep * a + alpha * b;
 }
 
 }  // namespace
 
-bspline_curve clamped_curve(std::span<const point> control, int t) {
+bspline_curve clamped_curve(std::span<const point> control, int order) {
   bspline_curve c;
-  c.order = t;
+  c.order = order;
   c.control.assign(control.begin(), control.end());
   const int n = static_cast<int>(control.size()) - 1;
-  if (t < 1 || n + 1 < t) {
+  if (order < 1 || n + 1 < order) {
     c.order = 0;
     return c;
   }
-  std::vector<int> knots(static_cast<std::size_t>(n + t + 1));
-  clamped_uniform_knots(knots, n, t);
+  std::vector<int> knots(static_cast<std::size_t>(n + order + 1));
+  clamped_uniform_knots(knots, n, order);
   c.knots.assign(knots.begin(), knots.end());
   c.begin = 0.0;
-  c.end = n - t + 2;
+  c.end = n - order + 2;
   return c;
 }
 
@@ -68,17 +68,17 @@ bspline_curve derivative_curve(const bspline_curve& curve) {
     d.knots = {curve.begin, curve.end};
     return d;
   }
-  const int t = curve.order;
+  const int order = curve.order;
   const int n = static_cast<int>(curve.control.size()) - 1;
-  d.order = t - 1;
+  d.order = order - 1;
   d.knots.assign(curve.knots.begin() + 1, curve.knots.end() - 1);
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const double width = curve.knots[k + static_cast<std::size_t>(t)] - curve.knots[k + 1];
-    const double scale = width > 0.0 ? (t - 1) / width : 0.0;
+    const double width = curve.knots[k + static_cast<std::size_t>(order)] - curve.knots[k + 1];
+    const double scale = width > 0.0 ? (order - 1) / width : 0.0;
     const point& a = curve.control[k];
     const point& b = curve.control[k + 1];
-    d.control.push_back({scale * (b.x - a.x), scale * (b.y - a.y), scale * (b.z - a.z)});
+    d.control.push_back(scale * (b - a));
   }
   return d;
 }

@@ -20,14 +20,6 @@ const std::string triangle_loop = "0 0 0\n10 0 0\n5 8 0\n0 0 0\n";
 // holds (by parameter its positions, mixtures of the points, stay in range).
 const std::string beyond_doubles = "1.7e308 0 0\n-1.7e308 0 0\n1.7e308 1 0\n";
 
-struct refusal_case {
-  const char* what;
-  std::string points;
-  std::vector<std::string> args;  // after the point file and the template
-  std::string message;
-  std::string target = "";  // written as aim.3d when not empty
-};
-
 // The two vectors of a frame script, as numbers.
 struct frame_vectors {
   double location[3];
@@ -52,7 +44,7 @@ std::string frame_file(int i) { return numbered_name("scene", 2, i) + ".POV"; }
 }  // namespace
 
 TEST(CameraOptions, RefusalsLeaveNoFile) {
-  const std::vector<refusal_case> cases{
+  const std::vector<refused_run> cases{
       {"loop on an open path",
        open_path,
        {"--loop"},
@@ -124,23 +116,7 @@ TEST(CameraOptions, RefusalsLeaveNoFile) {
        "\nERROR: Number out of range in point file: aim.3d\n",
        beyond_doubles},
   };
-  for (const refusal_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    scratch_dir dir;
-    write_inputs(dir.path, c.points, camera_template);
-    std::vector<std::string> inputs{"path.3D", "scene.pov"};
-    if (!c.target.empty()) {
-      write_file(dir / "aim.3d", c.target);
-      inputs.insert(inputs.begin(), "aim.3d");
-    }
-    std::vector<std::string> args{"path.3D", "scene.pov"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    args.push_back("-b");  // not even the batch file
-    run_result run = run_travoy(dir.path, args);
-    EXPECT_EQ(run.exit_status, 255);
-    EXPECT_TRUE(run.out.ends_with(c.message)) << run.out;
-    EXPECT_EQ(list_dir(dir.path), inputs);
-  }
+  for (const refused_run& c : cases) expect_refusal(c);
 }
 
 TEST(CameraOptions, TargetFileIsAnInputNoOutputMayOverwrite) {

@@ -29,6 +29,8 @@ const std::string expected_help =
     "  --ahead=D        look at the point D units further along the path\n"
     "  --target=FILE    look at the matching position of the path in FILE\n"
     "  --loop           make a closed path one seamless periodic loop\n"
+    "  --through        make the path pass through every control point\n"
+    "  --keys           a fourth number on a point's line is its frame\n"
     "  --up=X,Y,Z       the scene's up direction, the sky of every frame (default 0,1,0)\n"
     "  --level          keep the horizon level, and the picture steady looking straight up\n"
     "  --bank=MAX       lean into turns, the sharpest by MAX degrees (implies --level)\n"

@@ -196,3 +196,21 @@ std::string title_banner() { return banner_text(); }
 std::string banner_with_default_frames() {
   return banner_text() + "No frame number specified, defaulting to 100.\n";
 }
+
+void expect_refusal(const refused_run& c) {
+  SCOPED_TRACE(c.what);
+  scratch_dir dir;
+  write_inputs(dir.path, c.points, camera_template);
+  std::vector<std::string> inputs{"path.3D", "scene.pov"};
+  if (!c.target.empty()) {
+    write_file(dir / "aim.3d", c.target);
+    inputs.insert(inputs.begin(), "aim.3d");
+  }
+  std::vector<std::string> args{"path.3D", "scene.pov"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  args.push_back("-b");
+  run_result run = run_travoy(dir.path, args);
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_TRUE(run.out.ends_with(c.message)) << run.out;
+  EXPECT_EQ(list_dir(dir.path), inputs);
+}

@@ -98,3 +98,19 @@ std::string title_banner();
 
 // The banner followed by the default-frames message.
 std::string banner_with_default_frames();
+
+// A run the camera options refuse: its point file (written as path.3D), the
+// arguments after the point file and the template, the message its output
+// ends with, and a target file (written as aim.3d when not empty).
+struct refused_run {
+  const char* what;
+  std::string points;
+  std::vector<std::string> args;
+  std::string message;
+  std::string target = "";
+};
+
+// Runs `c` (with -b, so that not even the batch file may appear) in a fresh
+// directory with the camera-only template, and expects exit status 255, the
+// message, and no file but the inputs.
+void expect_refusal(const refused_run& c);

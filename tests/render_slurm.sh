@@ -1,8 +1,13 @@
-# shellcheck shell=bash
-# The Slurm recipe against a one-node Slurm of the test's own; sourced by
-# render_test.sh, whose helpers and variables (work, source_dir, examples,
-# include_dir) it uses.
-# shellcheck disable=SC2154
+#!/usr/bin/env bash
+# The Slurm recipe (slurm-render.sh) against a one-node Slurm of the test's
+# own: munged, slurmctld and slurmd on this machine. Run as
+#
+#   bash tests/render_slurm.sh CASE TRAVOY SOURCE_DIR [BUILD_DIR]
+#
+# with the arguments tests/render_lib.sh describes.
+
+# shellcheck source=tests/render_lib.sh
+. "$(dirname -- "${BASH_SOURCE[0]}")/render_lib.sh"
 
 # shellcheck source=tests/one_node_slurm.sh
 . "$source_dir/tests/one_node_slurm.sh"
@@ -104,3 +109,5 @@ $(scontrol show job "$array")"
   [ ! -e povray.calls ] || fail "POV-Ray ran on a complete animation: $(cat povray.calls)"
   slurm_stop
 }
+
+run_case povray

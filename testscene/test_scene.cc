@@ -12,6 +12,11 @@ namespace {
 // positions: small enough that neighbouring spheres do not touch.
 constexpr double sphere_size = 0.9;
 
+// Where a key puts the camera: a larger sphere, in another colour, around
+// the red one there.
+constexpr double key_sphere_size = 1.5;
+constexpr std::string_view key_sphere_colour = "Green";
+
 // The mean distance used when the positions give none (a single position, or
 // all at one point), so that the spheres stay visible.
 constexpr double fallback_mean_distance = 1.0;
@@ -52,17 +57,19 @@ std::optional<double> sphere_radius(std::span<const point> position) {
   return sphere_size * mean;
 }
 
-void append_sphere_line(std::string& out, const point& p, double radius) {
+void append_sphere_line(std::string& out, const point& p, double radius, std::string_view colour) {
   out += "sphere { <";
   append_point_text(out, p);
   out += ">, ";
   append_coordinate_text(out, radius);
-  out += "  pigment {color Red} }\n";
+  out += "  pigment {color ";
+  out += colour;
+  out += "} }\n";
 }
 
 status write_test_scene(std::string_view template_text, const std::string& scene_name,
                         std::span<const point> position, const std::string& point_file,
-                        console& out) {
+                        console& out, std::span<const point> keyed) {
   std::optional<double> radius = sphere_radius(position);
   if (!radius) return number_out_of_range(point_file);
 
@@ -72,6 +79,9 @@ status write_test_scene(std::string_view template_text, const std::string& scene
   std::string copy = template_copy(template_text);
   std::string spheres;
   for (const point& p : position) append_sphere_line(spheres, p, *radius);
+  for (const point& p : keyed) {
+    append_sphere_line(spheres, p, key_sphere_size * *radius, key_sphere_colour);
+  }
   const std::string_view pieces[] = {copy, spheres};
   if (!write_file_atomically(scene_name, pieces)) return cannot_write_file(scene_name);
   return std::nullopt;

@@ -29,11 +29,13 @@ std::optional<double> sphere_radius(std::span<const point> position);
 
 // Appends the sphere line of one position, e.g.
 // "sphere { <1.5, -2.25, 10.5>, 0.45  pigment {color Red} }\n".
-void append_sphere_line(std::string& out, const point& p, double radius);
+void append_sphere_line(std::string& out, const point& p, double radius,
+                        std::string_view colour = "Red");
 
 // Announces and writes the test scene `scene_name`: the template text copied,
-// then one red sphere per position. `point_file` is named when the sphere
-// radius overflows.
+// then one red sphere per position and, last, one green sphere 1.5 times as
+// large at each of `keyed` (where keys put the camera). `point_file` is named
+// when the sphere radius overflows.
 status write_test_scene(std::string_view template_text, const std::string& scene_name,
                         std::span<const point> position, const std::string& point_file,
-                        console& out);
+                        console& out, std::span<const point> keyed = {});

@@ -125,6 +125,25 @@ TEST(MakeTestScript, WritesTemplateThenSpheresAndAnnounces) {
             "sphere { <0, 0, 2>, 1.8  pigment {color Red} }\n");
 }
 
+TEST(MakeTestScript, KeyedPositionsFollowAsLargerGreenSpheres) {
+  scratch_dir dir;
+  std::string name = (dir.path / "SCENE_3D.POV").string();
+  const point position[] = {{0, 0, 0}, {0, 0, 2}, {0, 0, 4}};
+  const point keyed[] = {{0, 0, 2}, {0, 0, 3}};
+  std::ostringstream printed;
+  console out{printed};
+
+  ASSERT_FALSE(write_test_scene("camera {}\n", name, position, "PATH.3D", out, keyed));
+  EXPECT_EQ(read_whole_file(name).value(),
+            "camera {}\n"
+            "\n"
+            "sphere { <0, 0, 0>, 1.8  pigment {color Red} }\n"
+            "sphere { <0, 0, 2>, 1.8  pigment {color Red} }\n"
+            "sphere { <0, 0, 4>, 1.8  pigment {color Red} }\n"
+            "sphere { <0, 0, 2>, 2.7  pigment {color Green} }\n"
+            "sphere { <0, 0, 3>, 2.7  pigment {color Green} }\n");
+}
+
 TEST(MakeTestScript, ReportsAnOverflowingRadiusAndWritesNothing) {
   scratch_dir dir;
   std::string name = (dir.path / "SCENE_3D.POV").string();
