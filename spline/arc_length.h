@@ -13,10 +13,11 @@
 // Speed: each knot span is one polynomial piece. Its Bezier points come from
 // inserting the span's end knots to full multiplicity (two de Boor triangles,
 // O(p^2) for degree p), and the speed |C'(u)| at a point of the span is the
-// length of the Bernstein sum of the derivative's Bezier points, its basis
-// functions formed outward from the largest by their ratios and divided by
-// their sum (they sum to 1), leaving out those below bernstein_cutoff of the
-// largest: O(p) at most, about 20 sqrt(p) at high degree.
+// length of the Bernstein sum of the derivative's Bezier points: up to degree
+// 6 by de Casteljau's algorithm, beyond with its basis functions formed
+// outward from the largest by their ratios and divided by their sum (they sum
+// to 1), leaving out those below bernstein_cutoff of the largest: O(p) at
+// most, about 20 sqrt(p) at high degree.
 //
 // Length: piecewise Chebyshev interpolation of the speed. On each piece the
 // speed is sampled at chebyshev_points Chebyshev-Lobatto points; the piece is
@@ -29,15 +30,22 @@
 // vanishes the speed has a kink and converges slowly). The length to u is the
 // interpolant's integral, in closed form from its coefficients.
 //
-// Inverse: the parameter at which the length reaches s, by Newton's method on
-// the integral of the piece that holds s (the interpolated speed as
-// derivative), with a bisection step whenever Newton would leave the piece's
-// bracket, or a Newton step whose Taylor bound (half the greatest change of
-// the rate times the step squared) is within lookup_tolerance, until the
-// length is within lookup_tolerance of the curve's length of s. With both
-// tolerances the point found is within about 2e-12 of the curve's length of
-// the exact arc-length point; at a high degree the rounding of the speed can
-// add to that (the noise bound above), still far inside 1e-9.
+// Inverse: the parameter at which the length reaches s, by Chebyshev's method
+// (Newton's step corrected by the second derivative) on the integral of the
+// piece that holds s, from the last evaluation there (a cursor's lookup
+// before) or else from the length in proportion, with a bisection step
+// whenever the step would leave the piece's bracket. It ends when the length
+// is within lookup_tolerance of the curve's length of s, or without another
+// evaluation when a step's error bound (the residual of its second-order
+// model plus Taylor's remainder, a bound on the third derivative times the
+// step cubed over 6) is; ascending lookups take one evaluation each. A
+// cursor evaluates the piece's series without the trailing coefficients worth
+// together less than a thousandth of that tolerance, in powers of x by
+// Estrin's scheme where their rounding stays within a hundredth of it (else
+// by Clenshaw's recurrence). With both tolerances the point found is within
+// about 2e-12 of the curve's length of the exact arc-length point; at a high
+// degree the rounding of the speed can add to that (the noise bound above),
+// still far inside 1e-9.
 
 #include "spline/bspline.h"
 #include "spline/curve.h"
