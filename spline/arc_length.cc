@@ -443,6 +443,24 @@ std::array<double, 5> powers_of(double x) {
   return p;
 }
 
+// f(std::integral_constant<n>) for `slots` n, a power of two from 2 to 32
+// (32 for any other), so that each size of Estrin's scheme is unrolled.
+template <typename function>
+auto by_slots(std::size_t slots, const function& f) {
+  switch (slots) {
+    case 2:
+      return f(std::integral_constant<std::size_t, 2>{});
+    case 4:
+      return f(std::integral_constant<std::size_t, 4>{});
+    case 8:
+      return f(std::integral_constant<std::size_t, 8>{});
+    case 16:
+      return f(std::integral_constant<std::size_t, 16>{});
+    default:
+      return f(std::integral_constant<std::size_t, 32>{});
+  }
+}
+
 }  // namespace
 
 measured_curve measure_curve(bspline_curve curve, const spline_progress& progress) {
@@ -565,18 +583,9 @@ void arc_cursor::enter(std::size_t k) {
 double arc_cursor::length_in_piece(double x) const {
   if (by_powers) {
     const std::array<double, 5> powers = powers_of(x);
-    switch (power_slots) {
-      case 2:
-        return estrin<2>(power_length.data(), powers);
-      case 4:
-        return estrin<4>(power_length.data(), powers);
-      case 8:
-        return estrin<8>(power_length.data(), powers);
-      case 16:
-        return estrin<16>(power_length.data(), powers);
-      default:
-        return estrin<32>(power_length.data(), powers);
-    }
+    return by_slots(power_slots, [&]<std::size_t n>(std::integral_constant<std::size_t, n>) {
+      return estrin<n>(power_length.data(), powers);
+    });
   }
   const double twice = 2.0 * x;
   double a1 = 0.0;
@@ -599,23 +608,7 @@ void arc_cursor::evaluate(double x) {
       last_rate = estrin<n>(power_rate.data(), powers);
       last_bend = estrin<n>(power_bend.data(), powers);
     };
-    switch (power_slots) {
-      case 2:
-        all(std::integral_constant<std::size_t, 2>{});
-        break;
-      case 4:
-        all(std::integral_constant<std::size_t, 4>{});
-        break;
-      case 8:
-        all(std::integral_constant<std::size_t, 8>{});
-        break;
-      case 16:
-        all(std::integral_constant<std::size_t, 16>{});
-        break;
-      default:
-        all(std::integral_constant<std::size_t, 32>{});
-        break;
-    }
+    by_slots(power_slots, all);
   } else {
     // Clenshaw's recurrence over the three series at once, each step
     // b = (c - b'') + 2x b' so that its product and difference overlap.
