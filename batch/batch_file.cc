@@ -84,10 +84,7 @@ status write_batch_file(const batch_job& job, console& out) {
   if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_batch_file);
   std::string example = example_text(*bytes);
   if (example.find('~') != std::string::npos && !example.ends_with('\n') && job.plan.frames > 1) {
-    warn(out,
-         "\nWARNING: Example file does not end in a line break, so each frame runs on into the "
-         "next: " +
-             job.example_batch_file + "\n");
+    warn(out, row_text(message_kind::example_runs_on, {job.example_batch_file}));
   }
   std::string text = batch_text(example, job);
   if (!write_file_atomically(job.batch_file, text)) return cannot_write_file(job.batch_file);

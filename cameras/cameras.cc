@@ -131,18 +131,17 @@ std::optional<point> default_look_at(const path_index& path, std::span<const poi
 status default_cameras(const camera_path& path, std::size_t frames, const look_rule& rule,
                        std::vector<frame_camera>& cameras) {
   const std::span<const point> used = std::span<const point>(path.position).first(frames);
-  // Every vector is checked before the first file is written, so a run that
-  // could not finish leaves no frames behind. The locations come first: the
-  // search for a point far enough away to look at needs finite positions.
-  for (const point& location : used) {
-    if (!is_finite(location)) return number_out_of_range(rule.point_file);
-  }
   cameras.clear();
   cameras.reserve(frames);
-  if (rule.fixed_look_at) {
-    // The fixed look_at text is written as typed; only its point is kept.
+  // The fixed look_at text is written as typed; only its point is kept. No
+  // point is searched for among positions that are not all finite: such
+  // cameras are refused by check_finite_cameras.
+  const bool finite =
+      std::all_of(used.begin(), used.end(), [](const point& p) { return is_finite(p); });
+  if (rule.fixed_look_at || !finite) {
+    const bool keep_point = rule.fixed_look_at && rule.fixed_look_at_point;
     for (const point& location : used) {
-      cameras.push_back({location, rule.fixed_look_at_point.value_or(location)});
+      cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
     }
     return std::nullopt;
   }
@@ -152,7 +151,6 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
   for (std::size_t i = 1; i <= frames; ++i) {
     std::optional<point> look_at = default_look_at(index, path.control_points, loop_closing, i);
     if (!look_at) return failure{message_kind::camera_path_has_no_length};
-    if (!is_finite(*look_at)) return number_out_of_range(rule.point_file);
     cameras.push_back({used[i - 1], *look_at});
   }
   return std::nullopt;
@@ -169,20 +167,17 @@ bool path_within_reach(std::span<const point> control_points, const point& camer
                      [&camera](const point& p) { return too_close(p, camera); });
 }
 
-// Each frame looking at `look_at(i)` (i from 0), checked for distance and
-// finiteness; `point_file` is named when a look point is not finite. A look
+// Each frame looking at `look_at(i)` (i from 0), checked for distance. A look
 // point `along_path` that meets its camera on a path within reach of it is a
 // path without length, as the default rules report it.
 template <typename look_point>
-status cameras_looking_at(const camera_path& path, std::size_t frames,
-                          const std::string& point_file, look_point look_at, bool along_path,
-                          std::vector<frame_camera>& cameras) {
+status cameras_looking_at(const camera_path& path, std::size_t frames, look_point look_at,
+                          bool along_path, std::vector<frame_camera>& cameras) {
   cameras.clear();
   cameras.reserve(frames);
   for (std::size_t i = 0; i < frames; ++i) {
     const point& location = path.position[i];
     const point look = look_at(i);
-    if (!is_finite(look)) return number_out_of_range(point_file);
     if (too_close(location, look)) {
       if (along_path && path_within_reach(path.control_points, location)) {
         return failure{message_kind::camera_path_has_no_length};
@@ -202,12 +197,11 @@ status looking_cameras(const run_path& path, int frames, const look_rule& rule,
   if (!rule.fixed_look_at && path.target) {
     const std::vector<point>& target = path.target->position;
     return cameras_looking_at(
-        camera, count, rule.target_file, [&](std::size_t i) { return target[i]; }, false, cameras);
+        camera, count, [&](std::size_t i) { return target[i]; }, false, cameras);
   }
   if (!rule.fixed_look_at && rule.ahead > 0.0) {
     return cameras_looking_at(
-        camera, count, rule.point_file, [&](std::size_t i) { return camera.ahead[i]; }, true,
-        cameras);
+        camera, count, [&](std::size_t i) { return camera.ahead[i]; }, true, cameras);
   }
   return default_cameras(camera, count, rule, cameras);
 }
@@ -260,10 +254,26 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
 
 }  // namespace
 
-status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
-                      std::vector<frame_camera>& cameras) {
-  if (status bad = looking_cameras(path, frames, rule, cameras)) return bad;
-  return orient_cameras(path.camera, rule, cameras);
+result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,
+                                                 const look_rule& rule) {
+  std::vector<frame_camera> cameras;
+  if (status bad = looking_cameras(path, frames, rule, cameras)) return *bad;
+  if (status bad = orient_cameras(path.camera, rule, cameras)) return *bad;
+  return cameras;
+}
+
+status check_finite_cameras(std::span<const frame_camera> cameras, const look_rule& rule) {
+  const bool looks_at_target = !rule.fixed_look_at && !rule.target_file.empty();
+  for (const frame_camera& c : cameras) {
+    if (!is_finite(c.location)) return number_out_of_range(rule.point_file);
+  }
+  for (const frame_camera& c : cameras) {
+    if (!rule.fixed_look_at && !is_finite(c.look_at)) {
+      return number_out_of_range(looks_at_target ? rule.target_file : rule.point_file);
+    }
+    if (c.sky && !is_finite(*c.sky)) return number_out_of_range(rule.point_file);
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,
@@ -279,7 +289,5 @@ std::optional<std::string> near_vertical_warning(std::span<const frame_camera> c
   const std::optional<std::size_t> frame =
       first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
   if (!frame) return std::nullopt;
-  return "\nWARNING: Frame " + std::to_string(*frame + 1) +
-         " looks within 1 degree of straight up or down, where the picture's orientation is "
-         "left to chance: --level keeps it level.\n";
+  return row_text(message_kind::near_vertical_view, {std::to_string(*frame + 1)});
 }

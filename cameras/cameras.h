@@ -57,8 +57,8 @@ struct look_rule {
 //   control points, a loop's last frame at the closing position), a position
 //   closer than 1e-5 to the camera giving way to the next one far enough away,
 //   else to the continuation of the last move that was.
-// Fails with the out-of-range message when a vector would not be finite; by
-// the default rules, when a camera has no position far enough to look at,
+// A vector that is not finite is left for check_finite_cameras. Fails by
+// the default rules when a camera has no position far enough to look at,
 // and with a look point ahead, when its control points all lie within 1e-5
 // of a camera its look point meets (the path has no length); with a target
 // or a look point ahead, naming the frame, when a look point comes within
@@ -68,8 +68,15 @@ struct look_rule {
 // path's turns with bank_degrees (needing path.camera's parameters); else
 // with an up direction, that direction; else none. With level, a camera
 // whose fixed look_at point is within 1e-5 of it is refused, naming the frame.
-status cameras_of_run(const run_path& path, int frames, const look_rule& rule,
-                      std::vector<frame_camera>& cameras);
+result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,
+                                                 const look_rule& rule);
+
+// The refusal of cameras whose vectors a scene cannot hold, checked once
+// after the cameras and before anything is written: the out-of-range message
+// naming the point file for the first location that is not finite, else for
+// the first frame whose look point (not with a fixed look_at; a target's names
+// the target file) or sky is not finite; nothing when all are finite.
+status check_finite_cameras(std::span<const frame_camera> cameras, const look_rule& rule);
 
 // The warning for cameras left with POV-Ray's default sky (no level) of which
 // one looks within near_vertical_degrees of the up axis, naming the first

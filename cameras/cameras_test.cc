@@ -33,7 +33,8 @@ struct cameras_run {
 };
 
 // The cameras, by the default rules (or with a fixed look_at), of a path at
-// `position` made from `control`.
+// `position` made from `control`, and the refusal of the cameras or of the
+// check of their vectors that follows them in a run.
 cameras_run default_cameras_of(const std::vector<point>& position, bool closed,
                                const std::vector<point>& control, bool fixed_look_at = false) {
   run_path path;
@@ -41,8 +42,14 @@ cameras_run default_cameras_of(const std::vector<point>& position, bool closed,
   path.camera.closed = closed;
   path.camera.control_points = control;
   cameras_run done;
-  done.result = cameras_of_run(path, frames_of(path.camera), {fixed_look_at, 0.0, "", "path.3d"},
-                               done.cameras);
+  const look_rule rule{fixed_look_at, 0.0, "", "path.3d"};
+  result<std::vector<frame_camera>> made = cameras_of_run(path, frames_of(path.camera), rule);
+  if (!made) {
+    done.result = made.error();
+    return done;
+  }
+  done.cameras = *made;
+  done.result = check_finite_cameras(done.cameras, rule);
   return done;
 }
 
@@ -267,9 +274,10 @@ TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
     path.camera = make_camera_path(line, false, {3, frames, {.even = even}, false});
     path.target = make_camera_path(std::vector<point>{{0, 0, 0}, {20, 0, -10}}, false,
                                    {1, frames, {.even = even}, false});
-    std::vector<frame_camera> cameras;
-    ASSERT_FALSE(
-        cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"}, cameras));
+    const result<std::vector<frame_camera>> made =
+        cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"});
+    ASSERT_TRUE(made);
+    const std::vector<frame_camera>& cameras = *made;
     ASSERT_EQ(cameras.size(), static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
       const double f = i / 10.0;
@@ -283,8 +291,10 @@ TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
 TEST(RunCameras, LookAheadOnAStraightPathIsExactlyTheDistanceAway) {
   run_path path;
   path.camera = make_camera_path(line, false, {3, 50, {}, true, false, 2.5});
-  std::vector<frame_camera> cameras;
-  ASSERT_FALSE(cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"}, cameras));
+  const result<std::vector<frame_camera>> made =
+      cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"});
+  ASSERT_TRUE(made);
+  const std::vector<frame_camera>& cameras = *made;
   ASSERT_EQ(cameras.size(), 50u);
   for (const frame_camera& c : cameras) {
     EXPECT_NEAR(distance(c.location, c.look_at), 2.5, 1e-9 * 10.0);
@@ -296,8 +306,9 @@ TEST(RunCameras, LoopsLastFrameLooksAtTheFirstFramesPosition) {
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
   run_path path;
   path.camera = make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, false});
-  std::vector<frame_camera> cameras;
-  ASSERT_FALSE(cameras_of_run(path, frames_of(path.camera), {}, cameras));
+  const result<std::vector<frame_camera>> made = cameras_of_run(path, frames_of(path.camera), {});
+  ASSERT_TRUE(made);
+  const std::vector<frame_camera>& cameras = *made;
   ASSERT_EQ(cameras.size(), 8u);
   EXPECT_EQ(cameras.back().look_at, path.camera.position.front());
   EXPECT_EQ(cameras[3].look_at, path.camera.position[4]);
@@ -309,11 +320,11 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   path.camera = make_camera_path(line, false, {1, 5, {.even = true}, false});
   path.target = make_camera_path(std::vector<point>{{5, 0, 0}, {5, 10, 0}}, false,
                                  {1, 5, {.even = true}, false});
-  std::vector<frame_camera> cameras;
-  status refused =
-      cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"}, cameras);
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
+  result<std::vector<frame_camera>> refused =
+      cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(message_text(refused.error()),
+            "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
 
   // A look point a whole lap ahead on a closed path is the camera itself.
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
@@ -322,7 +333,66 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
       total_length(make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true}).curve);
   loop.camera =
       make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true, false, lap});
-  refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"}, cameras);
+  refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(message_text(refused.error()),
+            "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
+}
+
+TEST(CheckFiniteCameras, RefusesTheFirstVectorThatIsNotFiniteNamingItsPointFile) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::nan("");
+  const std::string in_path = "\nERROR: Number out of range in point file: path.3d\n";
+  const std::string in_target = "\nERROR: Number out of range in point file: aim.3d\n";
+  struct row {
+    const char* name;
+    std::size_t frame;
+    frame_camera camera;
+    look_rule rule;
+    std::string message;  // empty: accepted
+  };
+  const row rows[] = {
+      {"location of the last frame",
+       600,
+       {{0, inf, 0}, {0, 0, 0}},
+       {false, 0.0, "", "path.3d"},
+       in_path},
+      {"look_at of the last frame",
+       600,
+       {{0, 0, 0}, {0, 0, -inf}},
+       {false, 0.0, "", "path.3d"},
+       in_path},
+      {"a look_at a fixed text replaces",
+       600,
+       {{0, 0, 0}, {0, 0, -inf}},
+       {true, 0.0, "", "path.3d"},
+       ""},
+      {"a look point on the target path",
+       3,
+       {{0, 0, 0}, {nan, 0, 0}},
+       {false, 0.0, "aim.3d", "path.3d"},
+       in_target},
+      {"a location on a run with a target",
+       3,
+       {{nan, 0, 0}, {1, 0, 0}},
+       {false, 0.0, "aim.3d", "path.3d"},
+       in_path},
+      {"a sky", 1, {{0, 0, 0}, {1, 0, 0}, point{0, nan, 0}}, {false, 0.0, "", "path.3d"}, in_path},
+      {"all finite", 1, {{0, 0, 0}, {1, 0, 0}, point{0, 1, 0}}, {false, 0.0, "", "path.3d"}, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<frame_camera> cameras(600, frame_camera{{0, 0, 0}, {1, 0, 0}});
+    cameras[r.frame - 1] = r.camera;
+    const status refused = check_finite_cameras(cameras, r.rule);
+    EXPECT_EQ(refused ? message_text(*refused) : "", r.message);
+  }
+  // Every location is checked before any look point.
+  std::vector<frame_camera> cameras(4, frame_camera{{0, 0, 0}, {1, 0, 0}});
+  cameras[0].look_at = {inf, 0, 0};
+  cameras[3].location = {inf, 0, 0};
+  const look_rule rule{false, 0.0, "aim.3d", "path.3d"};
+  const status refused = check_finite_cameras(cameras, rule);
   ASSERT_TRUE(refused);
-  EXPECT_EQ(message_text(*refused), "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
+  EXPECT_EQ(message_text(*refused), in_path);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 // Why a stage could not do its job: the message the driver prints on standard
 // output before it ends the run with exit status 255, and what it names.
@@ -21,6 +22,29 @@ struct failure {
 
 // The outcome of a stage that produces no value: nothing, or the failure.
 using status = std::optional<failure>;
+
+// The outcome of a stage that produces a value: the value, or the failure.
+template <typename T>
+class result {
+ public:
+  result(T value) : held_(std::in_place_index<0>, std::move(value)) {}
+  result(failure f) : held_(std::in_place_index<1>, std::move(f)) {}
+
+  // True when the stage succeeded and the value is held.
+  explicit operator bool() const { return held_.index() == 0; }
+
+  // The value; only when the stage succeeded.
+  T& operator*() { return std::get<0>(held_); }
+  const T& operator*() const { return std::get<0>(held_); }
+  T* operator->() { return &std::get<0>(held_); }
+  const T* operator->() const { return &std::get<0>(held_); }
+
+  // The failure; only when the stage failed.
+  const failure& error() const { return std::get<1>(held_); }
+
+ private:
+  std::variant<T, failure> held_;
+};
 
 // The message of `f` as printed on standard output (without the help screen
 // that follows a refusal of the command line).

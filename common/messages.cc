@@ -63,24 +63,74 @@ constexpr message_row message_table[] = {
 
     {standard_output_failed, "\nERROR: Cannot write to standard output.\n\n", false},
     {out_of_memory, "\nERROR: Out of memory.\n\n", false},
+
+    {example_runs_on,
+     "\nWARNING: Example file does not end in a line break, so each frame runs on into the next: "
+     "{}\n",
+     false, message_role::warning},
+    {near_vertical_view,
+     "\nWARNING: Frame {} looks within 1 degree of straight up or down, where the picture's "
+     "orientation is left to chance: --level keeps it level.\n",
+     false, message_role::warning},
+
+    {banner,
+     "\n/// Travoy {} /// \nCamera path generator for POV-Ray, by the Travoy developers\n\n", false,
+     message_role::status},
+    {default_frames, "No frame number specified, defaulting to 100.\n", false,
+     message_role::status},
+    {closed_path, "Closed path detected, inserting control point to smooth.\n", false,
+     message_role::status},
+    {computing_frames, "Computing frame #", false, message_role::status},
+    {generating_frames, "Generating frame #", false, message_role::status},
+    {creating_test_scene, "Creating test script file: {}\n", false, message_role::status},
+
+    {report_written, "Motion report written to {}:\n", false, message_role::status},
+    {report_one_frame, "  one frame: no steps, pans or rolls\n", false, message_role::status},
+    {report_steps, "  step {} to {} units (spread {}% of the mean step)\n", false,
+     message_role::status},
+    {report_largest_pan, "  largest pan {} degrees, at frame {}\n", false, message_role::status},
+    {report_fast_pans,
+     "  {} faster than a seven-second pan ({} degrees a frame: angle {} at {} fps)\n", false,
+     message_role::status},
+    {report_no_roll, "  largest roll {} degrees\n", false, message_role::status},
+    {report_largest_roll, "  largest roll {} degrees, at frame {}\n", false, message_role::status},
+    {report_vertical_views, "  {} within {} degrees of straight up or down\n", false,
+     message_role::status},
 };
 
 constexpr bool rows_follow_the_kinds() {
   for (std::size_t i = 0; i < std::size(message_table); ++i) {
     if (static_cast<std::size_t>(message_table[i].kind) != i) return false;
   }
-  return static_cast<std::size_t>(out_of_memory) + 1 == std::size(message_table);
+  return static_cast<std::size_t>(report_vertical_views) + 1 == std::size(message_table);
 }
 static_assert(rows_follow_the_kinds(), "one row per message_kind, in its order");
 
-// Every message but the bare help screen is an error message.
-constexpr bool every_message_is_an_error() {
+// How a row of each role begins: an error with "\nERROR: " (but the bare help
+// screen), a warning with "\nWARNING: ", a status line with neither; only an
+// error is followed by the help screen.
+constexpr bool row_begins_as_its_role(const message_row& row) {
+  const bool error = row.text.starts_with("\nERROR: ");
+  const bool warning = row.text.starts_with("\nWARNING: ");
+  switch (row.role) {
+    case message_role::error:
+      return error || row.kind == help_screen;
+    case message_role::warning:
+      return warning && !row.followed_by_help;
+    case message_role::status:
+      return !error && !warning && !row.followed_by_help;
+  }
+  return false;
+}
+
+constexpr bool every_row_begins_as_its_role() {
   for (const message_row& row : message_table) {
-    if (row.kind != help_screen && !row.text.starts_with("\nERROR: ")) return false;
+    if (!row_begins_as_its_role(row)) return false;
   }
   return true;
 }
-static_assert(every_message_is_an_error(), "a message begins with \"\\nERROR: \"");
+static_assert(every_row_begins_as_its_role(),
+              "an error begins with \"\\nERROR: \", a warning with \"\\nWARNING: \"");
 
 constexpr std::string_view argument_mark = "{}";
 
@@ -93,13 +143,16 @@ const message_row& message_of(message_kind kind) {
 std::string_view fixed_message(message_kind kind) { return message_of(kind).text; }
 
 std::string message_text(const failure& f) {
-  std::string_view text = message_of(f.kind).text;
-  const std::array<const std::string*, 2> arguments{&f.argument, &f.second_argument};
+  return row_text(f.kind, {f.argument, f.second_argument});
+}
+
+std::string row_text(message_kind kind, std::initializer_list<std::string_view> arguments) {
+  std::string_view text = message_of(kind).text;
   std::string printed;
   std::size_t next_argument = 0;
   for (std::size_t mark; (mark = text.find(argument_mark)) != std::string_view::npos;) {
     printed += text.substr(0, mark);
-    if (next_argument < arguments.size()) printed += *arguments[next_argument++];
+    if (next_argument < arguments.size()) printed += arguments.begin()[next_argument++];
     text.remove_prefix(mark + argument_mark.size());
   }
   printed += text;

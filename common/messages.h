@@ -1,10 +1,13 @@
 #pragma once
 
-// Every message a run can end with, defined once in one table
-// (common/messages.cc): each kind of failure names its row, and the row holds
-// the exact text printed on standard output, with "{}" where the failure's
+// Every message a run prints, defined once in one table (common/messages.cc):
+// the errors a run can end with (each kind of failure names its row), the
+// warnings printed on standard error and the status lines that tell how the
+// run goes. A row holds the exact text printed, with "{}" where the
 // arguments go.
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 enum class message_kind {
@@ -54,13 +57,36 @@ enum class message_kind {
   // The run as a whole.
   standard_output_failed,  // printed on standard error
   out_of_memory,
+  // Warnings, on standard error; the run goes on.
+  example_runs_on,     // {} the example batch file
+  near_vertical_view,  // {} the frame number
+  // Status lines, on standard output.
+  banner,  // {} the version
+  default_frames,
+  closed_path,
+  computing_frames,     // followed by the progress text
+  generating_frames,    // followed by the progress text
+  creating_test_scene,  // {} the test scene
+  // The motion report's summary, on standard output.
+  report_written,  // {} the report file
+  report_one_frame,
+  report_steps,           // {} to {} the least and largest step, {} their spread
+  report_largest_pan,     // {} degrees, {} the frame
+  report_fast_pans,       // {} the frames that pan, {} the limit, {} the angle, {} the fps
+  report_no_roll,         // {} degrees (0)
+  report_largest_roll,    // {} degrees, {} the frame
+  report_vertical_views,  // {} the frames that look, {} the margin
 };
+
+// What a row is: an error a run ends with, a warning, or a status line.
+enum class message_role { error, warning, status };
 
 // One row of the message table.
 struct message_row {
   message_kind kind;
   std::string_view text;  // as printed, "{}" standing for each argument in turn
   bool followed_by_help;  // a refusal of the command line: the help screen comes after it
+  message_role role = message_role::error;
 };
 
 // The row of `kind`.
@@ -69,3 +95,8 @@ const message_row& message_of(message_kind kind);
 // The text of a message that takes no argument, as printed: a view of the
 // table itself, so printing it needs no memory.
 std::string_view fixed_message(message_kind kind);
+
+// The text of `kind` as printed, its "{}" marks filled with `arguments` in
+// turn (a mark without an argument left empty; the marks in an argument are
+// printed as they are).
+std::string row_text(message_kind kind, std::initializer_list<std::string_view> arguments = {});

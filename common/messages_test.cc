@@ -25,3 +25,14 @@ TEST(Messages, OnlyAFileLayerFailureHasAReasonForStandardError) {
             "travoy: out/a.POV: Permission denied\n");
   EXPECT_EQ(file_error_text(number_out_of_range("path.3D")), "");
 }
+
+TEST(Messages, WarningsAndStatusLinesFillTheirArgumentsAsErrorsDo) {
+  EXPECT_EQ(row_text(message_kind::creating_test_scene, {"a{}_3D.POV"}),
+            "Creating test script file: a{}_3D.POV\n");
+  EXPECT_EQ(row_text(message_kind::example_runs_on, {"x.BAT"}),
+            "\nWARNING: Example file does not end in a line break, so each frame runs on into the "
+            "next: x.BAT\n");
+  EXPECT_EQ(message_of(message_kind::near_vertical_view).role, message_role::warning);
+  EXPECT_EQ(message_of(message_kind::closed_path).role, message_role::status);
+  EXPECT_EQ(message_of(message_kind::invalid_number).role, message_role::error);
+}

@@ -1,16 +1,17 @@
 #include "driver/command_line.h"
 
+#include "common/numbers.h"
 #include "common/text.h"
-#include "input/point_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 namespace {
+
+// The frames of a run whose -f gives no positive count.
+constexpr int default_frames = 100;
 
 // The version the help screen, the banner and --version show.
 constexpr std::string_view version = "v1.00";
@@ -44,48 +45,23 @@ std::string batch_name(std::string_view text) {
   return name;
 }
 
-// Reads an optional sign and the digits after it, as a count switch takes them;
-// no digits read as 0. The value saturates just outside the 16-bit range, so
-// an overlong number is still recognised as out of range.
-long read_number(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min(value * 10 + (text[i] - '0'), long{max_count} + 2);
-  }
-  return negative ? -value : value;
+// A count switch's value (-f, -p): its digits after an optional sign, read
+// by the switch_count row of the number reader.
+long switch_number(std::string_view text) {
+  return static_cast<long>(read_number(text, 0, switch_count).value);
 }
 
-// A whole text as a count from 1 to 32767, or nothing.
-std::optional<int> read_count(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > max_count) return std::nullopt;
-  return value;
-}
-
-// A whole text as a positive finite number, or nothing.
-std::optional<double> read_distance(std::string_view text) {
-  std::string copy(text);
-  if (copy.empty() || copy.front() == ' ' || copy.front() == '\t') return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE) return std::nullopt;
-  if (!std::isfinite(value) || value <= 0.0) return std::nullopt;
+// A long option's positive finite number, or nothing.
+std::optional<double> read_positive(std::string_view text) {
+  std::optional<double> value = read_decimal(text);
+  if (!value || !(*value > 0.0)) return std::nullopt;
   return value;
 }
 
 // The parsers of the option table, one per row.
 
 status parse_frames(const option_text& t, run_settings& s) {
-  long frames = read_number(t.value);
+  long frames = switch_number(t.value);
   if (frames < -max_count - 1 || frames > max_count) return invalid_number(t.arg);
   s.num_frames = frames == 0 ? -1 : static_cast<int>(frames);
   return std::nullopt;
@@ -121,7 +97,7 @@ status parse_override(const option_text& t, run_settings& s) {
 }
 
 status parse_degree(const option_text& t, run_settings& s) {
-  long degree = read_number(t.value);
+  long degree = switch_number(t.value);
   if (degree < 0 || degree > max_count) return invalid_number(t.arg);
   s.degree = degree == 0 ? 3 : static_cast<int>(degree);
   return std::nullopt;
@@ -160,7 +136,7 @@ status parse_even(const option_text&, run_settings& s) {
 }
 
 status parse_ease(const option_text& t, run_settings& s) {
-  std::optional<int> frames = read_count(t.value);
+  std::optional<int> frames = read_whole_count(t.value, max_count);
   if (!frames) return invalid_number(t.arg);
   s.camera.ease_frames = *frames;
   s.camera.even = true;
@@ -168,7 +144,7 @@ status parse_ease(const option_text& t, run_settings& s) {
 }
 
 status parse_ahead(const option_text& t, run_settings& s) {
-  std::optional<double> distance = read_distance(t.value);
+  std::optional<double> distance = read_positive(t.value);
   if (!distance) return invalid_number(t.arg);
   s.camera.ahead = *distance;
   return std::nullopt;
@@ -222,7 +198,7 @@ status parse_level(const option_text&, run_settings& s) {
 constexpr double max_bank_degrees = 90.0;
 
 status parse_bank(const option_text& t, run_settings& s) {
-  std::optional<double> degrees = read_distance(t.value);
+  std::optional<double> degrees = read_positive(t.value);
   if (!degrees || *degrees >= max_bank_degrees) return invalid_number(t.arg);
   s.orientation.bank_degrees = *degrees;
   s.orientation.level = true;
@@ -240,7 +216,7 @@ status parse_report(const option_text& t, run_settings& s) {
 }
 
 status parse_fps(const option_text& t, run_settings& s) {
-  std::optional<int> fps = read_count(t.value);
+  std::optional<int> fps = read_whole_count(t.value, max_count);
   if (!fps) return invalid_number(t.arg);
   s.report.fps = *fps;
   return std::nullopt;
@@ -467,35 +443,36 @@ std::string failure_text(const failure& f) {
   return text;
 }
 
-std::string banner_text() {
-  return "\n/// Travoy " + std::string(version) +
-         " /// \n"
-         "Camera path generator for POV-Ray, by the Travoy developers\n\n";
+std::string banner_text() { return row_text(message_kind::banner, {version}); }
+
+std::string opening_text(const run_settings& settings) {
+  std::string text = banner_text();
+  if (settings.frames_defaulted) text += fixed_message(message_kind::default_frames);
+  return text;
 }
 
-status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out) {
+result<run_settings> read_command_line(int argc, const char* const argv[]) {
   if (argc <= 2) return failure{message_kind::help_screen};
-  settings.num_frames = -1;
+  run_settings settings;
   if (status refused = positional_name(argv[1], point_file_extension, settings.point_file))
-    return refused;
+    return *refused;
   if (status refused = positional_name(argv[2], script_extension, settings.template_file))
-    return refused;
+    return *refused;
   int switches = 0;
   for (int position = 3; position < argc; ++position) {
     std::string_view arg = argv[position];
     if (is_long_option(arg)) {
-      if (status refused = apply_long_option(arg, argv[2], settings)) return refused;
+      if (status refused = apply_long_option(arg, argv[2], settings)) return *refused;
       continue;
     }
     if (++switches > max_switches) return invalid_option(arg);
-    if (status refused = apply_switch(arg, argv[2], settings)) return refused;
+    if (status refused = apply_switch(arg, argv[2], settings)) return *refused;
   }
-  if (status refused = check_combinations(settings)) return refused;
-  if (status refused = check_report(settings)) return refused;
-  out.out << banner_text();
+  if (status refused = check_combinations(settings)) return *refused;
+  if (status refused = check_report(settings)) return *refused;
   if (settings.num_frames < 0) {
-    out.out << "No frame number specified, defaulting to 100.\n";
-    settings.num_frames = 100;
+    settings.frames_defaulted = true;
+    settings.num_frames = default_frames;
   }
-  return std::nullopt;
+  return settings;
 }

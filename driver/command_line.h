@@ -6,7 +6,6 @@
 // screen and the man page's list of options (driver/man_options.cc) all read.
 
 #include "cameras/cameras.h"
-#include "common/console.h"
 #include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
@@ -39,8 +38,9 @@ struct camera_options {
 
 // Everything the command line decides about a run.
 struct run_settings {
-  int num_frames = -1;  // frames asked for; at least 1 once parsing succeeded
-  int degree = 3;       // polynomial degree of the spline
+  int num_frames = -1;            // frames asked for; at least 1 once parsing succeeded
+  bool frames_defaulted = false;  // no positive -f: the default count, which the run tells
+  int degree = 3;                 // polynomial degree of the spline
   std::optional<view_plane>
       preview_plane;  // the plane to preview instead of writing; none: no preview
   bool test_scene = false;
@@ -99,11 +99,14 @@ std::span<const option_row> option_table();
 // The spellings of a row ("xy", "xz", "yz"; "f").
 std::span<const std::string_view> names_of(const option_row& row);
 
-// Fills `settings` from the arguments (argv[0] is the program). On success
-// prints the title banner and, without a positive -f, the default-frames
-// message; on refusal prints nothing and returns the failure, which
-// failure_text shows with the help screen after it.
-status read_command_line(int argc, const char* const argv[], run_settings& settings, console& out);
+// The settings of the arguments (argv[0] is the program), or the refusal,
+// which failure_text shows with the help screen after it. Prints nothing: the
+// driver prints opening_text of the settings.
+result<run_settings> read_command_line(int argc, const char* const argv[]);
+
+// What a run prints once its command line is read: the title banner and,
+// when -f gave no positive count, the default-frames message.
+std::string opening_text(const run_settings& settings);
 
 // The help screen: the classic lines, one line per long option, and where
 // the manual is.

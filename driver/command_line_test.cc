@@ -17,13 +17,13 @@ parsed parse(std::vector<std::string> args) {
   args.insert(args.begin(), "travoy");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream printed;
-  console out{printed};
-  parsed result;
-  result.refusal =
-      read_command_line(static_cast<int>(argv.size()), argv.data(), result.settings, out);
-  result.printed = printed.str();
-  return result;
+  parsed p;
+  const result<run_settings> read = read_command_line(static_cast<int>(argv.size()), argv.data());
+  if (read) p.settings = *read;
+  if (!read) p.refusal = read.error();
+  // What the driver prints once the command line is read.
+  if (read) p.printed = opening_text(*read);
+  return p;
 }
 
 // A command line and the message it is refused with.
@@ -407,6 +407,81 @@ TEST(CommandLine, RefusesBadOrientationOptionsAndWhatTheyCannotGoWith) {
   for (const refusal& r : rows) expect_refused(r);
   // Only the sky of a level horizon needs the look_at point's value.
   EXPECT_FALSE(parse({"p", "s", "--up=0,0,1", "-lCenter"}).refusal);
+}
+
+// Every long option's number is read by the decimal grammar of the point
+// file, the whole value and nothing else; a count must then be a whole number
+// from 1 to 32767, a distance positive, a bank below 90 degrees. The rows
+// marked "changed" were read otherwise by the command line's own readers
+// before it shared the point file's grammar.
+TEST(CommandLine, LongOptionNumbersFollowThePointFileGrammar) {
+  struct number_case {
+    const char* arg;
+    bool accepted;
+  };
+  // clang-format off
+  const number_case cases[] = {
+      {"--ease=3", true},
+      {"--ease=+3", true},  // changed: refused before
+      {"--ease=3.0", true},  // changed: refused before
+      {"--ease=3e0", true},  // changed: refused before
+      {"--ease=000003", true},  // changed: refused before (more than five digits)
+      {"--ease=32767", true},
+      {"--ease=32768", false},
+      {"--ease=0", false},
+      {"--ease=2.5", false},
+      {"--ease=3x", false},
+      {"--ease=0x3", false},
+      {"--ease= 3", false},
+      {"--ahead=2.5", true},
+      {"--ahead=.5", true},
+      {"--ahead=5.", true},
+      {"--ahead=+1e-3", true},
+      {"--ahead=4e-320", true},  // changed: refused before (a subnormal)
+      {"--ahead=0x10", false},  // changed: accepted as 16 before
+      {"--ahead=0x1p3", false},  // changed: accepted as 8 before
+      {"--ahead=\n2", false},  // changed: accepted as 2 before
+      {"--ahead=inf", false},
+      {"--ahead=nan", false},
+      {"--ahead=1e999", false},
+      {"--ahead=1e-400", false},
+      {"--ahead=1e", false},
+      {"--ahead=2 ", false},
+      {"--ahead=0", false},
+      {"--bank=30", true},
+      {"--bank=89.999", true},
+      {"--bank=3e1", true},
+      {"--bank=0x10", false},  // changed: accepted as 16 before
+      {"--bank=90", false},
+      {"--bank=0", false},
+      {"--bank=-5", false},
+      {"--bank=infinity", false},
+      {"--up=0,0,1", true},
+      {"--up= 0 , 0 , 1 ", true},
+      {"--up=0,0,1e0", true},
+      {"--up=0,0,0x1", false},
+      {"--up=0,0,inf", false},
+      {"--up=0,0,0", false},
+      {"--fps=30", true},
+      {"--fps=3e1", true},  // changed: refused before
+      {"--fps=+25", true},  // changed: refused before
+      {"--fps=0x19", false},
+      {"--fps=25.5", false},
+      {"--fps=0", false},
+  };
+  // clang-format on
+  for (const number_case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    parsed p = parse({"p", "s", c.arg});
+    EXPECT_EQ(!p.refusal, c.accepted);
+    if (p.refusal) {
+      EXPECT_EQ(failure_text(*p.refusal),
+                "\nERROR: Invalid number: " + std::string(c.arg) + "\n\n" + help_text());
+    }
+  }
+  EXPECT_EQ(parse({"p", "s", "--ease=3.0"}).settings.camera.ease_frames, 3);
+  EXPECT_EQ(parse({"p", "s", "--ahead=+1e-3"}).settings.camera.ahead, 1e-3);
+  EXPECT_EQ(parse({"p", "s", "--bank=3e1"}).settings.orientation.bank_degrees, 30.0);
 }
 
 TEST(CommandLine, ReportOptionsNameTheReportAndItsFrameRate) {

@@ -26,13 +26,15 @@
 namespace {
 
 // The control points of the run, read from the point file.
-status read_control_points(const run_settings& s, control_point_list& control, console& out) {
+result<control_point_list> read_control_points(const run_settings& s, console& out) {
   // The spline needs more control points than its degree.
   point_count_refusals refusals{s.degree + 1, failure{message_kind::too_many_control_points},
                                 failure{message_kind::not_enough_control_points}};
-  if (status bad = read_point_file(s.point_file, refusals, control, s.camera.keys)) return bad;
-  if (control.closed) out.out << "Closed path detected, inserting control point to smooth.\n";
-  return std::nullopt;
+  result<control_point_list> control = read_point_file(s.point_file, refusals, s.camera.keys);
+  if (control && control->closed) {
+    out.out << fixed_message(message_kind::closed_path);
+  }
+  return control;
 }
 
 // The "Computing frame #" line: shown only when the path takes longer than
@@ -55,7 +57,7 @@ std::string computing_text(int frame, int percent) {
 void show_computing(computing_line& line, int frame, double fraction) {
   if (!line.shown) {
     if (std::chrono::steady_clock::now() - line.start < computing_line::quiet_computation) return;
-    line.out.out << "Computing frame #";
+    line.out.out << fixed_message(message_kind::computing_frames);
     line.shown = true;
   } else if (!progress_due(line.out)) {
     return;
@@ -66,12 +68,11 @@ void show_computing(computing_line& line, int frame, double fraction) {
 }
 
 // The run's path, with the computing line while it takes long.
-status compute_path(const run_settings& s, const control_point_list& control,
-                    const frame_plan& plan, run_path& path, console& out) {
+result<run_path> compute_path(const run_settings& s, const control_point_list& control,
+                              const frame_plan& plan, console& out) {
   computing_line line{out};
-  status made = make_run_path(s, control, plan, path, [&line](int i, double fraction) {
-    show_computing(line, i + 1, fraction);
-  });
+  result<run_path> made = make_run_path(
+      s, control, plan, [&line](int i, double fraction) { show_computing(line, i + 1, fraction); });
   if (line.shown) {
     rewrite_progress(out, line.text, computing_text(s.num_frames, 100));
     out.out << "\n";
@@ -100,10 +101,40 @@ look_rule run_look_rule(const run_settings& s) {
           s.fixed_look_at_point,         s.orientation};
 }
 
-// The cameras of the run's frames under its look_at and orientation options.
-status run_cameras(const run_settings& s, const frame_plan& plan, const run_path& path,
-                   std::vector<frame_camera>& cameras) {
-  return cameras_of_run(path, plan.frames, run_look_rule(s), cameras);
+// The cameras of the run's frames under its look_at and orientation options,
+// refused when a vector is not finite: checked here once, before anything is
+// written or shown.
+result<std::vector<frame_camera>> run_cameras(const run_settings& s, const frame_plan& plan,
+                                              const run_path& path) {
+  const look_rule rule = run_look_rule(s);
+  result<std::vector<frame_camera>> cameras = cameras_of_run(path, plan.frames, rule);
+  if (!cameras) return cameras;
+  if (status bad = check_finite_cameras(*cameras, rule)) return *bad;
+  return cameras;
+}
+
+// With a report: the template camera's field of view and, in the modes that
+// compute no cameras of their own (the test scene, the preview), the cameras.
+status prepare_report(const run_settings& s, const frame_plan& plan, const run_path& path,
+                      std::string_view template_text, bool preview, report_input& report) {
+  if (s.report.name.empty()) return std::nullopt;
+  report.camera_angle = template_camera_angle(template_text);
+  if (!preview && !s.test_scene) return std::nullopt;
+  result<std::vector<frame_camera>> cameras = run_cameras(s, plan, path);
+  if (!cameras) return cameras.error();
+  report.cameras = std::move(*cameras);
+  return std::nullopt;
+}
+
+// The preview of the path in the run's plane.
+status show_preview(const run_settings& s, const run_path& path, console& out) {
+  // What was printed stays on the main screen.
+  if (!flush_console(out)) return standard_output_failed();
+  std::span<const point> target;
+  if (path.target) target = path.target->position;
+  show_plane_preview(*s.preview_plane, path.camera.control_points, path.camera.position, target,
+                     path.camera.keyed_points);
+  return std::nullopt;
 }
 
 // Exactly one output mode: the test scene, else the preview, else the frame
@@ -113,25 +144,13 @@ status run_cameras(const run_settings& s, const frame_plan& plan, const run_path
 status run_output_mode(const run_settings& s, const frame_plan& plan, const run_path& path,
                        report_input& report, console& out) {
   const camera_path& camera = path.camera;
-  const bool reporting = !s.report.name.empty();
   const bool preview = s.preview_plane && !s.test_scene;
   std::string template_text;
-  if (!preview || reporting) {
+  if (!preview || !s.report.name.empty()) {
     if (status missing = read_template(s, template_text)) return missing;
   }
-  if (reporting) report.camera_angle = template_camera_angle(template_text);
-  if (reporting && (preview || s.test_scene)) {
-    if (status bad = run_cameras(s, plan, path, report.cameras)) return bad;
-  }
-  if (preview) {
-    // What was printed stays on the main screen.
-    if (!flush_console(out)) return standard_output_failed();
-    std::span<const point> target;
-    if (path.target) target = path.target->position;
-    show_plane_preview(*s.preview_plane, camera.control_points, camera.position, target,
-                       camera.keyed_points);
-    return std::nullopt;
-  }
+  if (status bad = prepare_report(s, plan, path, template_text, preview, report)) return bad;
+  if (preview) return show_preview(s, path, out);
   if (s.test_scene) {
     return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
                             camera.position, s.point_file, out, camera.key_positions);
@@ -139,39 +158,44 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
   return write_frame_output(s, plan, path, template_text, report.cameras, out);
 }
 
+// After the output mode: the batch file, then the motion report, each when
+// asked for.
+status write_batch_and_report(const run_settings& s, const frame_plan& plan,
+                              const report_input& report, console& out) {
+  if (s.batch) {
+    if (status bad = write_batch_file({s.batch_file, s.example_batch_file, plan}, out)) return bad;
+  }
+  if (s.report.name.empty()) return std::nullopt;
+  const report_job job{
+      s.report.name, s.orientation.up.value_or(pov_ray_up), {report.camera_angle, s.report.fps}};
+  return write_motion_report(job, report.cameras, out);
+}
+
 status run_stages(int argc, const char* const argv[], console& out) {
   if (std::optional<std::string> text = requested_text(argc, argv)) {
     out.out << *text;
     return std::nullopt;
   }
-  run_settings settings;
-  if (status refused = read_command_line(argc, argv, settings, out)) return refused;
+  const result<run_settings> read = read_command_line(argc, argv);
+  if (!read) return read.error();
+  const run_settings& settings = *read;
+  out.out << opening_text(settings);
   if (!flush_console(out)) return standard_output_failed();
 
-  control_point_list control;
-  if (status bad = read_control_points(settings, control, out)) return bad;
+  const result<control_point_list> control = read_control_points(settings, out);
+  if (!control) return control.error();
   if (!flush_console(out)) return standard_output_failed();
 
-  const frame_plan plan = plan_frames(settings.num_frames, control.closed, settings.template_file,
+  const frame_plan plan = plan_frames(settings.num_frames, control->closed, settings.template_file,
                                       settings.base_name_override);
-  run_path path;
-  if (status bad = compute_path(settings, control, plan, path, out)) return bad;
+  const result<run_path> path = compute_path(settings, *control, plan, out);
+  if (!path) return path.error();
   if (!flush_console(out)) return standard_output_failed();
 
   if (status clash = check_outputs(settings, plan)) return clash;
   report_input report;
-  if (status bad = run_output_mode(settings, plan, path, report, out)) return bad;
-  if (settings.batch) {
-    if (status bad =
-            write_batch_file({settings.batch_file, settings.example_batch_file, plan}, out)) {
-      return bad;
-    }
-  }
-  if (settings.report.name.empty()) return std::nullopt;
-  const report_job job{settings.report.name,
-                       settings.orientation.up.value_or(pov_ray_up),
-                       {report.camera_angle, settings.report.fps}};
-  return write_motion_report(job, report.cameras, out);
+  if (status bad = run_output_mode(settings, plan, *path, report, out)) return bad;
+  return write_batch_and_report(settings, plan, report, out);
 }
 
 // The failure's message on standard output; when the file layer failed, its
@@ -191,13 +215,14 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
   std::string storage;
   template_pieces pieces;
   if (status bad = cut_template(template_text, storage, pieces)) return bad;
-  if (status bad = run_cameras(s, plan, path, cameras)) return bad;
+  result<std::vector<frame_camera>> computed = run_cameras(s, plan, path);
+  if (!computed) return computed.error();
+  cameras = std::move(*computed);
   if (std::optional<std::string> warning = near_vertical_warning(cameras, run_look_rule(s))) {
     warn(out, *warning);
   }
   if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, s.fixed_look_at_text, s.point_file}, pieces, cameras,
-                           out);
+    return write_animation({s.animation_name, s.fixed_look_at_text}, pieces, cameras, out);
   }
   return write_frame_scripts({plan, s.fixed_look_at_text}, pieces, cameras, out);
 }

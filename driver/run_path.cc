@@ -101,27 +101,64 @@ status check_keys(const run_settings& s, const control_point_list& control, int 
 
 // The target path's control points, read and checked like the point file's;
 // with --keys its lines are read for keys, which it may not have.
-status read_target_points(const std::string& file, bool keys, control_point_list& target) {
+result<control_point_list> read_target_points(const std::string& file, bool keys) {
   point_count_refusals refusals{1, failure{message_kind::too_many_target_points, file},
                                 failure{message_kind::no_target_points, file}};
-  if (status bad = read_point_file(file, refusals, target, keys)) return bad;
-  if (!target.keys.empty()) return at_line(message_kind::key_in_target, file, target.keys[0].line);
+  result<control_point_list> target = read_point_file(file, refusals, keys);
+  if (target && !target->keys.empty()) {
+    return at_line(message_kind::key_in_target, file, target->keys[0].line);
+  }
+  return target;
+}
+
+// The refusals of the camera options that need the control points read.
+status check_control_points(const run_settings& s, const control_point_list& control,
+                            int num_positions) {
+  const camera_options& c = s.camera;
+  if (status refused = check_camera_options(s, control, num_positions)) return refused;
+  if (c.through) {
+    if (status refused = check_through(control, s.degree, c.loop, s.point_file)) return refused;
+  }
+  if (c.keys) return check_keys(s, control, num_positions);
   return std::nullopt;
+}
+
+// The target path, read from its file and sampled like the camera's `request`,
+// keeping step with `camera`.
+result<camera_path> make_target_path(const run_settings& s, const path_request& request,
+                                     const camera_path& camera, const spline_progress& progress) {
+  const camera_options& c = s.camera;
+  const result<control_point_list> target = read_target_points(c.target_file, c.keys);
+  if (!target) return target.error();
+  path_request target_request = request;
+  // The run's degree, lowered to what the target's points allow.
+  const std::size_t target_points =
+      c.through ? passed_points(*target, false).size() : target->points.size();
+  target_request.degree = std::min(s.degree, static_cast<int>(target_points) - 1);
+  target_request.sampling.loop = false;
+  target_request.measure = false;
+  target_request.parameters = false;
+  if (c.through) {
+    if (status refused = check_through(*target, target_request.degree, false, c.target_file)) {
+      return *refused;
+    }
+  }
+  // The target keeps step with the camera: at the same fraction of its way.
+  path_authoring target_authoring{c.through, {}, camera.travel};
+  camera_path path = make_authored_path(target->points, target->closed, target_request,
+                                        target_authoring, progress);
+  if (!path_in_range(path)) return number_out_of_range(c.target_file);
+  if (path.position.empty()) return failure{message_kind::through_unreachable, c.target_file};
+  return path;
 }
 
 }  // namespace
 
-status make_run_path(const run_settings& s, const control_point_list& control,
-                     const frame_plan& plan, run_path& path, const spline_progress& progress) {
+result<run_path> make_run_path(const run_settings& s, const control_point_list& control,
+                               const frame_plan& plan, const spline_progress& progress) {
   const int num_positions = plan.num_positions;
-  if (status refused = check_camera_options(s, control, num_positions)) return refused;
+  if (status refused = check_control_points(s, control, num_positions)) return *refused;
   const camera_options& c = s.camera;
-  if (c.through) {
-    if (status refused = check_through(control, s.degree, c.loop, s.point_file)) return refused;
-  }
-  if (c.keys) {
-    if (status refused = check_keys(s, control, num_positions)) return refused;
-  }
   path_request request;
   request.degree = s.degree;
   request.num_positions = num_positions;
@@ -132,33 +169,13 @@ status make_run_path(const run_settings& s, const control_point_list& control,
   path_authoring authoring;
   authoring.through = c.through;
   for (const point_key& k : control.keys) authoring.keys.push_back({k.point, k.frame});
-  path.camera = make_authored_path(control.points, control.closed, request, authoring, progress);
+  run_path path{make_authored_path(control.points, control.closed, request, authoring, progress),
+                {}};
   if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
   if (path.camera.position.empty()) return failure{message_kind::through_unreachable, s.point_file};
-  if (c.target_file.empty()) return std::nullopt;
-
-  control_point_list target;
-  if (status bad = read_target_points(c.target_file, c.keys, target)) return bad;
-  path_request target_request = request;
-  // The run's degree, lowered to what the target's points allow.
-  const std::size_t target_points =
-      c.through ? passed_points(target, false).size() : target.points.size();
-  target_request.degree = std::min(s.degree, static_cast<int>(target_points) - 1);
-  target_request.sampling.loop = false;
-  target_request.measure = false;
-  target_request.parameters = false;
-  if (c.through) {
-    if (status refused = check_through(target, target_request.degree, false, c.target_file)) {
-      return refused;
-    }
-  }
-  // The target keeps step with the camera: at the same fraction of its way.
-  path_authoring target_authoring{c.through, {}, path.camera.travel};
-  path.target =
-      make_authored_path(target.points, target.closed, target_request, target_authoring, progress);
-  if (!path_in_range(*path.target)) return number_out_of_range(c.target_file);
-  if (path.target->position.empty()) {
-    return failure{message_kind::through_unreachable, c.target_file};
-  }
-  return std::nullopt;
+  if (c.target_file.empty()) return path;
+  result<camera_path> target = make_target_path(s, request, path.camera, progress);
+  if (!target) return target.error();
+  path.target = std::move(*target);
+  return path;
 }

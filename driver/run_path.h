@@ -20,5 +20,5 @@
 // seam or in the target file (naming the line), and ease ramps that reach
 // past a key; nothing is written before. `progress` is told how far the
 // computation of each path has come.
-status make_run_path(const run_settings& settings, const control_point_list& control,
-                     const frame_plan& plan, run_path& path, const spline_progress& progress);
+result<run_path> make_run_path(const run_settings& settings, const control_point_list& control,
+                               const frame_plan& plan, const spline_progress& progress);

@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<control_point_list> control = read_points(text, count, s.camera.keys);
   if (!control) return 0;
   const frame_plan plan = plan_frames(s.num_frames, control->closed, "s.pov", "");
-  run_path path;
-  if (make_run_path(s, *control, plan, path, {})) return 0;  // refused, with its message
+  const result<run_path> path = make_run_path(s, *control, plan, {});
+  if (!path) return 0;  // refused, with its message
 
-  const camera_path& c = path.camera;
+  const camera_path& c = path->camera;
   check(c.position.size() == static_cast<std::size_t>(plan.num_positions),
         "one position per path position");
   for (const point& p : c.position) check(is_finite(p), "every position is finite");

@@ -89,15 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
 
-  run_settings settings;
-  std::ostringstream printed;
-  console out{printed};
-  status refused = read_command_line(static_cast<int>(args.size()), argv.data(), settings, out);
-  if (!refused) {
-    check_accepted(args, settings, printed.str());
+  const result<run_settings> read = read_command_line(static_cast<int>(args.size()), argv.data());
+  if (read) {
+    check_accepted(args, *read, opening_text(*read));
     return 0;
   }
-  check(printed.str().empty(), "a refusal prints nothing of its own");
+  const status refused = read.error();
   const std::string& message = failure_text(*refused);
   if (args.size() <= 2) {
     check(message == help_text(), "fewer than two names: the help screen alone");

@@ -110,10 +110,9 @@ void check_run(const run_input& in) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(in.args.size());
 
-  run_settings settings;
-  std::ostringstream ignored;
-  console quiet{ignored};
-  bool accepted = !read_command_line(argc, argv.data(), settings, quiet);
+  const result<run_settings> read = read_command_line(argc, argv.data());
+  const bool accepted = static_cast<bool>(read);
+  const run_settings settings = accepted ? *read : run_settings{};
   if (accepted && (settings.num_frames > max_frames || settings.degree > max_degree ||
                    (settings.preview_plane && !settings.test_scene))) {
     return;  // too slow for a fuzz run, or the preview

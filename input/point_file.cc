@@ -1,14 +1,11 @@
 #include "input/point_file.h"
 
 #include "common/file_io.h"
+#include "common/numbers.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <system_error>
 
 namespace {
 
@@ -46,114 +43,6 @@ bool is_data_line(std::string_view line) {
          line[0] != '#';
 }
 
-// White space as isspace classifies it in the "C" locale.
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::size_t skip_digits(std::string_view s, std::size_t i) {
-  while (i < s.size() && is_digit(s[i])) ++i;
-  return i;
-}
-
-enum class number_kind { none, value, out_of_range };
-
-struct number_read {
-  number_kind kind = number_kind::none;
-  double value = 0.0;
-  std::size_t end = 0;  // where the next number starts
-};
-
-// Where the digits of a decimal number lie, as found by scan_decimal.
-struct decimal_token {
-  std::size_t begin = 0;  // first character after the sign
-  std::size_t end = 0;
-  std::size_t int_begin = 0, int_end = 0;    // digits before the point
-  std::size_t frac_begin = 0, frac_end = 0;  // digits after the point
-  std::size_t exp_digits = 0;                // first exponent digit, or 0 for none
-  bool exp_negative = false;
-};
-
-// Scans digits with an optional '.', then an exponent only when at least one
-// digit follows the 'e' (so "1e" is the number 1). False when no digit.
-bool scan_decimal(std::string_view s, std::size_t i, decimal_token& tok) {
-  tok.begin = tok.int_begin = i;
-  i = tok.int_end = skip_digits(s, i);
-  tok.frac_begin = tok.frac_end = i;
-  if (i < s.size() && s[i] == '.') {
-    tok.frac_begin = i + 1;
-    tok.frac_end = skip_digits(s, i + 1);
-    if (tok.frac_end > tok.frac_begin || tok.int_end > tok.int_begin) i = tok.frac_end;
-  }
-  if (tok.int_end == tok.int_begin && tok.frac_end == tok.frac_begin) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    const bool negative = j < s.size() && s[j] == '-';
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && is_digit(s[j])) {
-      tok.exp_digits = j;
-      tok.exp_negative = negative;
-      i = skip_digits(s, j);
-    }
-  }
-  tok.end = i;
-  return true;
-}
-
-// True when a number that did not fit a double was too large rather than too
-// small: its decimal order of magnitude (position of the leading nonzero digit
-// plus the exponent) is positive. The sums saturate, so any length is safe.
-bool is_overflow(std::string_view s, const decimal_token& tok) {
-  constexpr std::int64_t saturation = 1'000'000'000'000;
-  std::int64_t exponent = 0;
-  if (tok.exp_digits != 0) {
-    for (std::size_t i = tok.exp_digits; i < tok.end && exponent < saturation; ++i) {
-      exponent = exponent * 10 + (s[i] - '0');
-    }
-    if (tok.exp_negative) exponent = -exponent;
-  }
-  for (std::size_t i = tok.int_begin; i < tok.int_end; ++i) {
-    if (s[i] != '0') return static_cast<std::int64_t>(tok.int_end - i) + exponent > 0;
-  }
-  for (std::size_t i = tok.frac_begin; i < tok.frac_end; ++i) {
-    if (s[i] != '0') return -static_cast<std::int64_t>(i - tok.frac_begin) + exponent > 0;
-  }
-  return false;
-}
-
-// Reads one decimal number at `i` the way strtod reads one (leading white
-// space, optional sign, correctly rounded), but without hexadecimal, infinity
-// or NaN forms.
-number_read read_number(std::string_view s, std::size_t i) {
-  while (i < s.size() && is_space(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
-  decimal_token tok;
-  if (!scan_decimal(s, i, tok)) return {};
-  number_read result;
-  result.end = tok.end;
-  double magnitude = 0.0;
-  const char* first = s.data() + tok.begin;
-  const auto [ptr, ec] = std::from_chars(first, s.data() + tok.end, magnitude);
-  if (ec == std::errc::result_out_of_range) {
-    if (is_overflow(s, tok)) {
-      result.kind = number_kind::out_of_range;
-      return result;
-    }
-    magnitude = 0.0;  // underflow rounds to zero
-  } else if (ec != std::errc() || ptr != s.data() + tok.end) {
-    return {};
-  }
-  result.kind = number_kind::value;
-  result.value = negative ? -magnitude : magnitude;
-  return result;
-}
-
 // Reads x, y and z from a data line into `held`, stopping at the first
 // coordinate that is not a number, so that it and the later ones keep their
 // values; `pos` ends after the last number read. The count of numbers read,
@@ -162,7 +51,7 @@ int read_coordinates(std::string_view line, std::array<double, 3>& held, std::si
   pos = 0;
   int read = 0;
   for (double& coordinate : held) {
-    const number_read number = read_number(line, pos);
+    const number_read number = read_number(line, pos, decimal_number);
     if (number.kind == number_kind::none) return read;
     if (number.kind == number_kind::out_of_range) return -1;
     coordinate = number.value;
@@ -191,22 +80,6 @@ bool is_closed(const std::vector<point>& points) {
 
 }  // namespace
 
-std::optional<point> read_vector(std::string_view text) {
-  std::array<double, 3> coordinates{};
-  std::size_t pos = 0;
-  for (std::size_t k = 0; k < coordinates.size(); ++k) {
-    const number_read number = read_number(text, pos);
-    if (number.kind != number_kind::value) return std::nullopt;
-    coordinates[k] = number.value;
-    pos = number.end;
-    while (pos < text.size() && is_space(text[pos])) ++pos;
-    const bool last = k + 1 == coordinates.size();
-    if (last ? pos != text.size() : pos >= text.size() || text[pos] != ',') return std::nullopt;
-    ++pos;
-  }
-  return point{coordinates[0], coordinates[1], coordinates[2]};
-}
-
 int count_control_points(std::string_view text) {
   line_reader lines{text};
   std::string_view line;
@@ -216,6 +89,37 @@ int count_control_points(std::string_view text) {
   }
   return count;
 }
+
+namespace {
+
+// The key after the three coordinates of a data line, read from `pos`, added
+// to `result` for the point about to be added. False when it does not fit a
+// double.
+bool read_key(std::string_view line, std::size_t pos, int line_number, control_point_list& result) {
+  const number_read key = read_number(line, pos, decimal_number);
+  if (key.kind == number_kind::out_of_range) return false;
+  if (key.kind == number_kind::value) {
+    result.keys.push_back({result.points.size(), key.value, line_number});
+  }
+  return true;
+}
+
+// Closes a path whose last point equals its first (close_path), the inserted
+// point without a line and a key of the closing line kept with the closing
+// point. False when the inserted point is not finite.
+bool close_read_path(control_point_list& result) {
+  if (result.points.empty() || !is_closed(result.points)) return true;
+  close_path(result.points);
+  result.line.insert(result.line.end() - 1, 0);
+  if (!result.keys.empty() && result.keys.back().point == result.points.size() - 2) {
+    result.keys.back().point += 1;
+  }
+  if (!is_finite(result.points[result.points.size() - 2])) return false;
+  result.closed = true;
+  return true;
+}
+
+}  // namespace
 
 std::optional<control_point_list> read_points(std::string_view text, int count, bool with_keys) {
   control_point_list result;
@@ -230,31 +134,16 @@ std::optional<control_point_list> read_points(std::string_view text, int count, 
     std::size_t pos = 0;
     const int read = read_coordinates(line, held, pos);
     if (read < 0) return std::nullopt;
-    if (with_keys && read == 3) {
-      const number_read key = read_number(line, pos);
-      if (key.kind == number_kind::out_of_range) return std::nullopt;
-      if (key.kind == number_kind::value) {
-        result.keys.push_back({result.points.size(), key.value, line_number});
-      }
-    }
+    if (with_keys && read == 3 && !read_key(line, pos, line_number, result)) return std::nullopt;
     result.points.push_back({held[0], held[1], held[2]});
     result.line.push_back(line_number);
   }
-  if (!result.points.empty() && is_closed(result.points)) {
-    close_path(result.points);
-    // The inserted point stands before the closing one and has no line.
-    result.line.insert(result.line.end() - 1, 0);
-    if (!result.keys.empty() && result.keys.back().point == result.points.size() - 2) {
-      result.keys.back().point += 1;
-    }
-    if (!is_finite(result.points[result.points.size() - 2])) return std::nullopt;
-    result.closed = true;
-  }
+  if (!close_read_path(result)) return std::nullopt;
   return result;
 }
 
-status read_point_file(const std::string& file, const point_count_refusals& refusals,
-                       control_point_list& control, bool with_keys) {
+result<control_point_list> read_point_file(const std::string& file,
+                                           const point_count_refusals& refusals, bool with_keys) {
   std::optional<std::string> text = read_whole_file(file);
   if (!text) return file_failure(message_kind::cannot_open_point_file, file);
   const int count = count_control_points(*text);
@@ -262,6 +151,5 @@ status read_point_file(const std::string& file, const point_count_refusals& refu
   if (count < refusals.minimum) return refusals.too_few;
   std::optional<control_point_list> points = read_points(*text, count, with_keys);
   if (!points) return number_out_of_range(file);
-  control = std::move(*points);
-  return std::nullopt;
+  return std::move(*points);
 }

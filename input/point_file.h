@@ -46,12 +46,6 @@ struct control_point_list {
 std::optional<control_point_list> read_points(std::string_view text, int count,
                                               bool with_keys = false);
 
-// A vector typed on the command line: three numbers separated by commas,
-// each read as a point file reads a coordinate (blanks around it allowed),
-// and nothing else ("0,1,0", "-2.5, .5, 1e3"). Nothing for any other text or
-// for a number that does not fit a finite double.
-std::optional<point> read_vector(std::string_view text);
-
 // How a point file's count of data lines is held to its bounds: the fewest it
 // may have, and the failures for more than max_control_points and for fewer.
 struct point_count_refusals {
@@ -60,10 +54,11 @@ struct point_count_refusals {
   failure too_few;
 };
 
-// Reads the named point file whole and its control points (read_points of all
+// The control points of the named point file, read whole (read_points of all
 // its data lines). Fails when the file cannot be opened, when its count of
 // data lines is out of bounds (too many checked first), and when a number does
 // not fit (number_out_of_range, naming the file). `with_keys` as for
 // read_points.
-status read_point_file(const std::string& file, const point_count_refusals& refusals,
-                       control_point_list& control, bool with_keys = false);
+result<control_point_list> read_point_file(const std::string& file,
+                                           const point_count_refusals& refusals,
+                                           bool with_keys = false);

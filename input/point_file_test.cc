@@ -269,19 +269,18 @@ TEST(ReadPointFile, RefusesByTheCountsBoundsAndTheFile) {
     SCOPED_TRACE(r.name);
     const std::string file = dir / r.name;
     if (r.content) write_file(file, *r.content);
-    control_point_list control;
-    status result = read_point_file(file, refusals, control);
+    const result<control_point_list> read = read_point_file(file, refusals);
     if (r.expected.empty()) {
-      ASSERT_FALSE(result.has_value()) << message_text(*result);
-      expect_points(control.points, {{1, 2, 3}, {4, 5, 6}});
+      ASSERT_TRUE(read) << message_text(read.error());
+      expect_points(read->points, {{1, 2, 3}, {4, 5, 6}});
       continue;
     }
-    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(read);
     std::string expected = r.expected;
     if (std::size_t at = expected.find("FILE"); at != std::string::npos) {
       expected.replace(at, 4, file);
     }
-    EXPECT_EQ(message_text(*result), expected);
+    EXPECT_EQ(message_text(read.error()), expected);
   }
 }
 
@@ -322,32 +321,4 @@ TEST(ReadPoints, KeyOnTheClosingLineStaysWithTheClosingPoint) {
   EXPECT_EQ(read->keys[0].point, 1u);
   EXPECT_EQ(read->keys[1].point, 4u);
   EXPECT_EQ(read->keys[1].line, 4);
-}
-
-TEST(ReadVector, ThreeNumbersOfThePointFileGrammarAndNothingElse) {
-  struct vector_case {
-    const char* text;
-    std::optional<point> expected;
-  };
-  const std::vector<vector_case> cases{
-      {"0,1,0", point{0, 1, 0}},
-      {"-2.5, .5 ,1e3", point{-2.5, 0.5, 1000}},
-      {" 1,2,3 ", point{1, 2, 3}},
-      {"1e-400,0,1", point{0, 0, 1}},  // underflow reads as zero, as in a point file
-      {"0,1", std::nullopt},
-      {"0,1,0,", std::nullopt},
-      {"0,1,0,4", std::nullopt},
-      {"0,,1", std::nullopt},
-      {"0;1;0", std::nullopt},
-      {"0,1,0x", std::nullopt},
-      {"0x1,0,0", std::nullopt},
-      {"inf,0,0", std::nullopt},
-      {"nan,0,0", std::nullopt},
-      {"1e400,0,0", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const vector_case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(read_vector(c.text), c.expected);
-  }
 }

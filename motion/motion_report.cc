@@ -209,25 +209,26 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
 
 std::string motion_summary_text(const motion_summary& s, std::string_view file,
                                 const pan_rule& rule) {
-  std::string text = "Motion report written to " + std::string(file) + ":\n";
+  using enum message_kind;
+  std::string text = row_text(report_written, {file});
   if (s.frames < 2) {
-    text += "  one frame: no steps, pans or rolls\n";
+    text += fixed_message(report_one_frame);
   } else {
     const double spread =
         s.mean_step > 0.0 ? (s.largest_step - s.smallest_step) / s.mean_step : 0.0;
-    text += "  step " + figure(s.smallest_step) + " to " + figure(s.largest_step) +
-            " units (spread " + figure(100.0 * spread) + "% of the mean step)\n";
-    text += "  largest pan " + figure(s.largest_pan) + " degrees, at frame " +
-            std::to_string(s.largest_pan_frame) + "\n";
-    text += "  " + frames_doing(s.fast_pans, "pan") + " faster than a seven-second pan (" +
-            figure(pan_limit(rule)) + " degrees a frame: angle " + figure(rule.camera_angle) +
-            " at " + std::to_string(rule.fps) + " fps)\n";
-    text += "  largest roll " + figure(s.largest_roll) + " degrees";
-    if (s.largest_roll > 0.0) text += ", at frame " + std::to_string(s.largest_roll_frame);
-    text += "\n";
+    text += row_text(report_steps,
+                     {figure(s.smallest_step), figure(s.largest_step), figure(100.0 * spread)});
+    text +=
+        row_text(report_largest_pan, {figure(s.largest_pan), std::to_string(s.largest_pan_frame)});
+    text += row_text(report_fast_pans, {frames_doing(s.fast_pans, "pan"), figure(pan_limit(rule)),
+                                        figure(rule.camera_angle), std::to_string(rule.fps)});
+    text += s.largest_roll > 0.0
+                ? row_text(report_largest_roll,
+                           {figure(s.largest_roll), std::to_string(s.largest_roll_frame)})
+                : row_text(report_no_roll, {figure(s.largest_roll)});
   }
-  text += "  " + frames_doing(s.vertical_views, "look") + " within " +
-          figure(vertical_view_margin_degrees) + " degrees of straight up or down\n";
+  text += row_text(report_vertical_views,
+                   {frames_doing(s.vertical_views, "look"), figure(vertical_view_margin_degrees)});
   return text;
 }
 

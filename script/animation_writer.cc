@@ -113,13 +113,6 @@ void append_lookup(std::string& out, std::string_view identifier, std::string_vi
   out += shift == 0 ? "[Travoy_Frame];\n" : "[Travoy_Frame - " + std::to_string(shift) + "];\n";
 }
 
-bool all_vectors_finite(std::span<const frame_camera> cameras, bool fixed_look_at) {
-  return std::all_of(cameras.begin(), cameras.end(), [fixed_look_at](const frame_camera& c) {
-    return is_finite(c.location) && (fixed_look_at || is_finite(c.look_at)) &&
-           (!c.sky || is_finite(*c.sky));
-  });
-}
-
 }  // namespace
 
 std::string animation_include_name(std::string_view name, int frames, int frame) {
@@ -218,7 +211,6 @@ std::string animation_ini_text(std::string_view name, int frames) {
 status write_animation(const animation_job& job, const template_pieces& pieces,
                        std::span<const frame_camera> cameras, console& out) {
   bool fixed_look_at = !job.fixed_look_at_text.empty();
-  if (!all_vectors_finite(cameras, fixed_look_at)) return number_out_of_range(job.point_file);
   int frames = static_cast<int>(cameras.size());
 
   frame_progress progress(out);

@@ -49,7 +49,6 @@ struct animation_job {
   std::string name;  // NAME as given with --animation, possibly with a directory part;
                      // one that renderable_animation_name accepts
   std::string fixed_look_at_text;  // text given with -l, or empty
-  std::string point_file;          // named in the out-of-range message
 };
 
 // The files an animation of `frames` frames consists of, in the order they are
@@ -78,8 +77,8 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
 // The text of NAME.ini: the scene, frames 1 to the last, the pictures' name.
 std::string animation_ini_text(std::string_view name, int frames);
 
-// Writes the animation of `cameras` (one per frame, at least one): checks
-// every vector that will be written, then writes the include files, NAME.pov
+// Writes the animation of `cameras` (one per frame, at least one, with
+// finite vectors: check_finite_cameras): the include files, NAME.pov
 // and NAME.ini, and prints the progress line. A file that cannot be written
 // ends the job; files written before it stay.
 status write_animation(const animation_job& job, const template_pieces& pieces,

@@ -328,7 +328,7 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }\n", storage);
   std::vector<frame_camera> cameras = walk(501);
-  animation_job job{(dir.path / "fly").string(), "", "path.3d"};
+  animation_job job{(dir.path / "fly").string(), ""};
   std::ostringstream captured;
   console out{captured};
   ASSERT_EQ(write_animation(job, pieces, cameras, out), std::nullopt);
@@ -342,50 +342,13 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
   EXPECT_EQ(read_file(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
 }
 
-TEST(WriteAnimation, ChecksEveryVectorBeforeWritingAnything) {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  struct row {
-    const char* name;
-    std::size_t frame;
-    frame_camera camera;
-    std::string fixed_look_at_text;
-    bool fails;
-  };
-  const row rows[] = {
-      {"location of the last frame", 600, {{0, inf, 0}, {0, 0, 0}}, "", true},
-      {"look_at of the last frame", 600, {{0, 0, 0}, {0, 0, -inf}}, "", true},
-      {"a look_at a fixed text replaces", 600, {{0, 0, 0}, {0, 0, -inf}}, "1,2,3", false},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    scratch_dir dir;
-    std::string storage;
-    template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
-    std::vector<frame_camera> cameras = walk(600);
-    cameras[r.frame - 1] = r.camera;
-    animation_job job{(dir.path / "fly").string(), r.fixed_look_at_text, "path.3d"};
-    std::ostringstream captured;
-    console out{captured};
-    status result = write_animation(job, pieces, cameras, out);
-    if (r.fails) {
-      ASSERT_NE(result, std::nullopt);
-      EXPECT_EQ(message_text(*result), "\nERROR: Number out of range in point file: path.3d\n");
-      EXPECT_EQ(captured.str(), "");
-      EXPECT_TRUE(list_dir(dir.path).empty());
-    } else {
-      EXPECT_EQ(result, std::nullopt);
-      EXPECT_EQ(list_dir(dir.path).size(), 5u);
-    }
-  }
-}
-
 TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
   scratch_dir dir;
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
   std::vector<frame_camera> cameras = walk(3);
   fs::create_directory(dir.path / "fly.pov");  // in the way of the scene
-  animation_job job{(dir.path / "fly").string(), "", "path.3d"};
+  animation_job job{(dir.path / "fly").string(), ""};
   std::ostringstream captured;
   console out{captured};
   status result = write_animation(job, pieces, cameras, out);

@@ -34,7 +34,9 @@ bool write_frame(const std::string& name, const template_pieces& pieces,
 
 }  // namespace
 
-frame_progress::frame_progress(console& out) : out_(out) { out_.out << "Generating frame #"; }
+frame_progress::frame_progress(console& out) : out_(out) {
+  out_.out << fixed_message(message_kind::generating_frames);
+}
 
 bool frame_progress::show(int frame) {
   out_.out << std::string(shown_, progress_back_step);

@@ -40,8 +40,9 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
   std::vector<frame_camera> cameras;
   status result = cut_template(text, storage, pieces);
   if (!result) {
-    result = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, "", "path.3d"},
-                            cameras);
+    auto made = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, "", "path.3d"});
+    if (made) cameras = *made;
+    if (!made) result = made.error();
   }
   if (!result) result = write_frame_scripts(job, pieces, cameras, out);
   return {result, captured.str()};

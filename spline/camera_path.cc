@@ -175,8 +175,11 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
   } else {
     std::vector<timing_key> keys;
     // Held inside [0, whole]: a length measured to a point near the end may
-    // round past the whole.
+    // round past the whole. The curve's own ends are 0 and the whole exactly
+    // (a length measured to the start may round off zero).
     const auto along = [&](std::size_t i) {
+      if (!path.loop && a.parameter[i] == a.curve.begin) return 0.0;
+      if (!path.loop && a.parameter[i] == a.curve.end) return whole;
       double s = cursor.length_at(a.parameter[i]) - start;
       if (path.loop && s < 0.0) s += whole;
       return std::clamp(s, 0.0, whole);

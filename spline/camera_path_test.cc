@@ -587,6 +587,23 @@ TEST(Authored, KeyedPointsReachedAtTheirFrames) {
   }
 }
 
+// A first point keyed after frame 1 holds the camera on it until its key,
+// exactly: the curve's start is at length 0, however its length rounds.
+TEST(Authored, AFirstPointKeyedLaterHoldsTheCameraOnIt) {
+  for (bool through : {true, false}) {
+    for (int degree : {1, 2, 3, 5}) {
+      SCOPED_TRACE(testing::Message()
+                   << (through ? "through" : "greville") << " degree " << degree);
+      path_authoring a{through, {}, {}};
+      a.keys.push_back({0, 5.0});
+      camera_path p = make_authored_path(courtyard, false, request(degree, 40, {}), a);
+      ASSERT_EQ(p.position.size(), 40u);
+      for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(p.position[i], courtyard.front()) << i;
+      EXPECT_EQ(p.position.back(), courtyard.back());
+    }
+  }
+}
+
 TEST(Authored, ThroughLoopSeamless) {
   for (int degree : {2, 3, 4}) {
     SCOPED_TRACE(degree);

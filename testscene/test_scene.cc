@@ -73,7 +73,7 @@ status write_test_scene(std::string_view template_text, const std::string& scene
   std::optional<double> radius = sphere_radius(position);
   if (!radius) return number_out_of_range(point_file);
 
-  out.out << "Creating test script file: " << scene_name << "\n";
+  out.out << row_text(message_kind::creating_test_scene, {scene_name});
   if (!flush_console(out)) return standard_output_failed();
 
   std::string copy = template_copy(template_text);
