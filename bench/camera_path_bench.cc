@@ -6,11 +6,11 @@
 // without --through), the keyed paths also on 32767 points that bunch into
 // hairpins; and the interpolation's solve alone on 32767 points. Then the
 // camera options against the plain
-// sampling across degrees from 3 to 32766, on points scattered at random (where
+// sampling across degrees from 1 to 32766, on points scattered at random (where
 // a high degree makes the curve wind tightly): each row of bm_degree is one
 // degree, point count and position count, sampled plainly, evenly, eased, with
-// look points ahead and with a target path. The whole-run ratios are in
-// camera_bench.sh.
+// look points ahead, with a target path (both sampled plainly) and with a
+// target path, both sampled evenly. The whole-run ratios are in camera_bench.sh.
 
 #include "input/point_file.h"
 #include "spline/camera_path.h"
@@ -141,7 +141,10 @@ std::vector<point> scattered(int count, unsigned long long seed) {
   return points;
 }
 
-enum class sampling_kind { plain, even, ease, ahead, target };
+// `target` samples both paths plainly, as a run with a target path and no
+// other camera option does: it is the floor for `even_target`, both paths
+// sampled evenly.
+enum class sampling_kind { plain, even, ease, ahead, target, even_target };
 
 // One row: degree, control points, positions, sampling_kind.
 void bm_degree(benchmark::State& state) {
@@ -151,7 +154,9 @@ void bm_degree(benchmark::State& state) {
   const auto kind = static_cast<sampling_kind>(state.range(3));
   const std::vector<point> aim = scattered(20, 2);
   path_request request{degree, count, {}, false};
-  if (kind == sampling_kind::even) request.sampling.even = true;
+  if (kind == sampling_kind::even || kind == sampling_kind::even_target) {
+    request.sampling.even = true;
+  }
   if (kind == sampling_kind::ease) request.sampling = {.even = true, .ease_frames = count / 4};
   if (kind == sampling_kind::ahead) {
     request.measure = true;
@@ -160,13 +165,14 @@ void bm_degree(benchmark::State& state) {
   for (auto _ : state) {
     camera_path path = make_camera_path(control, false, request);
     benchmark::DoNotOptimize(path.position.data());
-    if (kind == sampling_kind::target) {
+    if (kind == sampling_kind::target || kind == sampling_kind::even_target) {
       camera_path target =
           make_camera_path(aim, false, {std::min(degree, 19), count, request.sampling, false});
       benchmark::DoNotOptimize(target.position.data());
     }
   }
-  static constexpr const char* names[] = {"plain", "even", "ease", "ahead", "target"};
+  static constexpr const char* names[] = {"plain", "even",   "ease",
+                                          "ahead", "target", "even target"};
   state.SetLabel(names[state.range(3)]);
 }
 
@@ -174,13 +180,19 @@ void bm_degree(benchmark::State& state) {
 // many rounds as the library picks, and the heavy ones (seconds a row), once.
 void rows_of(benchmark::internal::Benchmark* b, std::initializer_list<std::array<int, 3>> rows) {
   for (const auto& row : rows) {
-    for (int kind = 0; kind < 5; ++kind) b->Args({row[0], row[1], row[2], kind});
+    for (int kind = 0; kind < 6; ++kind) b->Args({row[0], row[1], row[2], kind});
   }
 }
 
 void light_rows(benchmark::internal::Benchmark* b) {
-  rows_of(
-      b, {{3, 200, 32767}, {40, 200, 32767}, {68, 200, 20000}, {90, 200, 10000}, {150, 200, 2000}});
+  rows_of(b, {{1, 200, 32767},
+              {2, 200, 32767},
+              {3, 200, 32767},
+              {5, 200, 32767},
+              {40, 200, 32767},
+              {68, 200, 20000},
+              {90, 200, 10000},
+              {150, 200, 2000}});
 }
 
 void heavy_rows(benchmark::internal::Benchmark* b) {

@@ -1,10 +1,12 @@
 #include "spline/arc_length.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 namespace {
 
@@ -47,6 +49,16 @@ constexpr int max_span_halvings = 1 << 14;
 // millisecond of work), so that only spans of a high degree report inside.
 constexpr long long extraction_report_steps = 1 << 18;
 
+// A lookup leaves out the trailing coefficients of a piece's series that
+// together stay within this share of the lookup tolerance: they move no
+// length by more than that, and at a low degree they are a third of the series.
+constexpr double negligible_share = 1e-3;
+
+// A lookup evaluates a piece's length in powers of x (Estrin's scheme, a
+// third of the depth of Clenshaw's recurrence) when the rounding of the
+// powers stays within this share of the lookup tolerance, else in Chebyshev form.
+constexpr double powers_share = 1e-2;
+
 // Newton steps allowed per lookup before the bracket's middle is taken.
 constexpr int max_lookup_steps = 100;
 
@@ -73,32 +85,38 @@ double chebyshev_sum(const std::array<double, count>& c, double x) {
   return x * b1 - b2 + c[0];
 }
 
-// cos(pi i / top) for i < 2 top: the Chebyshev-Lobatto points and the
-// discrete cosine transform of samples at them.
+// cos(pi m j / top) for m, j <= top: the Chebyshev-Lobatto points (m = 1)
+// and the discrete cosine transform of samples at them.
 struct cosine_table {
-  std::array<double, 2 * top> value{};
+  std::array<std::array<double, chebyshev_points>, chebyshev_points> value{};
 
   cosine_table() {
-    for (int i = 0; i < 2 * top; ++i) {
-      value[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
+    for (int m = 0; m <= top; ++m) {
+      for (int j = 0; j <= top; ++j) {
+        value[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)] =
+            std::cos(std::numbers::pi * (m * j % (2 * top)) / top);
+      }
     }
   }
+  double point(int j) const { return value[static_cast<std::size_t>(j)][1]; }
 };
 
 // The Chebyshev coefficients of the interpolant through f[j] at x_j = cos(pi j / top).
 samples chebyshev_coefficients(const samples& f, const cosine_table& cosine) {
-  samples c{};
+  samples sum{};
   for (int m = 0; m <= top; ++m) {
-    double sum = 0.5 * (f[0] + (m % 2 == 0 ? f[top] : -f[top]));
-    for (int j = 1; j < top; ++j) {
-      sum += f[static_cast<std::size_t>(j)] *
-             cosine.value[static_cast<std::size_t>(m * j % (2 * top))];
-    }
-    c[static_cast<std::size_t>(m)] = sum * (2.0 / top);
+    sum[static_cast<std::size_t>(m)] = 0.5 * (f[0] + (m % 2 == 0 ? f[top] : -f[top]));
   }
-  c[0] *= 0.5;
-  c[top] *= 0.5;
-  return c;
+  // Row by row, every coefficient's sum in the same order as term by term.
+  for (int j = 1; j < top; ++j) {
+    const double fj = f[static_cast<std::size_t>(j)];
+    const auto& row = cosine.value[static_cast<std::size_t>(j)];
+    for (std::size_t m = 0; m <= top; ++m) sum[m] += fj * row[m];
+  }
+  for (double& c : sum) c *= 2.0 / top;
+  sum[0] *= 0.5;
+  sum[top] *= 0.5;
+  return sum;
 }
 
 // The coefficients of half times the integral from -1 of the series `c`
@@ -119,12 +137,57 @@ std::array<double, chebyshev_points + 1> integral_of(const samples& c, double ha
   return g;
 }
 
-// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1]: the basis
-// functions formed outward from the largest by their ratios, divided by their
-// sum, those below bernstein_cutoff of the largest left out.
+// The Bernstein sum of the q + 1 points `b` at x in [0, 1] by de Casteljau's
+// algorithm: q (q + 1) / 2 convex combinations, in registers.
+template <int q>
+point de_casteljau(const point* b, double x) {
+  const double keep = 1.0 - x;
+  std::array<double, q + 1> px;
+  std::array<double, q + 1> py;
+  std::array<double, q + 1> pz;
+#pragma GCC unroll 8
+  for (int i = 0; i <= q; ++i) {
+    px[i] = b[i].x;
+    py[i] = b[i].y;
+    pz[i] = b[i].z;
+  }
+#pragma GCC unroll 8
+  for (int r = q; r >= 1; --r) {
+#pragma GCC unroll 8
+    for (int i = 0; i < r; ++i) {
+      px[i] = keep * px[i] + x * px[i + 1];
+      py[i] = keep * py[i] + x * py[i + 1];
+      pz[i] = keep * pz[i] + x * pz[i + 1];
+    }
+  }
+  return {px[0], py[0], pz[0]};
+}
+
+// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1]: up to degree
+// 6 by de Casteljau's algorithm (its q (q + 1) / 2 convex combinations cost
+// less there than the ratios and divisions below, and round no worse: within
+// q epsilon of the largest point), else the basis functions formed outward
+// from the largest by their ratios, divided by their sum, those below
+// bernstein_cutoff of the largest left out.
 point bernstein_sum(const std::vector<point>& b, double x) {
   const int q = static_cast<int>(b.size()) - 1;
   if (q == 0) return b[0];
+  switch (q) {
+    case 1:
+      return de_casteljau<1>(b.data(), x);
+    case 2:
+      return de_casteljau<2>(b.data(), x);
+    case 3:
+      return de_casteljau<3>(b.data(), x);
+    case 4:
+      return de_casteljau<4>(b.data(), x);
+    case 5:
+      return de_casteljau<5>(b.data(), x);
+    case 6:
+      return de_casteljau<6>(b.data(), x);
+    default:
+      break;
+  }
   const int mode = std::clamp(static_cast<int>(std::floor((q + 1) * x)), 0, q);
   point sum = b[static_cast<std::size_t>(mode)];
   double weights = 1.0;
@@ -269,7 +332,7 @@ struct span_builder {
     const double half = 0.5 * (to - from);
     samples f{};
     for (int j = 0; j <= top; ++j) {
-      const double u = middle + half * cosine.value[static_cast<std::size_t>(j)];
+      const double u = middle + half * cosine.point(j);
       f[static_cast<std::size_t>(j)] = span_speed(span, u);
     }
     return chebyshev_coefficients(f, cosine);
@@ -303,18 +366,8 @@ struct span_builder {
   }
 
   void record(double from, double to, const samples& c) {
-    speed_piece piece{from, to, length, 0.0, 0.0, integral_of(c, 0.5 * (to - from))};
+    speed_piece piece{from, to, length, 0.0, integral_of(c, 0.5 * (to - from))};
     piece.length = chebyshev_sum(piece.integral, 1.0);
-    // The rate in x is half the width times the speed, whose derivative is the
-    // series d (d[m-1] = d[m+1] + 2 m c[m], d[0] halved); |T_m| <= 1.
-    std::array<double, chebyshev_points + 1> d{};
-    for (int m = top; m >= 1; --m) {
-      const auto i = static_cast<std::size_t>(m);
-      d[i - 1] = d[i + 1] + 2.0 * m * c[i];
-    }
-    d[0] *= 0.5;
-    for (double v : d) piece.bend += std::abs(v);
-    piece.bend *= 0.5 * (to - from);
     length += piece.length;
     pieces.push_back(piece);
   }
@@ -328,29 +381,84 @@ std::size_t piece_of(const std::vector<speed_piece>& pieces, double value, key o
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - pieces.begin() - 1, 0));
 }
 
-// The length from a piece's start to x and its rate of change in x, by
-// Clenshaw's recurrence over the series and its derivative at once.
-struct length_and_rate {
-  double length;
-  double rate;
-};
-
-length_and_rate integral_and_speed(const speed_piece& p, double x) {
-  // The derivative of sum g[m] T_m is sum m g[m] U_{m-1}, whose recurrence is
-  // Clenshaw's with the same steps and the value b_0.
-  double a1 = 0.0;
-  double a2 = 0.0;
-  double b1 = 0.0;
-  double b2 = 0.0;
+// The coefficients of the derivative in x of the Chebyshev series `g`
+// (d[m-1] = d[m+1] + 2 m g[m], d[0] halved).
+std::array<double, chebyshev_points + 1> derivative_series(
+    const std::array<double, chebyshev_points + 1>& g) {
+  std::array<double, chebyshev_points + 2> d{};
   for (std::size_t m = chebyshev_points; m >= 1; --m) {
-    const double a0 = 2.0 * x * a1 - a2 + p.integral[m];
-    const double b0 = 2.0 * x * b1 - b2 + static_cast<double>(m) * p.integral[m];
-    a2 = a1;
-    a1 = a0;
-    b2 = b1;
-    b1 = b0;
+    d[m - 1] = d[m + 1] + 2.0 * static_cast<double>(m) * g[m];
   }
-  return {x * a1 - a2 + p.integral[0], b1};
+  d[0] *= 0.5;
+  std::array<double, chebyshev_points + 1> out{};
+  std::copy(d.begin(), d.begin() + chebyshev_points + 1, out.begin());
+  return out;
+}
+
+// The monomial coefficients of T_0 .. T_top+1 (T_{m+1} = 2x T_m - T_{m-1}),
+// integers and exact in doubles.
+using monomial_table = std::array<std::array<double, chebyshev_points + 1>, chebyshev_points + 1>;
+
+constexpr monomial_table make_chebyshev_monomials() {
+  monomial_table t{};
+  t[0][0] = 1.0;
+  t[1][1] = 1.0;
+  for (std::size_t m = 1; m + 1 < t.size(); ++m) {
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      t[m + 1][j] = (j > 0 ? 2.0 * t[m][j - 1] : 0.0) - t[m - 1][j];
+    }
+  }
+  return t;
+}
+
+constexpr monomial_table chebyshev_monomials = make_chebyshev_monomials();
+
+// The sum of the absolute monomial coefficients of each T_m.
+constexpr std::array<double, chebyshev_points + 1> chebyshev_monomials_weight = [] {
+  std::array<double, chebyshev_points + 1> w{};
+  for (std::size_t m = 0; m < w.size(); ++m) {
+    for (double c : chebyshev_monomials[m]) w[m] += c < 0.0 ? -c : c;
+  }
+  return w;
+}();
+
+// The polynomial a[0] + a[1] x + ... + a[n-1] x^(n-1) by Estrin's scheme,
+// with powers[i] = x^(2^i): its depth is log2 n multiplications and additions.
+template <std::size_t n>
+inline __attribute__((always_inline)) double estrin(const double* a,
+                                                    const std::array<double, 5>& powers) {
+  if constexpr (n == 1) {
+    return a[0];
+  } else {
+    constexpr std::size_t half = n / 2;
+    constexpr std::size_t level = std::bit_width(half) - 1;
+    return estrin<half>(a, powers) + powers[level] * estrin<half>(a + half, powers);
+  }
+}
+
+// x, x^2, x^4, x^8 and x^16, for Estrin's scheme.
+std::array<double, 5> powers_of(double x) {
+  std::array<double, 5> p{x};
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * p[i - 1];
+  return p;
+}
+
+// f(std::integral_constant<n>) for `slots` n, a power of two from 2 to 32
+// (32 for any other), so that each size of Estrin's scheme is unrolled.
+template <typename function>
+auto by_slots(std::size_t slots, const function& f) {
+  switch (slots) {
+    case 2:
+      return f(std::integral_constant<std::size_t, 2>{});
+    case 4:
+      return f(std::integral_constant<std::size_t, 4>{});
+    case 8:
+      return f(std::integral_constant<std::size_t, 8>{});
+    case 16:
+      return f(std::integral_constant<std::size_t, 16>{});
+    default:
+      return f(std::integral_constant<std::size_t, 32>{});
+  }
 }
 
 }  // namespace
@@ -404,7 +512,7 @@ double length_at(const measured_curve& m, double u) { return arc_cursor(m).lengt
 
 double parameter_at(const measured_curve& m, double s) { return arc_cursor(m).parameter_at(s); }
 
-arc_cursor::arc_cursor(const measured_curve& curve) : m(curve) {}
+arc_cursor::arc_cursor(const measured_curve& curve) : m(curve), inverse_unit(1.0 / curve.unit) {}
 
 template <typename key>
 std::size_t arc_cursor::piece_holding(double value, key of) {
@@ -416,7 +524,6 @@ std::size_t arc_cursor::piece_holding(double value, key of) {
     if (below_next(piece)) return piece;
     if (below_next(piece + 1)) return ++piece;
   }
-  last_x = std::nullopt;
   piece = piece_of(m.pieces, value, of);
   return piece;
 }
@@ -424,9 +531,105 @@ std::size_t arc_cursor::piece_holding(double value, key of) {
 double arc_cursor::length_at(double u) {
   if (m.pieces.empty()) return 0.0;
   u = std::clamp(u, m.curve.begin, m.curve.end);
-  const speed_piece& p = m.pieces[piece_holding(u, [](const speed_piece& q) { return q.begin; })];
+  const std::size_t k = piece_holding(u, [](const speed_piece& q) { return q.begin; });
+  const speed_piece& p = m.pieces[k];
+  if (entered != k) enter(k);
   const double x = std::clamp((2.0 * u - p.begin - p.end) / (p.end - p.begin), -1.0, 1.0);
-  return (p.start + chebyshev_sum(p.integral, x)) * m.unit;
+  return (p.start + length_in_piece(x)) * m.unit;
+}
+
+void arc_cursor::enter(std::size_t k) {
+  if (entered != k) {
+    entered = k;
+    // The series without its trailing coefficients that together stay within
+    // negligible_share of the lookup tolerance.
+    const std::array<double, chebyshev_points + 1>& g = m.pieces[k].integral;
+    const double tolerance = lookup_tolerance * m.scaled_length;
+    terms = g.size();
+    double tail = 0.0;
+    while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible_share * tolerance) {
+      tail += std::abs(g[--terms]);
+    }
+    series.fill(0.0);
+    std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
+    rate = derivative_series(series);
+    bend_rate = derivative_series(rate);
+    third_bound = 0.0;
+    for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
+    // The same polynomials in powers of x, where their rounding (conversion
+    // and evaluation, each within `terms` epsilon of the sum of the absolute
+    // terms) stays within powers_share of the tolerance.
+    power_length.fill(0.0);
+    double weight = 0.0;
+    for (std::size_t i = 0; i < terms; ++i) {
+      for (std::size_t j = 0; j <= i; ++j) power_length[j] += series[i] * chebyshev_monomials[i][j];
+      weight += std::abs(series[i]) * chebyshev_monomials_weight[i];
+    }
+    const double rounding =
+        2.0 * static_cast<double>(terms) * std::numeric_limits<double>::epsilon() * weight;
+    by_powers = rounding <= powers_share * tolerance;
+    power_rate.fill(0.0);
+    power_bend.fill(0.0);
+    for (std::size_t j = 1; j < terms; ++j) {
+      power_rate[j - 1] = static_cast<double>(j) * power_length[j];
+      if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
+    }
+    power_slots = 2;
+    while (power_slots < terms) power_slots *= 2;
+  }
+  last_x = std::nullopt;
+}
+
+double arc_cursor::length_in_piece(double x) const {
+  if (by_powers) {
+    const std::array<double, 5> powers = powers_of(x);
+    return by_slots(power_slots, [&]<std::size_t n>(std::integral_constant<std::size_t, n>) {
+      return estrin<n>(power_length.data(), powers);
+    });
+  }
+  const double twice = 2.0 * x;
+  double a1 = 0.0;
+  double a2 = 0.0;
+  for (std::size_t k = terms - 1; k >= 1; --k) {
+    const double a0 = (series[k] - a2) + twice * a1;
+    a2 = a1;
+    a1 = a0;
+  }
+  return (series[0] - a2) + x * a1;
+}
+
+void arc_cursor::evaluate(double x) {
+  last_x = x;
+  if (by_powers) {
+    // Estrin's scheme: pairs, then pairs of pairs, with x, x^2, x^4, ...
+    const std::array<double, 5> powers = powers_of(x);
+    const auto all = [&]<std::size_t n>(std::integral_constant<std::size_t, n>) {
+      last_length = estrin<n>(power_length.data(), powers);
+      last_rate = estrin<n>(power_rate.data(), powers);
+      last_bend = estrin<n>(power_bend.data(), powers);
+    };
+    by_slots(power_slots, all);
+  } else {
+    // Clenshaw's recurrence over the three series at once, each step
+    // b = (c - b'') + 2x b' so that its product and difference overlap.
+    const double twice = 2.0 * x;
+    double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0, c1 = 0.0, c2 = 0.0;
+    for (std::size_t k = terms - 1; k >= 1; --k) {
+      const double a0 = (series[k] - a2) + twice * a1;
+      const double b0 = (rate[k] - b2) + twice * b1;
+      const double c0 = (bend_rate[k] - c2) + twice * c1;
+      a2 = a1;
+      a1 = a0;
+      b2 = b1;
+      b1 = b0;
+      c2 = c1;
+      c1 = c0;
+    }
+    last_length = (series[0] - a2) + x * a1;
+    last_rate = (rate[0] - b2) + x * b1;
+    last_bend = (bend_rate[0] - c2) + x * c1;
+  }
+  inverse_rate = 1.0 / last_rate;
 }
 
 double arc_cursor::parameter_at(double s) {
@@ -434,46 +637,51 @@ double arc_cursor::parameter_at(double s) {
   if (!(whole > 0.0) || !std::isfinite(whole)) return m.curve.begin;
   s = std::clamp(s, 0.0, whole);
   if (s == whole) return m.curve.end;
-  const double scaled = s / m.unit;
+  const double scaled = s * inverse_unit;  // exact: the unit is a power of two
   const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
   const speed_piece& p = m.pieces[k];
   const double wanted = scaled - p.start;
   const double half = 0.5 * (p.end - p.begin);
   if (!(p.length > 0.0)) return p.begin;
   const double tolerance = lookup_tolerance * m.scaled_length;
+  if (entered != k) enter(k);
+  // From the last evaluation in this piece (that of the lookup before), else
+  // from where the length is in proportion.
+  if (!last_x) evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
   double low = -1.0;
   double high = 1.0;
-  // From the last lookup in this piece one step along at its rate, else in
-  // proportion to the length.
-  double x = last_x && last_rate > 0.0 ? *last_x + (wanted - last_wanted) / last_rate
-                                       : -1.0 + 2.0 * wanted / p.length;
-  x = std::clamp(x, -1.0, 1.0);
-  double rate = 0.0;
+  double x = *last_x;
   for (int step = 0; step < max_lookup_steps; ++step) {
-    const length_and_rate here = integral_and_speed(p, x);
-    const double error = here.length - wanted;
-    rate = here.rate;
+    const double error = last_length - wanted;
     if (std::abs(error) <= tolerance) break;
     if (error > 0.0) {
       high = x;
     } else {
       low = x;
     }
-    double next = rate > 0.0 ? x - error / rate : low;
-    if (!(next > low && next < high)) {
-      next = 0.5 * (low + high);
-    } else if (0.5 * p.bend * (next - x) * (next - x) <= tolerance) {
-      // Taylor's bound: the Newton step leaves an error of at most half the
-      // rate's greatest change times the step squared.
-      x = next;
-      break;
+    double next = 0.5 * (low + high);
+    if (last_rate > 0.0) {
+      // Chebyshev's method: the Newton step corrected by the curvature of
+      // the length, a root of its second-order Taylor model to third order.
+      const double newton = -error * inverse_rate;
+      const double step_x = newton - 0.5 * last_bend * newton * newton * inverse_rate;
+      const double to = x + step_x;
+      if (to > low && to < high) {
+        // The model's own residual plus Taylor's remainder (the third
+        // derivative's bound times the step cubed over 6) bounds the error.
+        const double model = 0.5 * last_bend * (step_x * step_x - newton * newton);
+        const double cube = std::abs(step_x) * step_x * step_x;
+        if (std::abs(model) + third_bound * cube / 6.0 <= tolerance) {
+          x = to;
+          break;
+        }
+        next = to;
+      }
     }
     if (next == x) break;
     x = next;
+    evaluate(x);
   }
-  last_x = x;
-  last_wanted = wanted;
-  last_rate = rate;
   return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
 }
 

@@ -13,10 +13,11 @@
 // Speed: each knot span is one polynomial piece. Its Bezier points come from
 // inserting the span's end knots to full multiplicity (two de Boor triangles,
 // O(p^2) for degree p), and the speed |C'(u)| at a point of the span is the
-// length of the Bernstein sum of the derivative's Bezier points, its basis
-// functions formed outward from the largest by their ratios and divided by
-// their sum (they sum to 1), leaving out those below bernstein_cutoff of the
-// largest: O(p) at most, about 20 sqrt(p) at high degree.
+// length of the Bernstein sum of the derivative's Bezier points: up to degree
+// 6 by de Casteljau's algorithm, beyond with its basis functions formed
+// outward from the largest by their ratios and divided by their sum (they sum
+// to 1), leaving out those below bernstein_cutoff of the largest: O(p) at
+// most, about 20 sqrt(p) at high degree.
 //
 // Length: piecewise Chebyshev interpolation of the speed. On each piece the
 // speed is sampled at chebyshev_points Chebyshev-Lobatto points; the piece is
@@ -29,15 +30,22 @@
 // vanishes the speed has a kink and converges slowly). The length to u is the
 // interpolant's integral, in closed form from its coefficients.
 //
-// Inverse: the parameter at which the length reaches s, by Newton's method on
-// the integral of the piece that holds s (the interpolated speed as
-// derivative), with a bisection step whenever Newton would leave the piece's
-// bracket, or a Newton step whose Taylor bound (half the greatest change of
-// the rate times the step squared) is within lookup_tolerance, until the
-// length is within lookup_tolerance of the curve's length of s. With both
-// tolerances the point found is within about 2e-12 of the curve's length of
-// the exact arc-length point; at a high degree the rounding of the speed can
-// add to that (the noise bound above), still far inside 1e-9.
+// Inverse: the parameter at which the length reaches s, by Chebyshev's method
+// (Newton's step corrected by the second derivative) on the integral of the
+// piece that holds s, from the last evaluation there (a cursor's lookup
+// before) or else from the length in proportion, with a bisection step
+// whenever the step would leave the piece's bracket. It ends when the length
+// is within lookup_tolerance of the curve's length of s, or without another
+// evaluation when a step's error bound (the residual of its second-order
+// model plus Taylor's remainder, a bound on the third derivative times the
+// step cubed over 6) is; ascending lookups take one evaluation each. A
+// cursor evaluates the piece's series without the trailing coefficients worth
+// together less than a thousandth of that tolerance, in powers of x by
+// Estrin's scheme where their rounding stays within a hundredth of it (else
+// by Clenshaw's recurrence). With both tolerances the point found is within
+// about 2e-12 of the curve's length of the exact arc-length point; at a high
+// degree the rounding of the speed can add to that (the noise bound above),
+// still far inside 1e-9.
 
 #include "spline/bspline.h"
 #include "spline/curve.h"
@@ -62,7 +70,6 @@ struct speed_piece {
   double end = 0.0;
   double start = 0.0;   // the length from the curve's start to `begin`
   double length = 0.0;  // the piece's own length
-  double bend = 0.0;    // a bound on the change of the length's rate in x (its second derivative)
   // The length from `begin` to x = (2u - begin - end) / (end - begin): a
   // Chebyshev series in x, the integral of the interpolated speed.
   std::array<double, chebyshev_points + 1> integral{};
@@ -123,11 +130,40 @@ class arc_cursor {
   template <typename key>
   std::size_t piece_holding(double value, key of);
 
+  // Prepares the series of the length's first and second derivative in x on
+  // piece k (once per piece) and forgets the last evaluation.
+  void enter(std::size_t k);
+
+  // Evaluates the length and its two derivatives at x on the entered piece.
+  void evaluate(double x);
+
+  // The length from the entered piece's start to x.
+  double length_in_piece(double x) const;
+
   const measured_curve& m;
-  std::size_t piece = 0;         // the piece of the last lookup
-  std::optional<double> last_x;  // where the last parameter lookup in it ended, in x
-  double last_wanted = 0.0;      // its length from the piece's start
-  double last_rate = 0.0;        // the length's rate in x there
+  std::size_t piece = 0;                              // the piece of the last lookup
+  double inverse_unit = 1.0;                          // one over the measuring scale
+  std::optional<std::size_t> entered;                 // the piece whose series below are prepared
+  std::size_t terms = 0;                              // the coefficients of `series` that count
+  std::array<double, chebyshev_points + 1> series{};  // the entered piece's length, cut short
+  std::array<double, chebyshev_points + 1>
+      rate{};  // the length's derivative in x, a Chebyshev series
+  std::array<double, chebyshev_points + 1> bend_rate{};  // its derivative, a Chebyshev series
+  double third_bound = 0.0;  // a bound on the length's third derivative in x over the piece
+  // The same three as polynomials in x, zero beyond `terms`, and whether
+  // lookups use them; power_slots is `terms` rounded up to a power of two.
+  bool by_powers = false;
+  std::size_t power_slots = 2;
+  std::array<double, 32> power_length{};
+  std::array<double, 32> power_rate{};
+  std::array<double, 32> power_bend{};
+  // The last evaluation on the entered piece: where, the length from the
+  // piece's start there, and its first and second derivative in x.
+  std::optional<double> last_x;
+  double last_length = 0.0;
+  double last_rate = 0.0;
+  double last_bend = 0.0;
+  double inverse_rate = 0.0;  // one over last_rate
 };
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the

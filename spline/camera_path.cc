@@ -334,27 +334,17 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   if (!std::isfinite(whole)) return path;
   // A curve of no length (or a single position) is sampled by parameter.
   const bool by_length = r.sampling.even && whole > 0.0 && r.num_positions > 1;
-  std::vector<double> parameters;
   if (by_length) {
-    std::vector<double> f = travel_fractions(r.num_positions, r.sampling.ease_frames);
-    path.distance.resize(f.size());
-    for (std::size_t i = 0; i < f.size(); ++i) path.distance[i] = f[i] * whole;
+    // Each position's length, its parameter and its point in one pass.
+    path.distance = travel_fractions(r.num_positions, r.sampling.ease_frames);
+    for (double& d : path.distance) d *= whole;
     arc_cursor cursor(path.curve);
-    parameters.reserve(f.size());
-    for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
-  } else {
-    parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
-    if (r.measure) {
-      arc_cursor cursor(path.curve);
-      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
-      path.distance.back() = whole;
-    }
-  }
-  if (r.parameters) path.parameter = parameters;
-  if (path.loop || by_length) {
-    path.position = walk_positions(path, parameters.size(), progress,
+    if (r.parameters) path.parameter.reserve(path.distance.size());
+    path.position = walk_positions(path, path.distance.size(), progress,
                                    [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                     return walker.at(parameters[i], within);
+                                     const double u = cursor.parameter_at(path.distance[i]);
+                                     if (r.parameters) path.parameter.push_back(u);
+                                     return walker.at(u, within);
                                    });
     if (path.loop) {
       path.position.back() = path.position.front();
@@ -363,8 +353,25 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
       path.position.back() = control.back();
     }
   } else {
-    // Exactly the default positions.
-    path.position = positions_by_parameter(control, r, progress);
+    const std::vector<double> parameters =
+        evenly_spaced_parameters(c.begin, c.end, r.num_positions);
+    if (r.measure) {
+      arc_cursor cursor(path.curve);
+      path.distance.reserve(parameters.size());
+      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
+      path.distance.back() = whole;
+    }
+    if (r.parameters) path.parameter = parameters;
+    if (path.loop) {
+      path.position = walk_positions(path, parameters.size(), progress,
+                                     [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                       return walker.at(parameters[i], within);
+                                     });
+      path.position.back() = path.position.front();
+    } else {
+      // Exactly the default positions.
+      path.position = positions_by_parameter(control, r, progress);
+    }
   }
   add_ahead_points(path, r, progress);
   return path;

@@ -163,22 +163,57 @@ TEST(EvenSpacing, PathLongerThanTheLargestDoubleIsOutOfRange) {
   }
 }
 
-// Points scattered at random, at degrees where the curve winds tightly and its
-// speed is the sum of many large terms: the steps between positions are equal
-// when measured independently (8-point Gauss-Legendre on the derivative by de
-// Boor's algorithm, over 64 parts of every knot span).
-TEST(EvenSpacing, HighDegreeStepsEqualByAnIndependentMeasure) {
-  std::vector<point> scattered;
-  unsigned long long seed = 7;
+// `count` points scattered at random over a cube 20 wide.
+std::vector<point> scattered_points(int count, unsigned long long seed) {
+  std::vector<point> points;
   const auto next = [&seed] {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(seed >> 11) / 9007199254740992.0 * 20.0 - 10.0;
   };
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < count; ++i) {
     const double x = next();
     const double y = next();
-    scattered.push_back({x, y, next()});
+    points.push_back({x, y, next()});
   }
+  return points;
+}
+
+// The length from `from` to `to` of the curve whose derivative is `speed`,
+// measured independently: 8-point Gauss-Legendre on the derivative by de
+// Boor's algorithm, over 64 parts of every unit of parameter.
+double independent_length(const bspline_curve& speed, double from, double to) {
+  // Split at the knots, where the speed may have a kink.
+  std::vector<double> ends{from};
+  for (double k : speed.knots) {
+    if (k > from && k < to && k != ends.back()) ends.push_back(k);
+  }
+  ends.push_back(to);
+  constexpr double nodes[] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                              0.9602898564975362};
+  constexpr double weights[] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                0.1012285362903763};
+  double sum = 0.0;
+  for (std::size_t e = 1; e < ends.size(); ++e) {
+    const int parts = 64 * static_cast<int>(std::ceil(ends[e] - ends[e - 1]));
+    for (int k = 0; k < parts; ++k) {
+      const double a = ends[e - 1] + (ends[e] - ends[e - 1]) * k / parts;
+      const double b = ends[e - 1] + (ends[e] - ends[e - 1]) * (k + 1) / parts;
+      for (int j = 0; j < 4; ++j) {
+        for (double sign : {-1.0, 1.0}) {
+          const double u = 0.5 * (a + b) + sign * 0.5 * (b - a) * nodes[j];
+          sum += 0.5 * (b - a) * weights[j] * length(curve_point(speed, u));
+        }
+      }
+    }
+  }
+  return sum;
+}
+
+// Points scattered at random, at degrees where the curve winds tightly and its
+// speed is the sum of many large terms: the steps between positions are equal
+// when measured independently.
+TEST(EvenSpacing, HighDegreeStepsEqualByAnIndependentMeasure) {
+  const std::vector<point> scattered = scattered_points(120, 7);
   for (int degree : {40, 90}) {
     SCOPED_TRACE(degree);
     const int positions = 5;
@@ -186,36 +221,49 @@ TEST(EvenSpacing, HighDegreeStepsEqualByAnIndependentMeasure) {
         make_camera_path(scattered, false, request(degree, positions, {.even = true}));
     const bspline_curve curve = clamped_curve(scattered, degree + 1);
     const bspline_curve speed = derivative_curve(curve);
-    constexpr double nodes[] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
-                                0.9602898564975362};
-    constexpr double weights[] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
-                                  0.1012285362903763};
-    const auto measure = [&](double from, double to) {
-      double sum = 0.0;
-      const int parts = 64 * static_cast<int>(std::ceil(to - from));
-      for (int k = 0; k < parts; ++k) {
-        const double a = from + (to - from) * k / parts;
-        const double b = from + (to - from) * (k + 1) / parts;
-        for (int j = 0; j < 4; ++j) {
-          for (double sign : {-1.0, 1.0}) {
-            const double u = 0.5 * (a + b) + sign * 0.5 * (b - a) * nodes[j];
-            sum += 0.5 * (b - a) * weights[j] * length(curve_point(speed, u));
-          }
-        }
-      }
-      return sum;
-    };
-    const double whole = measure(curve.begin, curve.end);
+    const double whole = independent_length(speed, curve.begin, curve.end);
     EXPECT_NEAR(total_length(path.curve), whole, accuracy * whole);
     // The length to each position's parameter, measured independently, and
     // the position itself on the curve at that parameter.
     for (int i = 1; i + 1 < positions; ++i) {
       const double u = parameter_at(path.curve, whole * i / (positions - 1));
-      EXPECT_NEAR(measure(curve.begin, u), whole * i / (positions - 1), accuracy * whole) << i;
+      EXPECT_NEAR(independent_length(speed, curve.begin, u), whole * i / (positions - 1),
+                  accuracy * whole)
+          << i;
       const point on_curve = curve_point(curve, u);
       EXPECT_NEAR(distance(on_curve, path.position[static_cast<std::size_t>(i)]), 0.0,
                   accuracy * whole)
           << i;
+    }
+  }
+}
+
+// At a low degree many positions share each piece of the measured curve and
+// each lookup steps on from the one before: every position, eased or not, is
+// at its length by an independent measure, and on the curve at its parameter.
+TEST(EvenSpacing, DenseLowDegreePositionsAtTheirLengthsByAnIndependentMeasure) {
+  const std::vector<point> scattered = scattered_points(40, 11);
+  for (int degree : {1, 2, 3, 5}) {
+    for (int ease : {0, 200}) {
+      SCOPED_TRACE(testing::Message() << "degree " << degree << " ease " << ease);
+      const int positions = 2001;
+      camera_path path = make_camera_path(
+          scattered, false, {degree, positions, {.even = true, .ease_frames = ease}, false, true});
+      const bspline_curve curve = clamped_curve(scattered, degree + 1);
+      const bspline_curve speed = derivative_curve(curve);
+      ASSERT_EQ(path.parameter.size(), static_cast<std::size_t>(positions));
+      const double whole = independent_length(speed, curve.begin, curve.end);
+      const std::vector<double> f = travel_fractions(positions, ease);
+      double so_far = 0.0;
+      for (int i = 1; i < positions; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ASSERT_LE(path.parameter[k - 1], path.parameter[k]) << i;
+        so_far += independent_length(speed, path.parameter[k - 1], path.parameter[k]);
+        ASSERT_NEAR(so_far, f[k] * whole, accuracy * whole) << i;
+        ASSERT_NEAR(distance(curve_point(curve, path.parameter[k]), path.position[k]), 0.0,
+                    accuracy * whole)
+            << i;
+      }
     }
   }
 }
