@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -160,6 +161,50 @@ authored_curve curve_of(const camera_path& path, const path_request& r, bool thr
   return a;
 }
 
+// The arc length of control point `i` from `start` along the way. Held
+// inside [0, whole]: a length measured to a point near the end may round past
+// the whole. The curve's own ends are 0 and the whole exactly (a length
+// measured to the start may round off zero).
+double key_length(const camera_path& path, const authored_curve& a, arc_cursor& cursor,
+                  double start, double whole, std::size_t i) {
+  if (!path.loop && a.parameter[i] == a.curve.begin) return 0.0;
+  if (!path.loop && a.parameter[i] == a.curve.end) return whole;
+  double s = cursor.length_at(a.parameter[i]) - start;
+  if (path.loop && s < 0.0) s += whole;
+  return std::clamp(s, 0.0, whole);
+}
+
+// Rounding must not let a distance step back: keys are taken as ordered.
+void hold_increasing(std::vector<timing_key>& keys) {
+  for (std::size_t k = 1; k < keys.size(); ++k) {
+    keys[k].distance = std::max(keys[k].distance, keys[k - 1].distance);
+  }
+}
+
+// The keys' frames and lengths along the way, the first point at frame 1 and
+// the last (a loop: its return to the first) at the last position unless
+// keyed; the keyed points (indices of `path.control_points`) into
+// `path.keyed_points`.
+std::vector<timing_key> timing_keys(camera_path& path, const authored_curve& a,
+                                    const path_request& r, const path_authoring& w,
+                                    std::size_t key_shift_from, arc_cursor& cursor, double start,
+                                    double whole) {
+  std::vector<timing_key> keys;
+  for (const path_key& k : w.keys) {
+    const std::size_t i = k.point >= key_shift_from ? k.point - 1 : k.point;
+    keys.push_back({k.frame, key_length(path, a, cursor, start, whole, i)});
+    path.keyed_points.push_back(i);
+  }
+  const std::size_t last = path.control_points.size() - 1;
+  const bool first_keyed = !path.keyed_points.empty() && path.keyed_points.front() == 0;
+  const bool last_keyed =
+      !path.loop && !path.keyed_points.empty() && path.keyed_points.back() == last;
+  if (!first_keyed) keys.insert(keys.begin(), {1.0, 0.0});
+  if (!last_keyed) keys.push_back({static_cast<double>(r.num_positions), whole});
+  hold_increasing(keys);
+  return keys;
+}
+
 // The arc length of each position from the curve's start, by the keys' timing
 // or the given travel fractions; `start` is where the way begins (a loop's
 // first point).
@@ -173,33 +218,8 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
   if (!w.travel.empty()) {
     for (double f : w.travel) way.push_back(f * whole);
   } else {
-    std::vector<timing_key> keys;
-    // Held inside [0, whole]: a length measured to a point near the end may
-    // round past the whole. The curve's own ends are 0 and the whole exactly
-    // (a length measured to the start may round off zero).
-    const auto along = [&](std::size_t i) {
-      if (!path.loop && a.parameter[i] == a.curve.begin) return 0.0;
-      if (!path.loop && a.parameter[i] == a.curve.end) return whole;
-      double s = cursor.length_at(a.parameter[i]) - start;
-      if (path.loop && s < 0.0) s += whole;
-      return std::clamp(s, 0.0, whole);
-    };
-    for (const path_key& k : w.keys) {
-      const std::size_t i = k.point >= key_shift_from ? k.point - 1 : k.point;
-      keys.push_back({k.frame, along(i)});
-      path.keyed_points.push_back(i);
-    }
-    const std::size_t last = path.control_points.size() - 1;
-    const bool first_keyed = !path.keyed_points.empty() && path.keyed_points.front() == 0;
-    const bool last_keyed =
-        !path.loop && !path.keyed_points.empty() && path.keyed_points.back() == last;
-    if (!first_keyed) keys.insert(keys.begin(), {1.0, 0.0});
-    if (!last_keyed) keys.push_back({static_cast<double>(r.num_positions), whole});
-    // Rounding must not let a distance step back: keys are taken as ordered.
-    for (std::size_t k = 1; k < keys.size(); ++k) {
-      keys[k].distance = std::max(keys[k].distance, keys[k - 1].distance);
-    }
-    way = distances_by_frame(keys, r.num_positions, r.sampling.ease_frames, path.loop);
+    way = distances_by_frame(timing_keys(path, a, r, w, key_shift_from, cursor, start, whole),
+                             r.num_positions, r.sampling.ease_frames, path.loop);
   }
   std::vector<double> s;
   for (double done : way) {
@@ -211,34 +231,69 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
   return s;
 }
 
-// The path with --through or keys or given travel fractions.
-camera_path authored_path(std::span<const point> control, bool closed, const path_request& r,
-                          const path_authoring& w, bool through, const spline_progress& progress) {
+// A path's flags and the points its curve is made from: a loop's distinct
+// points; a closed path through its points without the point inserted to
+// smooth it (the curve runs through the file's points and back to the
+// first); otherwise all of them.
+struct path_points {
   camera_path path;
-  path.closed = closed;
-  path.loop = r.sampling.loop && closed && control.size() >= 2;
-  // A closed path through its points leaves out the point inserted to smooth
-  // it: the curve runs through the file's points and back to the first.
-  std::size_t key_shift_from = control.size();
-  if (path.loop) {
-    std::span<const point> distinct = control.first(control.size() - 2);
-    path.control_points.assign(distinct.begin(), distinct.end());
-  } else if (through && closed) {
-    path.control_points.assign(control.begin(), control.end() - 2);
-    path.control_points.push_back(control.back());
-    key_shift_from = control.size() - 2;
-  } else {
-    path.control_points.assign(control.begin(), control.end());
-  }
-  authored_curve a = curve_of(path, r, through);
-  if (!a.made) return path;
-  const bool timed = !w.keys.empty() || !w.travel.empty();
-  const bool measured = timed || r.sampling.even || r.measure || r.parameters || path.loop;
-  if (measured) path.curve = measure_curve(a.curve, progress);
-  const double whole = measured ? total_length(path.curve) : 0.0;
-  // A length beyond the largest double places nothing (path_in_range says so).
-  if (!std::isfinite(whole)) return path;
+  std::size_t key_shift_from = 0;  // keys from this index on name the point after theirs
+};
 
+path_points points_of_path(std::span<const point> control, bool closed, const path_request& r,
+                           bool through) {
+  path_points p;
+  p.path.closed = closed;
+  p.path.loop = r.sampling.loop && closed && control.size() >= 2;
+  p.key_shift_from = control.size();
+  if (p.path.loop) {
+    std::span<const point> distinct = control.first(control.size() - 2);
+    p.path.control_points.assign(distinct.begin(), distinct.end());
+  } else if (through && closed) {
+    p.path.control_points.assign(control.begin(), control.end() - 2);
+    p.path.control_points.push_back(control.back());
+    p.key_shift_from = control.size() - 2;
+  } else {
+    p.path.control_points.assign(control.begin(), control.end());
+  }
+  return p;
+}
+
+// Whether an authored path needs its curve measured: for timing, even
+// spacing, lookups along it, its derivatives or a loop.
+bool authored_needs_length(const camera_path& path, const path_request& r, bool timed) {
+  return timed || r.sampling.even || r.measure || r.parameters || path.loop;
+}
+
+// The parameters of positions at the distances in `path.distance`.
+std::vector<double> parameters_at_distances(const camera_path& path) {
+  std::vector<double> parameters;
+  arc_cursor cursor(path.curve);
+  for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
+  return parameters;
+}
+
+// Evenly spaced parameters on the authored curve, with (when measured) their
+// arc lengths into `path.distance`, the last the whole exactly.
+std::vector<double> parameters_by_parameter(camera_path& path, const authored_curve& a,
+                                            const path_request& r, bool measured, double whole) {
+  std::vector<double> parameters =
+      evenly_spaced_parameters(a.curve.begin, a.curve.end, r.num_positions);
+  if (measured) {
+    arc_cursor cursor(path.curve);
+    for (double u : parameters) path.distance.push_back(cursor.length_at(u));
+    path.distance.back() = whole;
+  }
+  return parameters;
+}
+
+// Each position's parameter on the authored curve: by the timing (keys or
+// travel), by even spacing or evenly by parameter; the distances, when
+// measured, into `path.distance`.
+std::vector<double> authored_parameters(camera_path& path, const authored_curve& a,
+                                        const path_request& r, const path_authoring& w,
+                                        std::size_t key_shift_from, bool timed, bool measured,
+                                        double whole) {
   std::vector<double> parameters;
   if (timed && whole > 0.0) {
     path.distance = authored_distances(path, a, r, w, key_shift_from);
@@ -247,54 +302,89 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
       path.distance.push_back(f * whole);
     }
   } else {
-    parameters = evenly_spaced_parameters(a.curve.begin, a.curve.end, r.num_positions);
-    if (measured) {
-      arc_cursor cursor(path.curve);
-      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
-      path.distance.back() = whole;
-    }
+    parameters = parameters_by_parameter(path, a, r, measured, whole);
   }
-  if (parameters.empty()) {
-    arc_cursor cursor(path.curve);
-    for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
-  }
+  if (parameters.empty()) parameters = parameters_at_distances(path);
+  return parameters;
+}
+
+// The points at `parameters` on the authored curve (on the measured curve's
+// walker when measured).
+std::vector<point> authored_positions(const camera_path& path, const authored_curve& a,
+                                      const std::vector<double>& parameters, bool measured,
+                                      const spline_progress& progress) {
   if (measured) {
-    path.position = walk_positions(path, parameters.size(), progress,
-                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                     return walker.at(parameters[i], within);
-                                   });
-  } else {
-    for (double u : parameters) path.position.push_back(curve_point(a.curve, u));
+    return walk_positions(path, parameters.size(), progress,
+                          [&](std::size_t i, curve_walker& walker, const auto& within) {
+                            return walker.at(parameters[i], within);
+                          });
   }
-  if (r.parameters) path.parameter = parameters;
-  // The ends of the curve are control points exactly (a loop through its
-  // points starts at the first).
-  // Position i is at the start (fraction 0) or the end (1) of the way when
-  // its parameter, its distance or its fraction of the way says so exactly.
-  const auto at_way = [&](std::size_t i, double fraction) {
-    return parameters[i] == (fraction == 0.0 ? a.curve.begin : a.curve.end) ||
-           (!path.travel.empty() && path.travel[i] == fraction) ||
-           (path.travel.empty() && !path.distance.empty() && path.distance[i] == fraction * whole);
-  };
+  std::vector<point> positions;
+  for (double u : parameters) positions.push_back(curve_point(a.curve, u));
+  return positions;
+}
+
+// Position i is at the start (fraction 0) or the end (1) of the way when
+// its parameter, its distance or its fraction of the way says so exactly.
+bool at_way(const camera_path& path, const authored_curve& a, const std::vector<double>& parameters,
+            double whole, std::size_t i, double fraction) {
+  return parameters[i] == (fraction == 0.0 ? a.curve.begin : a.curve.end) ||
+         (!path.travel.empty() && path.travel[i] == fraction) ||
+         (path.travel.empty() && !path.distance.empty() && path.distance[i] == fraction * whole);
+}
+
+// The ends of the curve are control points exactly (a loop through its
+// points starts at the first, and its last position is its first).
+void pin_ends(camera_path& path, const authored_curve& a, const std::vector<double>& parameters,
+              double whole, bool through) {
   const bool starts_at_first = through || !path.loop;
-  if (starts_at_first && at_way(0, 0.0)) path.position.front() = path.control_points.front();
+  if (starts_at_first && at_way(path, a, parameters, whole, 0, 0.0)) {
+    path.position.front() = path.control_points.front();
+  }
   if (path.loop) {
     path.position.back() = path.position.front();
-  } else if (at_way(path.position.size() - 1, 1.0)) {
+  } else if (at_way(path, a, parameters, whole, path.position.size() - 1, 1.0)) {
     path.position.back() = path.control_points.back();
   }
+}
+
+// Where each key puts the camera, into `path.key_positions`: through, the
+// keyed point itself, which a key on a whole frame makes that frame's
+// position exactly; otherwise the point's place on the curve.
+void place_keys(camera_path& path, const authored_curve& a, const path_request& r,
+                const path_authoring& w, bool through) {
   for (std::size_t k = 0; k < path.keyed_points.size(); ++k) {
     const std::size_t i = path.keyed_points[k];
     const point on_path = through ? path.control_points[i] : curve_point(a.curve, a.parameter[i]);
     path.key_positions.push_back(on_path);
-    // A key on a whole frame puts the camera there exactly.
     const double frame = w.keys[k].frame;
     if (through && frame == std::floor(frame) && frame >= 1.0 && frame <= r.num_positions) {
       path.position[static_cast<std::size_t>(frame) - 1] = on_path;
     }
   }
+}
+
+// The path with --through or keys or given travel fractions.
+camera_path authored_path(std::span<const point> control, bool closed, const path_request& r,
+                          const path_authoring& w, bool through, const spline_progress& progress) {
+  path_points points = points_of_path(control, closed, r, through);
+  camera_path& path = points.path;
+  authored_curve a = curve_of(path, r, through);
+  if (!a.made) return std::move(path);
+  const bool timed = !w.keys.empty() || !w.travel.empty();
+  const bool measured = authored_needs_length(path, r, timed);
+  if (measured) path.curve = measure_curve(a.curve, progress);
+  const double whole = measured ? total_length(path.curve) : 0.0;
+  // A length beyond the largest double places nothing (path_in_range says so).
+  if (!std::isfinite(whole)) return std::move(path);
+  const std::vector<double> parameters =
+      authored_parameters(path, a, r, w, points.key_shift_from, timed, measured, whole);
+  path.position = authored_positions(path, a, parameters, measured, progress);
+  if (r.parameters) path.parameter = parameters;
+  pin_ends(path, a, parameters, whole, through);
+  place_keys(path, a, r, w, through);
   add_ahead_points(path, r, progress);
-  return path;
+  return std::move(path);
 }
 
 }  // namespace
@@ -309,69 +399,84 @@ camera_path make_authored_path(std::span<const point> control, bool closed,
   return authored_path(control, closed, request, authoring, through, progress);
 }
 
+namespace {
+
+// Even sampling: each position's length (eased when asked), its parameter and
+// its point in one pass; the ends the first and last control point exactly
+// (a loop's last position its first).
+void sample_by_length(camera_path& path, std::span<const point> control, const path_request& r,
+                      double whole, const spline_progress& progress) {
+  path.distance = travel_fractions(r.num_positions, r.sampling.ease_frames);
+  for (double& d : path.distance) d *= whole;
+  arc_cursor cursor(path.curve);
+  if (r.parameters) path.parameter.reserve(path.distance.size());
+  path.position = walk_positions(path, path.distance.size(), progress,
+                                 [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                   const double u = cursor.parameter_at(path.distance[i]);
+                                   if (r.parameters) path.parameter.push_back(u);
+                                   return walker.at(u, within);
+                                 });
+  if (path.loop) {
+    path.position.back() = path.position.front();
+  } else {
+    path.position.front() = control.front();
+    path.position.back() = control.back();
+  }
+}
+
+// Sampling by parameter on the measured curve: evenly spaced parameters, their
+// lengths when asked for (the last the whole exactly); a loop's points on
+// the walker, its last position its first, otherwise exactly the default
+// positions.
+void sample_by_parameter(camera_path& path, std::span<const point> control, const path_request& r,
+                         double whole, const spline_progress& progress) {
+  const bspline_curve& c = path.curve.curve;
+  const std::vector<double> parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
+  if (r.measure) {
+    arc_cursor cursor(path.curve);
+    path.distance.reserve(parameters.size());
+    for (double u : parameters) path.distance.push_back(cursor.length_at(u));
+    path.distance.back() = whole;
+  }
+  if (r.parameters) path.parameter = parameters;
+  if (path.loop) {
+    path.position = walk_positions(path, parameters.size(), progress,
+                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
+                                     return walker.at(parameters[i], within);
+                                   });
+    path.position.back() = path.position.front();
+  } else {
+    path.position = positions_by_parameter(control, r, progress);
+  }
+}
+
+// The default curve of a path, measured: the periodic one of a loop's
+// distinct points, else the clamped uniform one of every control point.
+measured_curve measured_default_curve(const camera_path& path, std::span<const point> control,
+                                      const path_request& r, const spline_progress& progress) {
+  return measure_curve(path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
+                                 : clamped_curve(control, r.degree + 1),
+                       progress);
+}
+
+}  // namespace
+
 camera_path make_camera_path(std::span<const point> control, bool closed, const path_request& r,
                              const spline_progress& progress) {
-  camera_path path;
-  path.closed = closed;
-  path.loop = r.sampling.loop && closed && control.size() >= 2;
-  if (path.loop) {
-    std::span<const point> distinct = control.first(control.size() - 2);
-    path.control_points.assign(distinct.begin(), distinct.end());
-  } else {
-    path.control_points.assign(control.begin(), control.end());
-  }
+  camera_path path = points_of_path(control, closed, r, false).path;
   if (!path.loop && !r.sampling.even && !r.measure && !r.parameters) {
     path.position = positions_by_parameter(control, r, progress);
     return path;
   }
-
-  path.curve = measure_curve(path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
-                                       : clamped_curve(control, r.degree + 1),
-                             progress);
-  const bspline_curve& c = path.curve.curve;
+  path.curve = measured_default_curve(path, control, r, progress);
   const double whole = total_length(path.curve);
   // A length beyond the largest double places nothing (path_in_range says so).
   if (!std::isfinite(whole)) return path;
   // A curve of no length (or a single position) is sampled by parameter.
-  const bool by_length = r.sampling.even && whole > 0.0 && r.num_positions > 1;
-  if (by_length) {
-    // Each position's length, its parameter and its point in one pass.
-    path.distance = travel_fractions(r.num_positions, r.sampling.ease_frames);
-    for (double& d : path.distance) d *= whole;
-    arc_cursor cursor(path.curve);
-    if (r.parameters) path.parameter.reserve(path.distance.size());
-    path.position = walk_positions(path, path.distance.size(), progress,
-                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                     const double u = cursor.parameter_at(path.distance[i]);
-                                     if (r.parameters) path.parameter.push_back(u);
-                                     return walker.at(u, within);
-                                   });
-    if (path.loop) {
-      path.position.back() = path.position.front();
-    } else {
-      path.position.front() = control.front();
-      path.position.back() = control.back();
-    }
+  if (r.sampling.even && whole > 0.0 && r.num_positions > 1) {
+    sample_by_length(path, control, r, whole, progress);
   } else {
-    const std::vector<double> parameters =
-        evenly_spaced_parameters(c.begin, c.end, r.num_positions);
-    if (r.measure) {
-      arc_cursor cursor(path.curve);
-      path.distance.reserve(parameters.size());
-      for (double u : parameters) path.distance.push_back(cursor.length_at(u));
-      path.distance.back() = whole;
-    }
-    if (r.parameters) path.parameter = parameters;
-    if (path.loop) {
-      path.position = walk_positions(path, parameters.size(), progress,
-                                     [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                       return walker.at(parameters[i], within);
-                                     });
-      path.position.back() = path.position.front();
-    } else {
-      // Exactly the default positions.
-      path.position = positions_by_parameter(control, r, progress);
-    }
+    sample_by_parameter(path, control, r, whole, progress);
   }
   add_ahead_points(path, r, progress);
   return path;
