@@ -632,22 +632,7 @@ void arc_cursor::evaluate(double x) {
   inverse_rate = 1.0 / last_rate;
 }
 
-double arc_cursor::parameter_at(double s) {
-  const double whole = total_length(m);
-  if (!(whole > 0.0) || !std::isfinite(whole)) return m.curve.begin;
-  s = std::clamp(s, 0.0, whole);
-  if (s == whole) return m.curve.end;
-  const double scaled = s * inverse_unit;  // exact: the unit is a power of two
-  const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
-  const speed_piece& p = m.pieces[k];
-  const double wanted = scaled - p.start;
-  const double half = 0.5 * (p.end - p.begin);
-  if (!(p.length > 0.0)) return p.begin;
-  const double tolerance = lookup_tolerance * m.scaled_length;
-  if (entered != k) enter(k);
-  // From the last evaluation in this piece (that of the lookup before), else
-  // from where the length is in proportion.
-  if (!last_x) evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
+double arc_cursor::solve_from_last(double wanted, double tolerance) {
   double low = -1.0;
   double high = 1.0;
   double x = *last_x;
@@ -682,6 +667,26 @@ double arc_cursor::parameter_at(double s) {
     x = next;
     evaluate(x);
   }
+  return x;
+}
+
+double arc_cursor::parameter_at(double s) {
+  const double whole = total_length(m);
+  if (!(whole > 0.0) || !std::isfinite(whole)) return m.curve.begin;
+  s = std::clamp(s, 0.0, whole);
+  if (s == whole) return m.curve.end;
+  const double scaled = s * inverse_unit;  // exact: the unit is a power of two
+  const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
+  const speed_piece& p = m.pieces[k];
+  const double wanted = scaled - p.start;
+  const double half = 0.5 * (p.end - p.begin);
+  if (!(p.length > 0.0)) return p.begin;
+  const double tolerance = lookup_tolerance * m.scaled_length;
+  if (entered != k) enter(k);
+  // From the last evaluation in this piece (that of the lookup before), else
+  // from where the length is in proportion.
+  if (!last_x) evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
+  const double x = solve_from_last(wanted, tolerance);
   return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
 }
 

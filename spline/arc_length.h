@@ -140,6 +140,11 @@ class arc_cursor {
   // The length from the entered piece's start to x.
   double length_in_piece(double x) const;
 
+  // The x at which the length from the entered piece's start is `wanted`
+  // within `tolerance`, from the last evaluation: Chebyshev steps kept inside
+  // a bracket that bisection narrows where a step would leave it.
+  double solve_from_last(double wanted, double tolerance);
+
   const measured_curve& m;
   std::size_t piece = 0;                              // the piece of the last lookup
   double inverse_unit = 1.0;                          // one over the measuring scale
