@@ -214,7 +214,7 @@ point seen_look_at(const frame_camera& camera, const look_rule& rule) {
 // How sharply the path turns, seen from above, at each camera's position:
 // from the curve's first two derivatives at the position's parameter.
 std::vector<double> turns_of(const camera_path& path, std::size_t frames, const point& up) {
-  const bspline_curve velocity = derivative_curve(path.curve.curve);
+  const bspline_curve velocity = derivative_curve(path.measured.curve);
   const bspline_curve acceleration = derivative_curve(velocity);
   std::vector<double> turns;
   turns.reserve(frames);

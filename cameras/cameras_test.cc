@@ -329,8 +329,8 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   // A look point a whole lap ahead on a closed path is the camera itself.
   const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
   run_path loop;
-  const double lap =
-      total_length(make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true}).curve);
+  const double lap = total_length(
+      make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true}).measured);
   loop.camera =
       make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true, false, lap});
   refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"});

@@ -99,7 +99,7 @@ void check_even_path(const control_point_list& read, int degree, int num_positio
   if (!path_in_range(path)) return;  // refused as out of range
   check(path.position.size() == static_cast<std::size_t>(num_positions), "one position per frame");
   check(path.ahead.size() == path.position.size(), "one look point per position");
-  const double whole = total_length(path.curve);
+  const double whole = total_length(path.measured);
   check(whole >= 0.0, "the length is a number");
   if (!(whole > 0.0) || num_positions < 2) return;
   if (!loop) {

@@ -465,7 +465,7 @@ auto by_slots(std::size_t slots, const function& f) {
 
 measured_curve measure_curve(bspline_curve curve, const spline_progress& progress) {
   measured_curve m;
-  m.speed = derivative_curve(curve);
+  m.velocity = derivative_curve(curve);
   m.curve = std::move(curve);
   // Coordinates within 2^unscaled_range of 1 are measured as they are, so
   // that the positions keep every digit of the smaller ones.

@@ -92,7 +92,7 @@ inline constexpr long long kept_bezier_points = 1LL << 20;
 // A curve with its derivative and the pieces its length is measured on.
 struct measured_curve {
   bspline_curve curve;
-  bspline_curve speed;              // the derivative curve; its length is the speed
+  bspline_curve velocity;           // the derivative curve; its length is the speed
   bspline_curve scaled;             // the curve with its control points divided by `unit`
   double unit = 1.0;                // the measuring scale: a power of two, lengths below times it
   std::vector<speed_piece> pieces;  // in parameter order, covering the curve's range

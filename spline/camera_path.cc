@@ -29,8 +29,8 @@ point unit_or_zero(const point& v) {
 // evaluated by `on_curve(u)`.
 template <typename evaluate>
 point direction_at_end(const camera_path& path, bool at_end, const evaluate& on_curve) {
-  const measured_curve& m = path.curve;
-  const point& derivative = at_end ? m.speed.control.back() : m.speed.control.front();
+  const measured_curve& m = path.measured;
+  const point& derivative = at_end ? m.velocity.control.back() : m.velocity.control.front();
   point d = unit_or_zero(derivative);
   if (d != point{}) return at_end ? d : -d;
   const double whole = total_length(m);
@@ -43,7 +43,7 @@ point direction_at_end(const camera_path& path, bool at_end, const evaluate& on_
 // its parameter found by `cursor`, the points on the curve from `on_curve(u)`.
 template <typename evaluate>
 point along(const camera_path& path, double s, arc_cursor& cursor, const evaluate& on_curve) {
-  const measured_curve& m = path.curve;
+  const measured_curve& m = path.measured;
   const double whole = total_length(m);
   if (path.closed && whole > 0.0) {
     s = std::fmod(s, whole);
@@ -64,7 +64,7 @@ point along(const camera_path& path, double s, arc_cursor& cursor, const evaluat
 template <typename evaluate>
 std::vector<point> walk_positions(const camera_path& path, std::size_t count,
                                   const spline_progress& progress, const evaluate& point_of) {
-  curve_walker walker(path.curve);
+  curve_walker walker(path.measured);
   int current = 0;
   std::function<void(double)> within;
   if (progress) within = [&](double f) { progress(current, f); };
@@ -82,7 +82,7 @@ std::vector<point> walk_positions(const camera_path& path, std::size_t count,
 // every position, into `path.ahead`.
 void add_ahead_points(camera_path& path, const path_request& r, const spline_progress& progress) {
   if (!r.measure || !(r.ahead > 0.0)) return;
-  arc_cursor cursor(path.curve);
+  arc_cursor cursor(path.measured);
   path.ahead = walk_positions(path, path.distance.size(), progress,
                               [&](std::size_t i, curve_walker& walker, const auto& within) {
                                 return along(path, path.distance[i] + r.ahead, cursor,
@@ -211,8 +211,8 @@ std::vector<timing_key> timing_keys(camera_path& path, const authored_curve& a,
 std::vector<double> authored_distances(camera_path& path, const authored_curve& a,
                                        const path_request& r, const path_authoring& w,
                                        std::size_t key_shift_from) {
-  const double whole = total_length(path.curve);
-  arc_cursor cursor(path.curve);
+  const double whole = total_length(path.measured);
+  arc_cursor cursor(path.measured);
   const double start = path.loop ? cursor.length_at(a.parameter.front()) : 0.0;
   std::vector<double> way;  // distance from `start`, 0 to whole
   if (!w.travel.empty()) {
@@ -268,7 +268,7 @@ bool authored_needs_length(const camera_path& path, const path_request& r, bool 
 // The parameters of positions at the distances in `path.distance`.
 std::vector<double> parameters_at_distances(const camera_path& path) {
   std::vector<double> parameters;
-  arc_cursor cursor(path.curve);
+  arc_cursor cursor(path.measured);
   for (double d : path.distance) parameters.push_back(cursor.parameter_at(d));
   return parameters;
 }
@@ -280,7 +280,7 @@ std::vector<double> parameters_by_parameter(camera_path& path, const authored_cu
   std::vector<double> parameters =
       evenly_spaced_parameters(a.curve.begin, a.curve.end, r.num_positions);
   if (measured) {
-    arc_cursor cursor(path.curve);
+    arc_cursor cursor(path.measured);
     for (double u : parameters) path.distance.push_back(cursor.length_at(u));
     path.distance.back() = whole;
   }
@@ -373,8 +373,8 @@ camera_path authored_path(std::span<const point> control, bool closed, const pat
   if (!a.made) return std::move(path);
   const bool timed = !w.keys.empty() || !w.travel.empty();
   const bool measured = authored_needs_length(path, r, timed);
-  if (measured) path.curve = measure_curve(a.curve, progress);
-  const double whole = measured ? total_length(path.curve) : 0.0;
+  if (measured) path.measured = measure_curve(a.curve, progress);
+  const double whole = measured ? total_length(path.measured) : 0.0;
   // A length beyond the largest double places nothing (path_in_range says so).
   if (!std::isfinite(whole)) return std::move(path);
   const std::vector<double> parameters =
@@ -408,7 +408,7 @@ void sample_by_length(camera_path& path, std::span<const point> control, const p
                       double whole, const spline_progress& progress) {
   path.distance = travel_fractions(r.num_positions, r.sampling.ease_frames);
   for (double& d : path.distance) d *= whole;
-  arc_cursor cursor(path.curve);
+  arc_cursor cursor(path.measured);
   if (r.parameters) path.parameter.reserve(path.distance.size());
   path.position = walk_positions(path, path.distance.size(), progress,
                                  [&](std::size_t i, curve_walker& walker, const auto& within) {
@@ -430,10 +430,10 @@ void sample_by_length(camera_path& path, std::span<const point> control, const p
 // positions.
 void sample_by_parameter(camera_path& path, std::span<const point> control, const path_request& r,
                          double whole, const spline_progress& progress) {
-  const bspline_curve& c = path.curve.curve;
+  const bspline_curve& c = path.measured.curve;
   const std::vector<double> parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
   if (r.measure) {
-    arc_cursor cursor(path.curve);
+    arc_cursor cursor(path.measured);
     path.distance.reserve(parameters.size());
     for (double u : parameters) path.distance.push_back(cursor.length_at(u));
     path.distance.back() = whole;
@@ -468,8 +468,8 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
     path.position = positions_by_parameter(control, r, progress);
     return path;
   }
-  path.curve = measured_default_curve(path, control, r, progress);
-  const double whole = total_length(path.curve);
+  path.measured = measured_default_curve(path, control, r, progress);
+  const double whole = total_length(path.measured);
   // A length beyond the largest double places nothing (path_in_range says so).
   if (!std::isfinite(whole)) return path;
   // A curve of no length (or a single position) is sampled by parameter.
@@ -483,15 +483,15 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
 }
 
 point point_along(const camera_path& path, double s) {
-  arc_cursor cursor(path.curve);
-  return along(path, s, cursor, [&](double u) { return curve_point(path.curve.curve, u); });
+  arc_cursor cursor(path.measured);
+  return along(path, s, cursor, [&](double u) { return curve_point(path.measured.curve, u); });
 }
 
 bool path_in_range(const camera_path& path) {
   const auto finite = [](const std::vector<point>& points) {
     return std::all_of(points.begin(), points.end(), [](const point& p) { return is_finite(p); });
   };
-  const bool measured = !path.curve.pieces.empty();
+  const bool measured = !path.measured.pieces.empty();
   return finite(path.position) && finite(path.ahead) &&
-         (!measured || std::isfinite(total_length(path.curve)));
+         (!measured || std::isfinite(total_length(path.measured)));
 }

@@ -33,9 +33,9 @@ struct camera_path {
   bool closed = false;            // the last position repeats the first and is no frame
   bool loop = false;              // one periodic B-spline of the distinct points, once around
   std::vector<point> position;    // the path positions, one per frame (+1 when closed)
-  measured_curve curve;           // the curve with its arc length (measured only when asked)
+  measured_curve measured;        // the curve with its arc length (measured only when asked)
   std::vector<double> distance;   // arc length of each position from the start, when measured
-  std::vector<double> parameter;  // each position's parameter on curve.curve, when asked for
+  std::vector<double> parameter;  // each position's parameter on measured.curve, when asked for
   std::vector<point> ahead;  // with an ahead distance: the point that far along from each position
   // With keys: the fraction of the way (0 to 1, from the first point) at each
   // position; the control points that carry keys (indices of control_points);
@@ -56,7 +56,7 @@ struct path_request {
   int num_positions = 1;  // at least 1; a closed path's count includes the closing position
   path_sampling sampling;
   bool measure = false;     // fill `distance` for lookups along the path
-  bool parameters = false;  // fill `parameter` and `curve`, for the curve's derivatives there
+  bool parameters = false;  // fill `parameter` and `measured`, for the curve's derivatives there
   double ahead = 0.0;       // above 0 (with measure): fill `ahead`, the points this far along
 };
 

@@ -222,11 +222,11 @@ TEST(EvenSpacing, HighDegreeStepsEqualByAnIndependentMeasure) {
     const bspline_curve curve = clamped_curve(scattered, degree + 1);
     const bspline_curve speed = derivative_curve(curve);
     const double whole = independent_length(speed, curve.begin, curve.end);
-    EXPECT_NEAR(total_length(path.curve), whole, accuracy * whole);
+    EXPECT_NEAR(total_length(path.measured), whole, accuracy * whole);
     // The length to each position's parameter, measured independently, and
     // the position itself on the curve at that parameter.
     for (int i = 1; i + 1 < positions; ++i) {
-      const double u = parameter_at(path.curve, whole * i / (positions - 1));
+      const double u = parameter_at(path.measured, whole * i / (positions - 1));
       EXPECT_NEAR(independent_length(speed, curve.begin, u), whole * i / (positions - 1),
                   accuracy * whole)
           << i;
@@ -462,7 +462,7 @@ TEST(PointAlong, PastTheEndAlongTheLastMoveAndRoundAClosedPath) {
 TEST(PointAlong, ClosedPathWraps) {
   camera_path path = make_camera_path(closed_as_read(lopsided_ring), true,
                                       request(3, 101, {.even = true, .loop = true}, true));
-  const double whole = total_length(path.curve);
+  const double whole = total_length(path.measured);
   // A whole lap and a quarter ahead of frame 10 is where frame 35 stands.
   const point look = point_along(path, path.distance[10] + 1.25 * whole);
   EXPECT_NEAR(distance(look, path.position[35]), 0.0, accuracy * whole);
@@ -471,7 +471,7 @@ TEST(PointAlong, ClosedPathWraps) {
   // look point is back near the start, on the path.
   camera_path closed =
       make_camera_path(closed_as_read(lopsided_ring), true, request(3, 101, {.even = true}, true));
-  const double lap = total_length(closed.curve);
+  const double lap = total_length(closed.measured);
   for (std::size_t i : {0u, 50u, 90u}) {
     SCOPED_TRACE(i);
     const point wrapped = point_along(closed, closed.distance[i] + lap);
@@ -510,7 +510,7 @@ TEST(Parameters, EachPositionIsTheCurvesPointAtItsParameter) {
     EXPECT_EQ(path.position, plain.position);
     ASSERT_EQ(path.parameter.size(), path.position.size());
     for (std::size_t i = 0; i < path.position.size(); ++i) {
-      EXPECT_LT(distance(curve_point(path.curve.curve, path.parameter[i]), path.position[i]),
+      EXPECT_LT(distance(curve_point(path.measured.curve, path.parameter[i]), path.position[i]),
                 1e-12);
     }
   }
@@ -532,7 +532,7 @@ std::vector<point> closed_courtyard() {
   return c;
 }
 
-double path_length(const camera_path& p) { return total_length(p.curve); }
+double path_length(const camera_path& p) { return total_length(p.measured); }
 
 }  // namespace
 
@@ -642,7 +642,7 @@ TEST(Authored, DegreeOneThroughIsTodaysPolyline) {
       make_authored_path(courtyard, false, request(1, 97, {.even = true}), {true, {}, {}});
   camera_path today = make_camera_path(courtyard, false, request(1, 97, {.even = true}));
   ASSERT_EQ(through.position.size(), today.position.size());
-  const double tolerance = accuracy * total_length(today.curve);
+  const double tolerance = accuracy * total_length(today.measured);
   for (std::size_t i = 0; i < today.position.size(); ++i) {
     EXPECT_LT(distance(through.position[i], today.position[i]), tolerance) << i;
   }
@@ -670,9 +670,9 @@ TEST(Authored, EachPositionIsTheCurvesPointAtItsParameter) {
     if (keyed) a.keys = {{2, 20}, {5, 41}};
     const camera_path path = make_authored_path(courtyard, false, asked, a);
     ASSERT_EQ(path.parameter.size(), path.position.size());
-    const double tolerance = accuracy * total_length(path.curve);
+    const double tolerance = accuracy * total_length(path.measured);
     for (std::size_t i = 0; i < path.position.size(); ++i) {
-      EXPECT_LT(distance(curve_point(path.curve.curve, path.parameter[i]), path.position[i]),
+      EXPECT_LT(distance(curve_point(path.measured.curve, path.parameter[i]), path.position[i]),
                 tolerance)
           << i;
     }
