@@ -231,15 +231,18 @@ std::vector<double> authored_distances(camera_path& path, const authored_curve& 
   return s;
 }
 
-// A path's flags and the points its curve is made from: a loop's distinct
-// points; a closed path through its points without the point inserted to
-// smooth it (the curve runs through the file's points and back to the
-// first); otherwise all of them.
+// A path with its flags and control points set, and how keys name them.
 struct path_points {
   camera_path path;
-  std::size_t key_shift_from = 0;  // keys from this index on name the point after theirs
+  // Keys name the points as given: from this index on, one less (a closed
+  // path through its points leaves out the point inserted before the last).
+  std::size_t key_shift_from = 0;
 };
 
+// The points a path's curve is made from: a loop's distinct points; a closed
+// path through its points without the point inserted to smooth it (the curve
+// runs through the file's points and back to the first); otherwise all of
+// them.
 path_points points_of_path(std::span<const point> control, bool closed, const path_request& r,
                            bool through) {
   path_points p;
