@@ -101,7 +101,7 @@ void check_even_path(const control_point_list& read, int degree, int num_positio
   check(path.ahead.size() == path.position.size(), "one look point per position");
   const double whole = total_length(path.measured);
   check(whole >= 0.0, "the length is a number");
-  if (!(whole > 0.0) || num_positions < 2) return;
+  if (!(whole >= min_measurable_length) || num_positions < 2) return;
   if (!loop) {
     check(
         path.position.front() == read.points.front() && path.position.back() == read.points.back(),

@@ -672,9 +672,7 @@ double arc_cursor::solve_from_last(double wanted, double tolerance) {
 
 double arc_cursor::parameter_at(double s) {
   const double whole = total_length(m);
-  // A length below the smallest normal double is no length: lengths along it
-  // cannot be told apart, and the lookup would divide by subnormals.
-  if (!(whole >= std::numeric_limits<double>::min()) || !std::isfinite(whole)) {
+  if (!(whole >= min_measurable_length) || !std::isfinite(whole)) {
     return m.curve.begin;
   }
   s = std::clamp(s, 0.0, whole);

@@ -53,6 +53,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -107,6 +108,11 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
 
 // The length of the whole curve; infinite when it exceeds the largest double.
 double total_length(const measured_curve& m);
+
+// The least length a curve is sampled and looked up along: the smallest
+// normal double. A shorter (subnormal) length counts as no length: lengths
+// along it cannot be told apart, and a lookup would divide by subnormals.
+inline constexpr double min_measurable_length = std::numeric_limits<double>::min();
 
 // The arc length from the curve's start to parameter `u`.
 double length_at(const measured_curve& m, double u);

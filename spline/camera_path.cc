@@ -298,9 +298,9 @@ std::vector<double> authored_parameters(camera_path& path, const authored_curve&
                                         std::size_t key_shift_from, bool timed, bool measured,
                                         double whole) {
   std::vector<double> parameters;
-  if (timed && whole > 0.0) {
+  if (timed && whole >= min_measurable_length) {
     path.distance = authored_distances(path, a, r, w, key_shift_from);
-  } else if (r.sampling.even && whole > 0.0 && r.num_positions > 1) {
+  } else if (r.sampling.even && whole >= min_measurable_length && r.num_positions > 1) {
     for (double f : travel_fractions(r.num_positions, r.sampling.ease_frames)) {
       path.distance.push_back(f * whole);
     }
@@ -476,7 +476,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   // A length beyond the largest double places nothing (path_in_range says so).
   if (!std::isfinite(whole)) return path;
   // A curve of no length (or a single position) is sampled by parameter.
-  if (r.sampling.even && whole > 0.0 && r.num_positions > 1) {
+  if (r.sampling.even && whole >= min_measurable_length && r.num_positions > 1) {
     sample_by_length(path, control, r, whole, progress);
   } else {
     sample_by_parameter(path, control, r, whole, progress);
