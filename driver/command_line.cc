@@ -392,17 +392,30 @@ std::string help_label(const option_row& row) {
 
 // The help lines of the switches or of the long options, the descriptions
 // lined up one blank after the longest label.
-std::string help_lines(option_kind kind) {
+// The widest help label among the rows of `kind`.
+std::size_t help_width(option_kind kind) {
   std::size_t width = 0;
   for (const option_row& row : option_rows) {
     if (row.kind == kind) width = std::max(width, help_label(row).size());
   }
+  return width;
+}
+
+// One help line: the label, lined up one blank after the widest, and the text.
+std::string help_line(std::string label, std::size_t width, std::string_view text) {
+  label.resize(std::max(width, label.size()) + 1, ' ');
+  std::string line("  ");
+  line += label;
+  line += text;
+  line += '\n';
+  return line;
+}
+
+std::string help_lines(option_kind kind) {
+  const std::size_t width = help_width(kind);
   std::string lines;
   for (const option_row& row : option_rows) {
-    if (row.kind != kind) continue;
-    std::string label = help_label(row);
-    label.resize(width + 1, ' ');
-    lines += "  " + label + std::string(row.help) + "\n";
+    if (row.kind == kind) lines += help_line(help_label(row), width, row.help);
   }
   return lines;
 }
@@ -426,7 +439,8 @@ std::string help_text() {
          "  Travoy  pointfile[.3d]  scriptfile[.pov]\n\n"
          "Optional switches:\n" +
          help_lines(option_kind::switch_letter) + help_lines(option_kind::long_name) +
-         "\nMore in the manual page: man travoy\n";
+         help_line("--help", help_width(option_kind::long_name),
+                   "this screen (alone; --version alone the version); more: man travoy");
 }
 
 std::optional<std::string> requested_text(int argc, const char* const argv[]) {

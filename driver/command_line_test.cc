@@ -305,7 +305,7 @@ TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOptionThenThe
   EXPECT_EQ(lines[4], "  Travoy  pointfile[.3d]  scriptfile[.pov]");
   EXPECT_EQ(lines[5], "");  // the command line's blank line is the fifth line's own
   EXPECT_EQ(lines[14], "  -t           create test script with path as spheres");
-  const std::size_t long_end = lines.size() - 2;
+  const std::size_t long_end = lines.size() - 1;
   for (std::string_view name : {"--even", "--ease=N", "--ahead=D", "--target=FILE", "--loop",
                                 "--up=X,Y,Z", "--level", "--bank=MAX", "--animation=NAME"}) {
     SCOPED_TRACE(name);
@@ -316,8 +316,9 @@ TEST(CommandLine, HelpScreenKeepsItsFourteenLinesThenOneLinePerLongOptionThenThe
     }
     EXPECT_TRUE(listed);
   }
-  EXPECT_EQ(lines[long_end], "");
-  EXPECT_EQ(lines[long_end + 1], "More in the manual page: man travoy");
+  EXPECT_EQ(
+      lines[long_end],
+      "  --help           this screen (alone; --version alone the version); more: man travoy");
   EXPECT_EQ(start, help.size());  // the last line ends in a line break
 }
 

@@ -37,8 +37,7 @@ const std::string expected_help =
     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
     "  --report=NAME    write NAME.csv, the cameras' motion, and print a summary\n"
     "  --fps=N          the frame rate the report judges pans at (default 25)\n"
-    "\n"
-    "More in the manual page: man travoy\n";
+    "  --help           this screen (alone; --version alone the version); more: man travoy\n";
 
 }  // namespace
 

@@ -41,7 +41,11 @@ case_man_page_switches() {
   # The tag line after each .TP of the OPTIONS section, without font escapes.
   tags=$(awk '/^\.SH/ { in_options = ($2 == "OPTIONS") } in_options && after_tp { print } { after_tp = ($0 == ".TP") }' \
     "$source_dir/docs/travoy.1" | sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g')
+  # --help is no option of the table: the OPTIONS section opens with it.
+  grep -q '^\.B travoy \\-\\-help$' "$source_dir/docs/travoy.1" ||
+    fail "the man page's OPTIONS do not open with travoy --help"
   for switch in $switches; do
+    [ "$switch" != --help ] || continue
     grep -Eq -- "(^|[ ,])$switch([ ,[]|$)" <<<"$tags" ||
       fail "the man page's OPTIONS have no entry for $switch (entries: $tags)"
   done
