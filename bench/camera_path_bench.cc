@@ -15,6 +15,7 @@
 #include "input/point_file.h"
 #include "spline/camera_path.h"
 #include "spline/interpolation.h"
+#include "tests/scattered_points.h"
 
 #include <algorithm>
 #include <array>
@@ -125,22 +126,6 @@ void bm_solve_32767(benchmark::State& state) {
   }
 }
 
-// `count` points scattered over a cube 20 wide by a linear congruential
-// generator, the same on every machine.
-std::vector<point> scattered(int count, unsigned long long seed) {
-  std::vector<point> points;
-  const auto next = [&seed] {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(seed >> 11) / 9007199254740992.0 * 20.0 - 10.0;
-  };
-  for (int i = 0; i < count; ++i) {
-    const double x = next();
-    const double y = next();
-    points.push_back({x, y, next()});
-  }
-  return points;
-}
-
 // `target` samples both paths plainly, as a run with a target path and no
 // other camera option does: it is the floor for `even_target`, both paths
 // sampled evenly.
@@ -149,10 +134,10 @@ enum class sampling_kind { plain, even, ease, ahead, target, even_target };
 // One row: degree, control points, positions, sampling_kind.
 void bm_degree(benchmark::State& state) {
   const int degree = static_cast<int>(state.range(0));
-  const std::vector<point> control = scattered(static_cast<int>(state.range(1)), 1);
+  const std::vector<point> control = scattered_points(static_cast<int>(state.range(1)), 1);
   const int count = static_cast<int>(state.range(2));
   const auto kind = static_cast<sampling_kind>(state.range(3));
-  const std::vector<point> aim = scattered(20, 2);
+  const std::vector<point> aim = scattered_points(20, 2);
   path_request request{degree, count, {}, false};
   if (kind == sampling_kind::even || kind == sampling_kind::even_target) {
     request.sampling.even = true;

@@ -6,6 +6,7 @@
 
 #include "spline/bspline.h"
 #include "spline/curve.h"
+#include "tests/scattered_points.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,21 +162,6 @@ TEST(EvenSpacing, PathLongerThanTheLargestDoubleIsOutOfRange) {
     camera_path path = make_camera_path(control, false, request(1, 5, {.even = even}, true));
     EXPECT_FALSE(path_in_range(path));
   }
-}
-
-// `count` points scattered at random over a cube 20 wide.
-std::vector<point> scattered_points(int count, unsigned long long seed) {
-  std::vector<point> points;
-  const auto next = [&seed] {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(seed >> 11) / 9007199254740992.0 * 20.0 - 10.0;
-  };
-  for (int i = 0; i < count; ++i) {
-    const double x = next();
-    const double y = next();
-    points.push_back({x, y, next()});
-  }
-  return points;
 }
 
 // The length from `from` to `to` of the curve whose derivative is `speed`,
