@@ -206,11 +206,6 @@ status looking_cameras(const run_path& path, int frames, const look_rule& rule,
   return default_cameras(camera, count, rule, cameras);
 }
 
-// The point camera i looks at, as POV-Ray will see it.
-point seen_look_at(const frame_camera& camera, const look_rule& rule) {
-  return rule.fixed_look_at ? *rule.fixed_look_at_point : camera.look_at;
-}
-
 // How sharply the path turns, seen from above, at each camera's position:
 // from the curve's first two derivatives at the position's parameter.
 std::vector<double> turns_of(const camera_path& path, std::size_t frames, const point& up) {
@@ -239,7 +234,7 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
   std::vector<point> views;
   views.reserve(cameras.size());
   for (std::size_t i = 0; i < cameras.size(); ++i) {
-    const point look = seen_look_at(cameras[i], rule);
+    const point look = cameras[i].look_at;
     if (too_close(cameras[i].location, look)) return camera_meets_look_at(static_cast<int>(i) + 1);
     views.push_back(look - cameras[i].location);
   }
@@ -284,7 +279,7 @@ std::optional<std::string> near_vertical_warning(std::span<const frame_camera> c
   std::vector<point> views;
   views.reserve(cameras.size());
   for (const frame_camera& camera : cameras) {
-    views.push_back(seen_look_at(camera, rule) - camera.location);
+    views.push_back(camera.look_at - camera.location);
   }
   const std::optional<std::size_t> frame =
       first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
