@@ -85,38 +85,69 @@ double chebyshev_sum(const std::array<double, count>& c, double x) {
   return x * b1 - b2 + c[0];
 }
 
-// cos(pi m j / top) for m, j <= top: the Chebyshev-Lobatto points (m = 1)
-// and the discrete cosine transform of samples at them.
+// The discrete cosine transform of samples at the Chebyshev-Lobatto points
+// x_j = cos(pi j / top), folded: cos(pi m (top - j) / top) is (-1)^m
+// cos(pi m j / top), so the even coefficients take the sums f_j + f_(top-j)
+// and the odd ones the differences, each over half the points (the middle
+// point counts for the even ones alone). Rows are padded to an even length
+// so that each row's update is whole pairs of doubles.
+static_assert(top % 2 == 0, "the folded transform pairs the points about the middle one");
+constexpr int half_top = top / 2;
+constexpr std::size_t even_count = half_top + 1;  // coefficients 0, 2, .., top
+constexpr std::size_t odd_count = half_top;       // coefficients 1, 3, .., top - 1
+constexpr std::size_t even_slots = even_count + even_count % 2;
+
 struct cosine_table {
-  std::array<std::array<double, chebyshev_points>, chebyshev_points> value{};
+  std::array<double, chebyshev_points> point{};  // x_j
+  // even[j][k] = cos(pi 2k j / top) for j <= half_top; odd[j][k] = cos(pi (2k + 1) j / top).
+  std::array<std::array<double, even_slots>, half_top + 1> even{};
+  std::array<std::array<double, odd_count>, half_top> odd{};
 
   cosine_table() {
-    for (int m = 0; m <= top; ++m) {
-      for (int j = 0; j <= top; ++j) {
-        value[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)] =
-            std::cos(std::numbers::pi * (m * j % (2 * top)) / top);
+    // cos(pi i / top) for i < 2 top: the cosine of every multiple needed.
+    std::array<double, 2 * top> turn{};
+    for (int i = 0; i < 2 * top; ++i) {
+      turn[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
+    }
+    const auto cosine = [&](int m, int j) { return turn[static_cast<std::size_t>(m * j % (2 * top))]; };
+    for (int j = 0; j <= top; ++j) point[static_cast<std::size_t>(j)] = cosine(1, j);
+    for (int j = 0; j <= half_top; ++j) {
+      for (int k = 0; k < static_cast<int>(even_count); ++k) {
+        even[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = cosine(2 * k, j);
+      }
+      if (j == half_top) break;
+      for (int k = 0; k < static_cast<int>(odd_count); ++k) {
+        odd[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = cosine(2 * k + 1, j);
       }
     }
   }
-  double point(int j) const { return value[static_cast<std::size_t>(j)][1]; }
 };
 
-// The Chebyshev coefficients of the interpolant through f[j] at x_j = cos(pi j / top).
+// The Chebyshev coefficients of the interpolant through f[j] at x_j.
 samples chebyshev_coefficients(const samples& f, const cosine_table& cosine) {
-  samples sum{};
-  for (int m = 0; m <= top; ++m) {
-    sum[static_cast<std::size_t>(m)] = 0.5 * (f[0] + (m % 2 == 0 ? f[top] : -f[top]));
+  std::array<double, even_slots> even{};
+  std::array<double, odd_count> odd{};
+  for (int j = 0; j < half_top; ++j) {
+    const double a = f[static_cast<std::size_t>(j)];
+    const double b = f[static_cast<std::size_t>(top - j)];
+    // The end points weigh half.
+    const double sum = j == 0 ? 0.5 * (a + b) : a + b;
+    const double difference = j == 0 ? 0.5 * (a - b) : a - b;
+    const auto& even_row = cosine.even[static_cast<std::size_t>(j)];
+    const auto& odd_row = cosine.odd[static_cast<std::size_t>(j)];
+    for (std::size_t k = 0; k < even_slots; ++k) even[k] += sum * even_row[k];
+    for (std::size_t k = 0; k < odd_count; ++k) odd[k] += difference * odd_row[k];
   }
-  // Row by row, every coefficient's sum in the same order as term by term.
-  for (int j = 1; j < top; ++j) {
-    const double fj = f[static_cast<std::size_t>(j)];
-    const auto& row = cosine.value[static_cast<std::size_t>(j)];
-    for (std::size_t m = 0; m <= top; ++m) sum[m] += fj * row[m];
-  }
-  for (double& c : sum) c *= 2.0 / top;
-  sum[0] *= 0.5;
-  sum[top] *= 0.5;
-  return sum;
+  const double middle = f[static_cast<std::size_t>(half_top)];
+  const auto& middle_row = cosine.even[static_cast<std::size_t>(half_top)];
+  for (std::size_t k = 0; k < even_slots; ++k) even[k] += middle * middle_row[k];
+  samples c{};
+  constexpr double scale = 2.0 / top;
+  for (std::size_t k = 0; k < even_count; ++k) c[2 * k] = scale * even[k];
+  for (std::size_t k = 0; k < odd_count; ++k) c[2 * k + 1] = scale * odd[k];
+  c[0] *= 0.5;
+  c[top] *= 0.5;
+  return c;
 }
 
 // The coefficients of half times the integral from -1 of the series `c`
@@ -310,11 +341,44 @@ point span_point(const span_bezier& b, double u) {
   return bernstein_sum(b.points, std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0));
 }
 
-// The speed of the span's curve at u.
-double span_speed(const span_bezier& b, double u) {
-  if (b.derivative.empty()) return 0.0;
-  const double x = std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0);
-  return length(bernstein_sum(b.derivative, x)) * b.speed_unit;
+// The speed of the span's curve at each of the span's own parameters x[j]
+// (0 to 1): up to degree 7 by de Casteljau's algorithm on the derivative,
+// its degree chosen once for all the points.
+template <int q>
+samples speeds_by_de_casteljau(const span_bezier& b, const samples& x) {
+  samples f{};
+  for (std::size_t j = 0; j < f.size(); ++j) {
+    f[j] = length(de_casteljau<q>(b.derivative.data(), x[j])) * b.speed_unit;
+  }
+  return f;
+}
+
+samples span_speeds(const span_bezier& b, const samples& x) {
+  switch (static_cast<int>(b.derivative.size()) - 1) {
+    case -1:
+      return samples{};
+    case 0:
+      return speeds_by_de_casteljau<0>(b, x);
+    case 1:
+      return speeds_by_de_casteljau<1>(b, x);
+    case 2:
+      return speeds_by_de_casteljau<2>(b, x);
+    case 3:
+      return speeds_by_de_casteljau<3>(b, x);
+    case 4:
+      return speeds_by_de_casteljau<4>(b, x);
+    case 5:
+      return speeds_by_de_casteljau<5>(b, x);
+    case 6:
+      return speeds_by_de_casteljau<6>(b, x);
+    default:
+      break;
+  }
+  samples f{};
+  for (std::size_t j = 0; j < f.size(); ++j) {
+    f[j] = length(bernstein_sum(b.derivative, x[j])) * b.speed_unit;
+  }
+  return f;
 }
 
 // The accepted pieces of one knot span, halved from the whole span.
@@ -328,14 +392,15 @@ struct span_builder {
   int halvings_left = max_span_halvings;
 
   samples coefficients(double from, double to) const {
-    const double middle = 0.5 * (from + to);
-    const double half = 0.5 * (to - from);
-    samples f{};
-    for (int j = 0; j <= top; ++j) {
-      const double u = middle + half * cosine.point(j);
-      f[static_cast<std::size_t>(j)] = span_speed(span, u);
+    // The Chebyshev points of [from, to] in the span's own parameter.
+    const double scale = 1.0 / (span.end - span.begin);
+    const double middle = (0.5 * (from + to) - span.begin) * scale;
+    const double half = 0.5 * (to - from) * scale;
+    samples x{};
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      x[j] = std::clamp(middle + half * cosine.point[j], 0.0, 1.0);
     }
-    return chebyshev_coefficients(f, cosine);
+    return chebyshev_coefficients(span_speeds(span, x), cosine);
   }
 
   static double tail_of(const samples& c) { return std::abs(c[top - 1]) + std::abs(c[top]); }
@@ -554,6 +619,8 @@ void arc_cursor::enter(std::size_t k) {
     std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
     rate = derivative_series(series);
     bend_rate = derivative_series(rate);
+    second_bound = 0.0;
+    for (double v : bend_rate) second_bound += std::abs(v);
     third_bound = 0.0;
     for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
     // The same polynomials in powers of x, where their rounding (conversion
@@ -576,8 +643,56 @@ void arc_cursor::enter(std::size_t k) {
     }
     power_slots = 2;
     while (power_slots < terms) power_slots *= 2;
+    guess_ready = false;
+    if (by_powers) prepare_guess(m.pieces[k].length);
   }
   last_x = std::nullopt;
+}
+
+void arc_cursor::prepare_guess(double piece_length) {
+  // The length's first and second derivative in x at the piece's ends
+  // (T_m(1) = 1, T_m(-1) = (-1)^m).
+  double rate_start = 0.0, rate_end = 0.0, bend_start = 0.0, bend_end = 0.0;
+  for (std::size_t j = 0; j < terms; ++j) {
+    const double sign = j % 2 == 0 ? 1.0 : -1.0;
+    rate_end += rate[j];
+    rate_start += sign * rate[j];
+    bend_end += bend_rate[j];
+    bend_start += sign * bend_rate[j];
+  }
+  // The mean rate is half the length (x runs over 2); where the speed at an
+  // end falls far below it the inverse bends too sharply for the guess.
+  const double least_rate = guess_least_rate * 0.5 * piece_length;
+  guess_ready = rate_start >= least_rate && rate_end >= least_rate;
+  if (!guess_ready) return;
+  // x as a function of t = s / piece_length: its value, first and second
+  // derivative at both ends (dx/ds = 1 / L', d2x/ds2 = -L'' / L'^3), joined
+  // by the quintic Hermite polynomial, in powers of t.
+  const auto slope = [&](double r) { return piece_length / r; };
+  const auto curl = [&](double r, double b) { return -piece_length * piece_length * b / (r * r * r); };
+  const double d0 = slope(rate_start);
+  const double d1 = slope(rate_end);
+  const double s0 = curl(rate_start, bend_start);
+  const double s1 = curl(rate_end, bend_end);
+  const double x0 = -1.0;
+  const double x1 = 1.0;
+  guess = {x0,
+           d0,
+           0.5 * s0,
+           10.0 * (x1 - x0) - 6.0 * d0 - 4.0 * d1 - 1.5 * s0 + 0.5 * s1,
+           -15.0 * (x1 - x0) + 8.0 * d0 + 7.0 * d1 + 1.5 * s0 - s1,
+           6.0 * (x1 - x0) - 3.0 * d0 - 3.0 * d1 - 0.5 * s0 + 0.5 * s1};
+  inverse_piece_length = 1.0 / piece_length;
+}
+
+double arc_cursor::guessed_x(double wanted) const {
+  const double t = wanted * inverse_piece_length;
+  const double t2 = t * t;
+  // Estrin's scheme over the six coefficients.
+  const double low = guess[0] + t * guess[1];
+  const double mid = guess[2] + t * guess[3];
+  const double high = guess[4] + t * guess[5];
+  return std::clamp(low + t2 * (mid + t2 * high), -1.0, 1.0);
 }
 
 double arc_cursor::length_in_piece(double x) const {
@@ -630,6 +745,27 @@ void arc_cursor::evaluate(double x) {
     last_bend = (bend_rate[0] - c2) + x * c1;
   }
   inverse_rate = 1.0 / last_rate;
+}
+
+std::optional<double> arc_cursor::newton_from(double x, double wanted, double tolerance) const {
+  const std::array<double, 5> powers = powers_of(x);
+  double length = 0.0;
+  double slope = 0.0;
+  by_slots(power_slots, [&]<std::size_t n>(std::integral_constant<std::size_t, n>) {
+    length = estrin<n>(power_length.data(), powers);
+    slope = estrin<n>(power_rate.data(), powers);
+  });
+  const double error = length - wanted;
+  if (std::abs(error) <= tolerance) return x;
+  if (!(slope > 0.0)) return std::nullopt;
+  // Taylor: the length after the step is off by at most the second
+  // derivative's bound times the step squared over 2.
+  const double step = -error / slope;
+  const double to = x + step;
+  if (!(to >= -1.0 && to <= 1.0) || 0.5 * second_bound * step * step > tolerance) {
+    return std::nullopt;
+  }
+  return to;
 }
 
 double arc_cursor::solve_from_last(double wanted, double tolerance) {
@@ -685,11 +821,24 @@ double arc_cursor::parameter_at(double s) {
   if (!(p.length > 0.0)) return p.begin;
   const double tolerance = lookup_tolerance * m.scaled_length;
   if (entered != k) enter(k);
-  // From the last evaluation in this piece (that of the lookup before), else
-  // from where the length is in proportion.
-  if (!last_x) evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
+  const auto parameter_of = [&](double x) {
+    return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
+  };
+  if (guess_ready) {
+    // One Newton step from the guess, where the bound on the length's second
+    // derivative over the piece shows it close enough; else the steps below
+    // from the guess.
+    const double guessed = guessed_x(wanted);
+    const std::optional<double> x = newton_from(guessed, wanted, tolerance);
+    if (x) return parameter_of(*x);
+    evaluate(guessed);
+  } else if (!last_x) {
+    // From the last evaluation in this piece (that of the lookup before),
+    // else from where the length is in proportion.
+    evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
+  }
   const double x = solve_from_last(wanted, tolerance);
-  return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
+  return parameter_of(x);
 }
 
 curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}

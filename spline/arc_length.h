@@ -64,6 +64,9 @@ inline constexpr double lookup_tolerance = 1e-12;
 // Interpolation points per piece: degree 16, far beyond the smoothness a knot
 // span of a cubic needs, few enough that a lookup stays cheap.
 inline constexpr int chebyshev_points = 17;
+// A lookup starts from a guess of the piece's inverse made from its ends
+// when the speed at both ends is at least this share of the piece's mean.
+inline constexpr double guess_least_rate = 0.25;
 
 // One accepted piece of the measured curve, its lengths in the measuring scale.
 struct speed_piece {
@@ -143,6 +146,17 @@ class arc_cursor {
   // Evaluates the length and its two derivatives at x on the entered piece.
   void evaluate(double x);
 
+  // Prepares the guess of x from the length within the entered piece.
+  void prepare_guess(double piece_length);
+
+  // The guessed x at which the length from the entered piece's start is `wanted`.
+  double guessed_x(double wanted) const;
+
+  // The x at which the length from the entered piece's start is `wanted`
+  // within `tolerance` by one Newton step from x (in powers of x), when the
+  // step's error bound shows it is; nothing otherwise.
+  std::optional<double> newton_from(double x, double wanted, double tolerance) const;
+
   // The length from the entered piece's start to x.
   double length_in_piece(double x) const;
 
@@ -160,7 +174,8 @@ class arc_cursor {
   std::array<double, chebyshev_points + 1>
       rate{};  // the length's derivative in x, a Chebyshev series
   std::array<double, chebyshev_points + 1> bend_rate{};  // its derivative, a Chebyshev series
-  double third_bound = 0.0;  // a bound on the length's third derivative in x over the piece
+  double second_bound = 0.0;  // a bound on the length's second derivative in x over the piece
+  double third_bound = 0.0;   // and on its third
   // The same three as polynomials in x, zero beyond `terms`, and whether
   // lookups use them; power_slots is `terms` rounded up to a power of two.
   bool by_powers = false;
@@ -175,6 +190,11 @@ class arc_cursor {
   double last_rate = 0.0;
   double last_bend = 0.0;
   double inverse_rate = 0.0;  // one over last_rate
+  // Whether the entered piece has a guess, its coefficients in powers of
+  // s / (the piece's length), and one over that length.
+  bool guess_ready = false;
+  std::array<double, 6> guess{};
+  double inverse_piece_length = 0.0;
 };
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the
