@@ -109,7 +109,9 @@ struct cosine_table {
     for (int i = 0; i < 2 * top; ++i) {
       turn[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
     }
-    const auto cosine = [&](int m, int j) { return turn[static_cast<std::size_t>(m * j % (2 * top))]; };
+    const auto cosine = [&](int m, int j) {
+      return turn[static_cast<std::size_t>(m * j % (2 * top))];
+    };
     for (int j = 0; j <= top; ++j) point[static_cast<std::size_t>(j)] = cosine(1, j);
     for (int j = 0; j <= half_top; ++j) {
       for (int k = 0; k < static_cast<int>(even_count); ++k) {
@@ -171,7 +173,7 @@ std::array<double, chebyshev_points + 1> integral_of(const samples& c, double ha
 // The Bernstein sum of the q + 1 points `b` at x in [0, 1] by de Casteljau's
 // algorithm: q (q + 1) / 2 convex combinations, in registers.
 template <int q>
-point de_casteljau(const point* b, double x) {
+inline __attribute__((always_inline)) point de_casteljau(const point* b, double x) {
   const double keep = 1.0 - x;
   std::array<double, q + 1> px;
   std::array<double, q + 1> py;
@@ -577,7 +579,8 @@ double length_at(const measured_curve& m, double u) { return arc_cursor(m).lengt
 
 double parameter_at(const measured_curve& m, double s) { return arc_cursor(m).parameter_at(s); }
 
-arc_cursor::arc_cursor(const measured_curve& curve) : m(curve), inverse_unit(1.0 / curve.unit) {}
+arc_cursor::arc_cursor(const measured_curve& curve)
+    : m(curve), inverse_unit(1.0 / curve.unit), tolerance(lookup_tolerance * curve.scaled_length) {}
 
 template <typename key>
 std::size_t arc_cursor::piece_holding(double value, key of) {
@@ -609,7 +612,6 @@ void arc_cursor::enter(std::size_t k) {
     // The series without its trailing coefficients that together stay within
     // negligible_share of the lookup tolerance.
     const std::array<double, chebyshev_points + 1>& g = m.pieces[k].integral;
-    const double tolerance = lookup_tolerance * m.scaled_length;
     terms = g.size();
     double tail = 0.0;
     while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible_share * tolerance) {
@@ -617,39 +619,66 @@ void arc_cursor::enter(std::size_t k) {
     }
     series.fill(0.0);
     std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
-    rate = derivative_series(series);
-    bend_rate = derivative_series(rate);
-    second_bound = 0.0;
-    for (double v : bend_rate) second_bound += std::abs(v);
-    third_bound = 0.0;
-    for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
-    // The same polynomials in powers of x, where their rounding (conversion
-    // and evaluation, each within `terms` epsilon of the sum of the absolute
-    // terms) stays within powers_share of the tolerance.
+    // The same polynomial in powers of x, where its rounding (conversion and
+    // evaluation, each within `terms` epsilon of the sum of the absolute
+    // terms) stays within powers_share of the tolerance. T_i has the powers
+    // of i's parity alone.
     power_length.fill(0.0);
     double weight = 0.0;
     for (std::size_t i = 0; i < terms; ++i) {
-      for (std::size_t j = 0; j <= i; ++j) power_length[j] += series[i] * chebyshev_monomials[i][j];
+      for (std::size_t j = i % 2; j <= i; j += 2) {
+        power_length[j] += series[i] * chebyshev_monomials[i][j];
+      }
       weight += std::abs(series[i]) * chebyshev_monomials_weight[i];
     }
     const double rounding =
         2.0 * static_cast<double>(terms) * std::numeric_limits<double>::epsilon() * weight;
     by_powers = rounding <= powers_share * tolerance;
-    power_rate.fill(0.0);
-    power_bend.fill(0.0);
-    for (std::size_t j = 1; j < terms; ++j) {
-      power_rate[j - 1] = static_cast<double>(j) * power_length[j];
-      if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
-    }
     power_slots = 2;
     while (power_slots < terms) power_slots *= 2;
-    guess_ready = false;
-    if (by_powers) prepare_guess(m.pieces[k].length);
+    solving_ready = false;
   }
   last_x = std::nullopt;
 }
 
-void arc_cursor::prepare_guess(double piece_length) {
+void arc_cursor::prepare_solving() {
+  solving_ready = true;
+  rate = derivative_series(series);
+  bend_rate = derivative_series(rate);
+  second_bound = 0.0;
+  for (double v : bend_rate) second_bound += std::abs(v);
+  third_bound = 0.0;
+  for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
+  power_rate.fill(0.0);
+  power_bend.fill(0.0);
+  for (std::size_t j = 1; j < terms; ++j) {
+    power_rate[j - 1] = static_cast<double>(j) * power_length[j];
+    if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
+  }
+  guess_ready = false;
+  if (by_powers) prepare_guess();
+}
+
+namespace {
+
+// The quintic in t on [0, 1] with value x, first derivative d and second
+// derivative b at t = 0 (the first of each pair) and at t = 1, in powers of t.
+std::array<double, 6> quintic_hermite(const std::array<double, 2>& x,
+                                      const std::array<double, 2>& d,
+                                      const std::array<double, 2>& b) {
+  const double rise = x[1] - x[0];
+  return {x[0],
+          d[0],
+          0.5 * b[0],
+          10.0 * rise - 6.0 * d[0] - 4.0 * d[1] - 1.5 * b[0] + 0.5 * b[1],
+          -15.0 * rise + 8.0 * d[0] + 7.0 * d[1] + 1.5 * b[0] - b[1],
+          6.0 * rise - 3.0 * d[0] - 3.0 * d[1] - 0.5 * b[0] + 0.5 * b[1]};
+}
+
+}  // namespace
+
+void arc_cursor::prepare_guess() {
+  const double piece_length = m.pieces[*entered].length;
   // The length's first and second derivative in x at the piece's ends
   // (T_m(1) = 1, T_m(-1) = (-1)^m).
   double rate_start = 0.0, rate_end = 0.0, bend_start = 0.0, bend_end = 0.0;
@@ -663,36 +692,40 @@ void arc_cursor::prepare_guess(double piece_length) {
   // The mean rate is half the length (x runs over 2); where the speed at an
   // end falls far below it the inverse bends too sharply for the guess.
   const double least_rate = guess_least_rate * 0.5 * piece_length;
-  guess_ready = rate_start >= least_rate && rate_end >= least_rate;
-  if (!guess_ready) return;
-  // x as a function of t = s / piece_length: its value, first and second
-  // derivative at both ends (dx/ds = 1 / L', d2x/ds2 = -L'' / L'^3), joined
-  // by the quintic Hermite polynomial, in powers of t.
-  const auto slope = [&](double r) { return piece_length / r; };
-  const auto curl = [&](double r, double b) { return -piece_length * piece_length * b / (r * r * r); };
-  const double d0 = slope(rate_start);
-  const double d1 = slope(rate_end);
-  const double s0 = curl(rate_start, bend_start);
-  const double s1 = curl(rate_end, bend_end);
-  const double x0 = -1.0;
-  const double x1 = 1.0;
-  guess = {x0,
-           d0,
-           0.5 * s0,
-           10.0 * (x1 - x0) - 6.0 * d0 - 4.0 * d1 - 1.5 * s0 + 0.5 * s1,
-           -15.0 * (x1 - x0) + 8.0 * d0 + 7.0 * d1 + 1.5 * s0 - s1,
-           6.0 * (x1 - x0) - 3.0 * d0 - 3.0 * d1 - 0.5 * s0 + 0.5 * s1};
-  inverse_piece_length = 1.0 / piece_length;
+  if (!(rate_start >= least_rate && rate_end >= least_rate)) return;
+  // The middle: the x at half the length, and the rates there.
+  evaluate(0.0);
+  const double middle = solve_from_last(0.5 * piece_length);
+  evaluate(middle);
+  if (!(last_rate >= least_rate)) return;
+  // x as a function of t = s / piece_length on each half, with its value,
+  // first and second derivative at the half's ends (dx/ds = 1 / L',
+  // d2x/ds2 = -L'' / L'^3), in the half's own t (twice as fast).
+  const double half_length = 0.5 * piece_length;
+  const auto slope = [&](double r) { return half_length / r; };
+  const auto curl = [&](double r, double bend) {
+    return -half_length * half_length * bend / (r * r * r);
+  };
+  guess_left = quintic_hermite({-1.0, middle}, {slope(rate_start), slope(last_rate)},
+                               {curl(rate_start, bend_start), curl(last_rate, last_bend)});
+  guess_right = quintic_hermite({middle, 1.0}, {slope(last_rate), slope(rate_end)},
+                                {curl(last_rate, last_bend), curl(rate_end, bend_end)});
+  inverse_half_length = 1.0 / half_length;
+  last_x = std::nullopt;
+  guess_ready = true;
 }
 
 double arc_cursor::guessed_x(double wanted) const {
-  const double t = wanted * inverse_piece_length;
-  const double t2 = t * t;
+  const double t = wanted * inverse_half_length;
+  const bool right = t >= 1.0;
+  const std::array<double, 6>& c = right ? guess_right : guess_left;
+  const double h = right ? t - 1.0 : t;
+  const double h2 = h * h;
   // Estrin's scheme over the six coefficients.
-  const double low = guess[0] + t * guess[1];
-  const double mid = guess[2] + t * guess[3];
-  const double high = guess[4] + t * guess[5];
-  return std::clamp(low + t2 * (mid + t2 * high), -1.0, 1.0);
+  const double low = c[0] + h * c[1];
+  const double mid = c[2] + h * c[3];
+  const double high = c[4] + h * c[5];
+  return std::clamp(low + h2 * (mid + h2 * high), -1.0, 1.0);
 }
 
 double arc_cursor::length_in_piece(double x) const {
@@ -747,7 +780,7 @@ void arc_cursor::evaluate(double x) {
   inverse_rate = 1.0 / last_rate;
 }
 
-std::optional<double> arc_cursor::newton_from(double x, double wanted, double tolerance) const {
+bool arc_cursor::newton_from(double& x, double wanted) const {
   const std::array<double, 5> powers = powers_of(x);
   double length = 0.0;
   double slope = 0.0;
@@ -756,19 +789,18 @@ std::optional<double> arc_cursor::newton_from(double x, double wanted, double to
     slope = estrin<n>(power_rate.data(), powers);
   });
   const double error = length - wanted;
-  if (std::abs(error) <= tolerance) return x;
-  if (!(slope > 0.0)) return std::nullopt;
+  if (std::abs(error) <= tolerance) return true;
+  if (!(slope > 0.0)) return false;
   // Taylor: the length after the step is off by at most the second
   // derivative's bound times the step squared over 2.
   const double step = -error / slope;
   const double to = x + step;
-  if (!(to >= -1.0 && to <= 1.0) || 0.5 * second_bound * step * step > tolerance) {
-    return std::nullopt;
-  }
-  return to;
+  if (!(to >= -1.0 && to <= 1.0) || 0.5 * second_bound * step * step > tolerance) return false;
+  x = to;
+  return true;
 }
 
-double arc_cursor::solve_from_last(double wanted, double tolerance) {
+double arc_cursor::solve_from_last(double wanted) {
   double low = -1.0;
   double high = 1.0;
   double x = *last_x;
@@ -819,8 +851,8 @@ double arc_cursor::parameter_at(double s) {
   const double wanted = scaled - p.start;
   const double half = 0.5 * (p.end - p.begin);
   if (!(p.length > 0.0)) return p.begin;
-  const double tolerance = lookup_tolerance * m.scaled_length;
   if (entered != k) enter(k);
+  if (!solving_ready) prepare_solving();
   const auto parameter_of = [&](double x) {
     return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
   };
@@ -829,15 +861,15 @@ double arc_cursor::parameter_at(double s) {
     // derivative over the piece shows it close enough; else the steps below
     // from the guess.
     const double guessed = guessed_x(wanted);
-    const std::optional<double> x = newton_from(guessed, wanted, tolerance);
-    if (x) return parameter_of(*x);
+    double x = guessed;
+    if (newton_from(x, wanted)) return parameter_of(x);
     evaluate(guessed);
   } else if (!last_x) {
     // From the last evaluation in this piece (that of the lookup before),
     // else from where the length is in proportion.
     evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
   }
-  const double x = solve_from_last(wanted, tolerance);
+  const double x = solve_from_last(wanted);
   return parameter_of(x);
 }
 

@@ -139,23 +139,30 @@ class arc_cursor {
   template <typename key>
   std::size_t piece_holding(double value, key of);
 
-  // Prepares the series of the length's first and second derivative in x on
-  // piece k (once per piece) and forgets the last evaluation.
+  // Prepares the length's series on piece k (once per piece) and forgets the
+  // last evaluation.
   void enter(std::size_t k);
+
+  // Prepares, on the entered piece, what lookups by length need: the series
+  // of the length's first and second derivative in x, the bounds on them and
+  // the guess of the inverse.
+  void prepare_solving();
 
   // Evaluates the length and its two derivatives at x on the entered piece.
   void evaluate(double x);
 
-  // Prepares the guess of x from the length within the entered piece.
-  void prepare_guess(double piece_length);
+  // Prepares the guess of x from the length within the entered piece: on
+  // each half, the quintic that matches the inverse's value and first two
+  // derivatives at the half's ends (the middle found by the steps below).
+  void prepare_guess();
 
   // The guessed x at which the length from the entered piece's start is `wanted`.
   double guessed_x(double wanted) const;
 
-  // The x at which the length from the entered piece's start is `wanted`
-  // within `tolerance` by one Newton step from x (in powers of x), when the
-  // step's error bound shows it is; nothing otherwise.
-  std::optional<double> newton_from(double x, double wanted, double tolerance) const;
+  // Whether one Newton step from x (in powers of x) reaches, by its error
+  // bound, the x at which the length from the entered piece's start is
+  // `wanted` within `tolerance`; if so, x is moved there.
+  bool newton_from(double& x, double wanted) const;
 
   // The length from the entered piece's start to x.
   double length_in_piece(double x) const;
@@ -163,11 +170,12 @@ class arc_cursor {
   // The x at which the length from the entered piece's start is `wanted`
   // within `tolerance`, from the last evaluation: Chebyshev steps kept inside
   // a bracket that bisection narrows where a step would leave it.
-  double solve_from_last(double wanted, double tolerance);
+  double solve_from_last(double wanted);
 
   const measured_curve& m;
   std::size_t piece = 0;                              // the piece of the last lookup
   double inverse_unit = 1.0;                          // one over the measuring scale
+  double tolerance = 0.0;                             // of a lookup, in the measuring scale
   std::optional<std::size_t> entered;                 // the piece whose series below are prepared
   std::size_t terms = 0;                              // the coefficients of `series` that count
   std::array<double, chebyshev_points + 1> series{};  // the entered piece's length, cut short
@@ -189,12 +197,15 @@ class arc_cursor {
   double last_length = 0.0;
   double last_rate = 0.0;
   double last_bend = 0.0;
-  double inverse_rate = 0.0;  // one over last_rate
-  // Whether the entered piece has a guess, its coefficients in powers of
-  // s / (the piece's length), and one over that length.
+  double inverse_rate = 0.0;   // one over last_rate
+  bool solving_ready = false;  // whether prepare_solving has run on the entered piece
+  // Whether the entered piece has a guess; its coefficients on each half in
+  // powers of t = s / (half the piece's length), from the half's start; and
+  // one over that half length.
   bool guess_ready = false;
-  std::array<double, 6> guess{};
-  double inverse_piece_length = 0.0;
+  std::array<double, 6> guess_left{};
+  std::array<double, 6> guess_right{};
+  double inverse_half_length = 0.0;
 };
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the
