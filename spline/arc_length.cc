@@ -196,31 +196,11 @@ inline __attribute__((always_inline)) point de_casteljau(const point* b, double 
   return {px[0], py[0], pz[0]};
 }
 
-// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1]: up to degree
-// 6 by de Casteljau's algorithm (its q (q + 1) / 2 convex combinations cost
-// less there than the ratios and divisions below, and round no worse: within
-// q epsilon of the largest point), else the basis functions formed outward
-// from the largest by their ratios, divided by their sum, those below
-// bernstein_cutoff of the largest left out.
-point bernstein_sum(const std::vector<point>& b, double x) {
+// The Bernstein sum of `b` (degree q = b.size() - 1) at x in [0, 1]: the
+// basis functions formed outward from the largest by their ratios,
+// divided by their sum, those below bernstein_cutoff of the largest left out.
+point bernstein_sum_by_ratios(const std::vector<point>& b, double x) {
   const int q = static_cast<int>(b.size()) - 1;
-  if (q == 0) return b[0];
-  switch (q) {
-    case 1:
-      return de_casteljau<1>(b.data(), x);
-    case 2:
-      return de_casteljau<2>(b.data(), x);
-    case 3:
-      return de_casteljau<3>(b.data(), x);
-    case 4:
-      return de_casteljau<4>(b.data(), x);
-    case 5:
-      return de_casteljau<5>(b.data(), x);
-    case 6:
-      return de_casteljau<6>(b.data(), x);
-    default:
-      break;
-  }
   const int mode = std::clamp(static_cast<int>(std::floor((q + 1) * x)), 0, q);
   point sum = b[static_cast<std::size_t>(mode)];
   double weights = 1.0;
@@ -250,6 +230,43 @@ point bernstein_sum(const std::vector<point>& b, double x) {
     }
   }
   return {sum.x / weights, sum.y / weights, sum.z / weights};
+}
+
+
+// f(std::integral_constant<int, q>) for a degree q up to max_casteljau_degree
+// (where de Casteljau's q (q + 1) / 2 convex combinations cost less than the
+// ratios and divisions of bernstein_sum_by_ratios, and round no worse: within
+// q epsilon of the largest point), else beyond().
+constexpr int max_casteljau_degree = 6;
+
+template <typename small, typename large>
+auto by_degree(int q, const small& f, const large& beyond) {
+  switch (q) {
+    case 0:
+      return f(std::integral_constant<int, 0>{});
+    case 1:
+      return f(std::integral_constant<int, 1>{});
+    case 2:
+      return f(std::integral_constant<int, 2>{});
+    case 3:
+      return f(std::integral_constant<int, 3>{});
+    case 4:
+      return f(std::integral_constant<int, 4>{});
+    case 5:
+      return f(std::integral_constant<int, 5>{});
+    case max_casteljau_degree:
+      return f(std::integral_constant<int, max_casteljau_degree>{});
+    default:
+      return beyond();
+  }
+}
+
+// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1].
+inline point bernstein_sum(const std::vector<point>& b, double x) {
+  return by_degree(
+      static_cast<int>(b.size()) - 1,
+      [&]<int q>(std::integral_constant<int, q>) { return de_casteljau<q>(b.data(), x); },
+      [&] { return bernstein_sum_by_ratios(b, x); });
 }
 
 // The power of two that brings the largest coordinate of `points` into [1, 2)
@@ -288,6 +305,7 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
   out.span = s;
   out.begin = c.knots[static_cast<std::size_t>(s)];
   out.end = c.knots[static_cast<std::size_t>(s) + 1];
+  out.inverse_width = 1.0 / (out.end - out.begin);
   std::vector<point> edge(static_cast<std::size_t>(p) + 1);
   // Both triangles take p (p + 1) de Boor steps.
   const double steps = static_cast<double>(p) * (p + 1);
@@ -340,46 +358,26 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
 
 // The point of the span's curve at u.
 point span_point(const span_bezier& b, double u) {
-  return bernstein_sum(b.points, std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0));
+  return bernstein_sum(b.points, std::clamp((u - b.begin) * b.inverse_width, 0.0, 1.0));
 }
 
 // The speed of the span's curve at each of the span's own parameters x[j]
-// (0 to 1): up to degree 7 by de Casteljau's algorithm on the derivative,
-// its degree chosen once for all the points.
-template <int q>
-samples speeds_by_de_casteljau(const span_bezier& b, const samples& x) {
-  samples f{};
-  for (std::size_t j = 0; j < f.size(); ++j) {
-    f[j] = length(de_casteljau<q>(b.derivative.data(), x[j])) * b.speed_unit;
-  }
-  return f;
-}
-
+// (0 to 1), the Bernstein sum's degree chosen once for all the points.
 samples span_speeds(const span_bezier& b, const samples& x) {
-  switch (static_cast<int>(b.derivative.size()) - 1) {
-    case -1:
-      return samples{};
-    case 0:
-      return speeds_by_de_casteljau<0>(b, x);
-    case 1:
-      return speeds_by_de_casteljau<1>(b, x);
-    case 2:
-      return speeds_by_de_casteljau<2>(b, x);
-    case 3:
-      return speeds_by_de_casteljau<3>(b, x);
-    case 4:
-      return speeds_by_de_casteljau<4>(b, x);
-    case 5:
-      return speeds_by_de_casteljau<5>(b, x);
-    case 6:
-      return speeds_by_de_casteljau<6>(b, x);
-    default:
-      break;
-  }
   samples f{};
-  for (std::size_t j = 0; j < f.size(); ++j) {
-    f[j] = length(bernstein_sum(b.derivative, x[j])) * b.speed_unit;
-  }
+  if (b.derivative.empty()) return f;
+  by_degree(
+      static_cast<int>(b.derivative.size()) - 1,
+      [&]<int q>(std::integral_constant<int, q>) {
+        for (std::size_t j = 0; j < f.size(); ++j) {
+          f[j] = length(de_casteljau<q>(b.derivative.data(), x[j])) * b.speed_unit;
+        }
+      },
+      [&] {
+        for (std::size_t j = 0; j < f.size(); ++j) {
+          f[j] = length(bernstein_sum_by_ratios(b.derivative, x[j])) * b.speed_unit;
+        }
+      });
   return f;
 }
 
@@ -395,9 +393,8 @@ struct span_builder {
 
   samples coefficients(double from, double to) const {
     // The Chebyshev points of [from, to] in the span's own parameter.
-    const double scale = 1.0 / (span.end - span.begin);
-    const double middle = (0.5 * (from + to) - span.begin) * scale;
-    const double half = 0.5 * (to - from) * scale;
+    const double middle = (0.5 * (from + to) - span.begin) * span.inverse_width;
+    const double half = 0.5 * (to - from) * span.inverse_width;
     samples x{};
     for (std::size_t j = 0; j < x.size(); ++j) {
       x[j] = std::clamp(middle + half * cosine.point[j], 0.0, 1.0);

@@ -84,6 +84,7 @@ struct span_bezier {
   int span = -1;  // the knot span s: knots[s] <= u < knots[s+1]
   double begin = 0.0;
   double end = 0.0;
+  double inverse_width = 0.0;     // 1 / (end - begin)
   std::vector<point> points;      // the span's Bezier points (degree p)
   std::vector<point> derivative;  // the derivative's Bezier points (degree p - 1), over speed_unit
   double speed_unit = 1.0;        // a power of two that brings their largest coordinate into [1, 2)
