@@ -653,7 +653,7 @@ void arc_cursor::prepare_solving() {
     if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
   }
   guess_ready = false;
-  if (by_powers) prepare_guess();
+  guess_tried = false;
 }
 
 namespace {
@@ -850,20 +850,24 @@ double arc_cursor::parameter_at(double s) {
   if (!(p.length > 0.0)) return p.begin;
   if (entered != k) enter(k);
   if (!solving_ready) prepare_solving();
+  // A piece looked up in once is not worth its guess; from its second lookup on it is.
+  if (!guess_tried && last_x) {
+    guess_tried = true;
+    if (by_powers) prepare_guess();
+  }
   const auto parameter_of = [&](double x) {
     return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
   };
+  // One Newton step from the guess, where the bound on the length's second
+  // derivative over the piece shows it close enough. Otherwise the steps
+  // below: from the guess, else from the last evaluation in this piece (that
+  // of the lookup before), else from where the length is in proportion.
   if (guess_ready) {
-    // One Newton step from the guess, where the bound on the length's second
-    // derivative over the piece shows it close enough; else the steps below
-    // from the guess.
     const double guessed = guessed_x(wanted);
     double x = guessed;
     if (newton_from(x, wanted)) return parameter_of(x);
     evaluate(guessed);
   } else if (!last_x) {
-    // From the last evaluation in this piece (that of the lookup before),
-    // else from where the length is in proportion.
     evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
   }
   const double x = solve_from_last(wanted);

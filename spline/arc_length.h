@@ -204,6 +204,7 @@ class arc_cursor {
   // powers of t = s / (half the piece's length), from the half's start; and
   // one over that half length.
   bool guess_ready = false;
+  bool guess_tried = false;  // whether prepare_guess has run on the entered piece
   std::array<double, 6> guess_left{};
   std::array<double, 6> guess_right{};
   double inverse_half_length = 0.0;
