@@ -232,7 +232,6 @@ point bernstein_sum_by_ratios(const std::vector<point>& b, double x) {
   return {sum.x / weights, sum.y / weights, sum.z / weights};
 }
 
-
 // f(std::integral_constant<int, q>) for a degree q up to max_casteljau_degree
 // (where de Casteljau's q (q + 1) / 2 convex combinations cost less than the
 // ratios and divisions of bernstein_sum_by_ratios, and round no worse: within
@@ -690,33 +689,35 @@ void arc_cursor::prepare_guess() {
   // end falls far below it the inverse bends too sharply for the guess.
   const double least_rate = guess_least_rate * 0.5 * piece_length;
   if (!(rate_start >= least_rate && rate_end >= least_rate)) return;
-  // The middle: the x at half the length, and the rates there.
+  // The middle x = 0: the length there, and the rates.
   evaluate(0.0);
-  const double middle = solve_from_last(0.5 * piece_length);
-  evaluate(middle);
-  if (!(last_rate >= least_rate)) return;
-  // x as a function of t = s / piece_length on each half, with its value,
-  // first and second derivative at the half's ends (dx/ds = 1 / L',
-  // d2x/ds2 = -L'' / L'^3), in the half's own t (twice as fast).
-  const double half_length = 0.5 * piece_length;
-  const auto slope = [&](double r) { return half_length / r; };
-  const auto curl = [&](double r, double bend) {
-    return -half_length * half_length * bend / (r * r * r);
+  const double split = last_length;
+  if (!(last_rate >= least_rate) || !(split > 0.0 && split < piece_length)) return;
+  // x as a function of the length on each half (dx/ds = 1 / L', d2x/ds2 =
+  // -L'' / L'^3), with its value, first and second derivative at the half's
+  // ends, in the half's own t = (s - the half's start) / the half's length.
+  const auto half = [&](double x_from, double x_to, double half_length,
+                        const std::array<double, 2>& r, const std::array<double, 2>& bend) {
+    const auto slope = [&](int i) { return half_length / r[i]; };
+    const auto curl = [&](int i) {
+      return -half_length * half_length * bend[i] / (r[i] * r[i] * r[i]);
+    };
+    return quintic_hermite({x_from, x_to}, {slope(0), slope(1)}, {curl(0), curl(1)});
   };
-  guess_left = quintic_hermite({-1.0, middle}, {slope(rate_start), slope(last_rate)},
-                               {curl(rate_start, bend_start), curl(last_rate, last_bend)});
-  guess_right = quintic_hermite({middle, 1.0}, {slope(last_rate), slope(rate_end)},
-                                {curl(last_rate, last_bend), curl(rate_end, bend_end)});
-  inverse_half_length = 1.0 / half_length;
+  guess_left = half(-1.0, 0.0, split, {rate_start, last_rate}, {bend_start, last_bend});
+  guess_right = half(0.0, 1.0, piece_length - split, {last_rate, rate_end}, {last_bend, bend_end});
+  guess_split = split;
+  inverse_left_length = 1.0 / split;
+  inverse_right_length = 1.0 / (piece_length - split);
   last_x = std::nullopt;
   guess_ready = true;
 }
 
 double arc_cursor::guessed_x(double wanted) const {
-  const double t = wanted * inverse_half_length;
-  const bool right = t >= 1.0;
+  const bool right = wanted >= guess_split;
   const std::array<double, 6>& c = right ? guess_right : guess_left;
-  const double h = right ? t - 1.0 : t;
+  const double h =
+      right ? (wanted - guess_split) * inverse_right_length : wanted * inverse_left_length;
   const double h2 = h * h;
   // Estrin's scheme over the six coefficients.
   const double low = c[0] + h * c[1];

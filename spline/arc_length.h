@@ -153,8 +153,8 @@ class arc_cursor {
   void evaluate(double x);
 
   // Prepares the guess of x from the length within the entered piece: on
-  // each half, the quintic that matches the inverse's value and first two
-  // derivatives at the half's ends (the middle found by the steps below).
+  // each half of its x, the quintic that matches the inverse's value and
+  // first two derivatives at the half's ends.
   void prepare_guess();
 
   // The guessed x at which the length from the entered piece's start is `wanted`.
@@ -200,14 +200,16 @@ class arc_cursor {
   double last_bend = 0.0;
   double inverse_rate = 0.0;   // one over last_rate
   bool solving_ready = false;  // whether prepare_solving has run on the entered piece
-  // Whether the entered piece has a guess; its coefficients on each half in
-  // powers of t = s / (half the piece's length), from the half's start; and
-  // one over that half length.
+  // Whether the entered piece has a guess; its coefficients on each half
+  // (x from -1 to 0, from 0 to 1) in powers of the share of the half's
+  // length covered; the length at x = 0; and one over each half's length.
   bool guess_ready = false;
   bool guess_tried = false;  // whether prepare_guess has run on the entered piece
   std::array<double, 6> guess_left{};
   std::array<double, 6> guess_right{};
-  double inverse_half_length = 0.0;
+  double guess_split = 0.0;
+  double inverse_left_length = 0.0;
+  double inverse_right_length = 0.0;
 };
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the
