@@ -11,6 +11,13 @@
 // degree, point count and position count, sampled plainly, evenly, eased, with
 // look points ahead, with a target path (both sampled plainly) and with a
 // target path, both sampled evenly. The whole-run ratios are in camera_bench.sh.
+//
+// The heap is kept between rounds (glibc's trim and mmap thresholds raised):
+// otherwise whether a round finds its memory already mapped or pays the
+// kernel to clear fresh pages depends on the order its blocks are freed in,
+// which gave the plain rows their pages for free and charged the even ones
+// about 0.6 ms a round. A single run pays that clearing once, for whatever it
+// touches, with or without these options.
 
 #include "input/point_file.h"
 #include "spline/camera_path.h"
@@ -28,6 +35,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -207,4 +217,14 @@ BENCHMARK(bm_keys_32767_hairpins)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_through_keys_32767_hairpins)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_solve_32767)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

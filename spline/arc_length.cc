@@ -85,38 +85,71 @@ double chebyshev_sum(const std::array<double, count>& c, double x) {
   return x * b1 - b2 + c[0];
 }
 
-// cos(pi m j / top) for m, j <= top: the Chebyshev-Lobatto points (m = 1)
-// and the discrete cosine transform of samples at them.
+// The discrete cosine transform of samples at the Chebyshev-Lobatto points
+// x_j = cos(pi j / top), folded: cos(pi m (top - j) / top) is (-1)^m
+// cos(pi m j / top), so the even coefficients take the sums f_j + f_(top-j)
+// and the odd ones the differences, each over half the points (the middle
+// point counts for the even ones alone). Rows are padded to an even length
+// so that each row's update is whole pairs of doubles.
+static_assert(top % 2 == 0, "the folded transform pairs the points about the middle one");
+constexpr int half_top = top / 2;
+constexpr std::size_t even_count = half_top + 1;  // coefficients 0, 2, .., top
+constexpr std::size_t odd_count = half_top;       // coefficients 1, 3, .., top - 1
+constexpr std::size_t even_slots = even_count + even_count % 2;
+
 struct cosine_table {
-  std::array<std::array<double, chebyshev_points>, chebyshev_points> value{};
+  std::array<double, chebyshev_points> point{};  // x_j
+  // even[j][k] = cos(pi 2k j / top) for j <= half_top; odd[j][k] = cos(pi (2k + 1) j / top).
+  std::array<std::array<double, even_slots>, half_top + 1> even{};
+  std::array<std::array<double, odd_count>, half_top> odd{};
 
   cosine_table() {
-    for (int m = 0; m <= top; ++m) {
-      for (int j = 0; j <= top; ++j) {
-        value[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)] =
-            std::cos(std::numbers::pi * (m * j % (2 * top)) / top);
+    // cos(pi i / top) for i < 2 top: the cosine of every multiple needed.
+    std::array<double, 2 * top> turn{};
+    for (int i = 0; i < 2 * top; ++i) {
+      turn[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
+    }
+    const auto cosine = [&](int m, int j) {
+      return turn[static_cast<std::size_t>(m * j % (2 * top))];
+    };
+    for (int j = 0; j <= top; ++j) point[static_cast<std::size_t>(j)] = cosine(1, j);
+    for (int j = 0; j <= half_top; ++j) {
+      for (int k = 0; k < static_cast<int>(even_count); ++k) {
+        even[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = cosine(2 * k, j);
+      }
+      if (j == half_top) break;
+      for (int k = 0; k < static_cast<int>(odd_count); ++k) {
+        odd[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = cosine(2 * k + 1, j);
       }
     }
   }
-  double point(int j) const { return value[static_cast<std::size_t>(j)][1]; }
 };
 
-// The Chebyshev coefficients of the interpolant through f[j] at x_j = cos(pi j / top).
+// The Chebyshev coefficients of the interpolant through f[j] at x_j.
 samples chebyshev_coefficients(const samples& f, const cosine_table& cosine) {
-  samples sum{};
-  for (int m = 0; m <= top; ++m) {
-    sum[static_cast<std::size_t>(m)] = 0.5 * (f[0] + (m % 2 == 0 ? f[top] : -f[top]));
+  std::array<double, even_slots> even{};
+  std::array<double, odd_count> odd{};
+  for (int j = 0; j < half_top; ++j) {
+    const double a = f[static_cast<std::size_t>(j)];
+    const double b = f[static_cast<std::size_t>(top - j)];
+    // The end points weigh half.
+    const double sum = j == 0 ? 0.5 * (a + b) : a + b;
+    const double difference = j == 0 ? 0.5 * (a - b) : a - b;
+    const auto& even_row = cosine.even[static_cast<std::size_t>(j)];
+    const auto& odd_row = cosine.odd[static_cast<std::size_t>(j)];
+    for (std::size_t k = 0; k < even_slots; ++k) even[k] += sum * even_row[k];
+    for (std::size_t k = 0; k < odd_count; ++k) odd[k] += difference * odd_row[k];
   }
-  // Row by row, every coefficient's sum in the same order as term by term.
-  for (int j = 1; j < top; ++j) {
-    const double fj = f[static_cast<std::size_t>(j)];
-    const auto& row = cosine.value[static_cast<std::size_t>(j)];
-    for (std::size_t m = 0; m <= top; ++m) sum[m] += fj * row[m];
-  }
-  for (double& c : sum) c *= 2.0 / top;
-  sum[0] *= 0.5;
-  sum[top] *= 0.5;
-  return sum;
+  const double middle = f[static_cast<std::size_t>(half_top)];
+  const auto& middle_row = cosine.even[static_cast<std::size_t>(half_top)];
+  for (std::size_t k = 0; k < even_slots; ++k) even[k] += middle * middle_row[k];
+  samples c{};
+  constexpr double scale = 2.0 / top;
+  for (std::size_t k = 0; k < even_count; ++k) c[2 * k] = scale * even[k];
+  for (std::size_t k = 0; k < odd_count; ++k) c[2 * k + 1] = scale * odd[k];
+  c[0] *= 0.5;
+  c[top] *= 0.5;
+  return c;
 }
 
 // The coefficients of half times the integral from -1 of the series `c`
@@ -140,7 +173,7 @@ std::array<double, chebyshev_points + 1> integral_of(const samples& c, double ha
 // The Bernstein sum of the q + 1 points `b` at x in [0, 1] by de Casteljau's
 // algorithm: q (q + 1) / 2 convex combinations, in registers.
 template <int q>
-point de_casteljau(const point* b, double x) {
+inline __attribute__((always_inline)) point de_casteljau(const point* b, double x) {
   const double keep = 1.0 - x;
   std::array<double, q + 1> px;
   std::array<double, q + 1> py;
@@ -163,31 +196,11 @@ point de_casteljau(const point* b, double x) {
   return {px[0], py[0], pz[0]};
 }
 
-// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1]: up to degree
-// 6 by de Casteljau's algorithm (its q (q + 1) / 2 convex combinations cost
-// less there than the ratios and divisions below, and round no worse: within
-// q epsilon of the largest point), else the basis functions formed outward
-// from the largest by their ratios, divided by their sum, those below
-// bernstein_cutoff of the largest left out.
-point bernstein_sum(const std::vector<point>& b, double x) {
+// The Bernstein sum of `b` (degree q = b.size() - 1) at x in [0, 1]: the
+// basis functions formed outward from the largest by their ratios,
+// divided by their sum, those below bernstein_cutoff of the largest left out.
+point bernstein_sum_by_ratios(const std::vector<point>& b, double x) {
   const int q = static_cast<int>(b.size()) - 1;
-  if (q == 0) return b[0];
-  switch (q) {
-    case 1:
-      return de_casteljau<1>(b.data(), x);
-    case 2:
-      return de_casteljau<2>(b.data(), x);
-    case 3:
-      return de_casteljau<3>(b.data(), x);
-    case 4:
-      return de_casteljau<4>(b.data(), x);
-    case 5:
-      return de_casteljau<5>(b.data(), x);
-    case 6:
-      return de_casteljau<6>(b.data(), x);
-    default:
-      break;
-  }
   const int mode = std::clamp(static_cast<int>(std::floor((q + 1) * x)), 0, q);
   point sum = b[static_cast<std::size_t>(mode)];
   double weights = 1.0;
@@ -217,6 +230,42 @@ point bernstein_sum(const std::vector<point>& b, double x) {
     }
   }
   return {sum.x / weights, sum.y / weights, sum.z / weights};
+}
+
+// f(std::integral_constant<int, q>) for a degree q up to max_casteljau_degree
+// (where de Casteljau's q (q + 1) / 2 convex combinations cost less than the
+// ratios and divisions of bernstein_sum_by_ratios, and round no worse: within
+// q epsilon of the largest point), else beyond().
+constexpr int max_casteljau_degree = 6;
+
+template <typename small, typename large>
+auto by_degree(int q, const small& f, const large& beyond) {
+  switch (q) {
+    case 0:
+      return f(std::integral_constant<int, 0>{});
+    case 1:
+      return f(std::integral_constant<int, 1>{});
+    case 2:
+      return f(std::integral_constant<int, 2>{});
+    case 3:
+      return f(std::integral_constant<int, 3>{});
+    case 4:
+      return f(std::integral_constant<int, 4>{});
+    case 5:
+      return f(std::integral_constant<int, 5>{});
+    case max_casteljau_degree:
+      return f(std::integral_constant<int, max_casteljau_degree>{});
+    default:
+      return beyond();
+  }
+}
+
+// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1].
+inline point bernstein_sum(const std::vector<point>& b, double x) {
+  return by_degree(
+      static_cast<int>(b.size()) - 1,
+      [&]<int q>(std::integral_constant<int, q>) { return de_casteljau<q>(b.data(), x); },
+      [&] { return bernstein_sum_by_ratios(b, x); });
 }
 
 // The power of two that brings the largest coordinate of `points` into [1, 2)
@@ -255,6 +304,7 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
   out.span = s;
   out.begin = c.knots[static_cast<std::size_t>(s)];
   out.end = c.knots[static_cast<std::size_t>(s) + 1];
+  out.inverse_width = 1.0 / (out.end - out.begin);
   std::vector<point> edge(static_cast<std::size_t>(p) + 1);
   // Both triangles take p (p + 1) de Boor steps.
   const double steps = static_cast<double>(p) * (p + 1);
@@ -307,14 +357,27 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
 
 // The point of the span's curve at u.
 point span_point(const span_bezier& b, double u) {
-  return bernstein_sum(b.points, std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0));
+  return bernstein_sum(b.points, std::clamp((u - b.begin) * b.inverse_width, 0.0, 1.0));
 }
 
-// The speed of the span's curve at u.
-double span_speed(const span_bezier& b, double u) {
-  if (b.derivative.empty()) return 0.0;
-  const double x = std::clamp((u - b.begin) / (b.end - b.begin), 0.0, 1.0);
-  return length(bernstein_sum(b.derivative, x)) * b.speed_unit;
+// The speed of the span's curve at each of the span's own parameters x[j]
+// (0 to 1), the Bernstein sum's degree chosen once for all the points.
+samples span_speeds(const span_bezier& b, const samples& x) {
+  samples f{};
+  if (b.derivative.empty()) return f;
+  by_degree(
+      static_cast<int>(b.derivative.size()) - 1,
+      [&]<int q>(std::integral_constant<int, q>) {
+        for (std::size_t j = 0; j < f.size(); ++j) {
+          f[j] = length(de_casteljau<q>(b.derivative.data(), x[j])) * b.speed_unit;
+        }
+      },
+      [&] {
+        for (std::size_t j = 0; j < f.size(); ++j) {
+          f[j] = length(bernstein_sum_by_ratios(b.derivative, x[j])) * b.speed_unit;
+        }
+      });
+  return f;
 }
 
 // The accepted pieces of one knot span, halved from the whole span.
@@ -328,14 +391,14 @@ struct span_builder {
   int halvings_left = max_span_halvings;
 
   samples coefficients(double from, double to) const {
-    const double middle = 0.5 * (from + to);
-    const double half = 0.5 * (to - from);
-    samples f{};
-    for (int j = 0; j <= top; ++j) {
-      const double u = middle + half * cosine.point(j);
-      f[static_cast<std::size_t>(j)] = span_speed(span, u);
+    // The Chebyshev points of [from, to] in the span's own parameter.
+    const double middle = (0.5 * (from + to) - span.begin) * span.inverse_width;
+    const double half = 0.5 * (to - from) * span.inverse_width;
+    samples x{};
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      x[j] = std::clamp(middle + half * cosine.point[j], 0.0, 1.0);
     }
-    return chebyshev_coefficients(f, cosine);
+    return chebyshev_coefficients(span_speeds(span, x), cosine);
   }
 
   static double tail_of(const samples& c) { return std::abs(c[top - 1]) + std::abs(c[top]); }
@@ -512,7 +575,8 @@ double length_at(const measured_curve& m, double u) { return arc_cursor(m).lengt
 
 double parameter_at(const measured_curve& m, double s) { return arc_cursor(m).parameter_at(s); }
 
-arc_cursor::arc_cursor(const measured_curve& curve) : m(curve), inverse_unit(1.0 / curve.unit) {}
+arc_cursor::arc_cursor(const measured_curve& curve)
+    : m(curve), inverse_unit(1.0 / curve.unit), tolerance(lookup_tolerance * curve.scaled_length) {}
 
 template <typename key>
 std::size_t arc_cursor::piece_holding(double value, key of) {
@@ -544,7 +608,6 @@ void arc_cursor::enter(std::size_t k) {
     // The series without its trailing coefficients that together stay within
     // negligible_share of the lookup tolerance.
     const std::array<double, chebyshev_points + 1>& g = m.pieces[k].integral;
-    const double tolerance = lookup_tolerance * m.scaled_length;
     terms = g.size();
     double tail = 0.0;
     while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible_share * tolerance) {
@@ -552,32 +615,115 @@ void arc_cursor::enter(std::size_t k) {
     }
     series.fill(0.0);
     std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
-    rate = derivative_series(series);
-    bend_rate = derivative_series(rate);
-    third_bound = 0.0;
-    for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
-    // The same polynomials in powers of x, where their rounding (conversion
-    // and evaluation, each within `terms` epsilon of the sum of the absolute
-    // terms) stays within powers_share of the tolerance.
+    // The same polynomial in powers of x, where its rounding (conversion and
+    // evaluation, each within `terms` epsilon of the sum of the absolute
+    // terms) stays within powers_share of the tolerance. T_i has the powers
+    // of i's parity alone.
     power_length.fill(0.0);
     double weight = 0.0;
     for (std::size_t i = 0; i < terms; ++i) {
-      for (std::size_t j = 0; j <= i; ++j) power_length[j] += series[i] * chebyshev_monomials[i][j];
+      for (std::size_t j = i % 2; j <= i; j += 2) {
+        power_length[j] += series[i] * chebyshev_monomials[i][j];
+      }
       weight += std::abs(series[i]) * chebyshev_monomials_weight[i];
     }
     const double rounding =
         2.0 * static_cast<double>(terms) * std::numeric_limits<double>::epsilon() * weight;
     by_powers = rounding <= powers_share * tolerance;
-    power_rate.fill(0.0);
-    power_bend.fill(0.0);
-    for (std::size_t j = 1; j < terms; ++j) {
-      power_rate[j - 1] = static_cast<double>(j) * power_length[j];
-      if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
-    }
     power_slots = 2;
     while (power_slots < terms) power_slots *= 2;
+    solving_ready = false;
   }
   last_x = std::nullopt;
+}
+
+void arc_cursor::prepare_solving() {
+  solving_ready = true;
+  rate = derivative_series(series);
+  bend_rate = derivative_series(rate);
+  second_bound = 0.0;
+  for (double v : bend_rate) second_bound += std::abs(v);
+  third_bound = 0.0;
+  for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
+  power_rate.fill(0.0);
+  power_bend.fill(0.0);
+  for (std::size_t j = 1; j < terms; ++j) {
+    power_rate[j - 1] = static_cast<double>(j) * power_length[j];
+    if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
+  }
+  guess_ready = false;
+  guess_tried = false;
+}
+
+namespace {
+
+// The quintic in t on [0, 1] with value x, first derivative d and second
+// derivative b at t = 0 (the first of each pair) and at t = 1, in powers of t.
+std::array<double, 6> quintic_hermite(const std::array<double, 2>& x,
+                                      const std::array<double, 2>& d,
+                                      const std::array<double, 2>& b) {
+  const double rise = x[1] - x[0];
+  return {x[0],
+          d[0],
+          0.5 * b[0],
+          10.0 * rise - 6.0 * d[0] - 4.0 * d[1] - 1.5 * b[0] + 0.5 * b[1],
+          -15.0 * rise + 8.0 * d[0] + 7.0 * d[1] + 1.5 * b[0] - b[1],
+          6.0 * rise - 3.0 * d[0] - 3.0 * d[1] - 0.5 * b[0] + 0.5 * b[1]};
+}
+
+}  // namespace
+
+void arc_cursor::prepare_guess() {
+  const double piece_length = m.pieces[*entered].length;
+  // The length's first and second derivative in x at the piece's ends
+  // (T_m(1) = 1, T_m(-1) = (-1)^m).
+  double rate_start = 0.0, rate_end = 0.0, bend_start = 0.0, bend_end = 0.0;
+  for (std::size_t j = 0; j < terms; ++j) {
+    const double sign = j % 2 == 0 ? 1.0 : -1.0;
+    rate_end += rate[j];
+    rate_start += sign * rate[j];
+    bend_end += bend_rate[j];
+    bend_start += sign * bend_rate[j];
+  }
+  // The mean rate is half the length (x runs over 2); where the speed at an
+  // end falls far below it the inverse bends too sharply for the guess.
+  const double least_rate = guess_least_rate * 0.5 * piece_length;
+  if (!(rate_start >= least_rate && rate_end >= least_rate)) return;
+  // The middle x = 0: the length there, and the rates.
+  evaluate(0.0);
+  const double split = last_length;
+  if (!(last_rate >= least_rate) || !(split > 0.0 && split < piece_length)) return;
+  // x as a function of the length on each half (dx/ds = 1 / L', d2x/ds2 =
+  // -L'' / L'^3), with its value, first and second derivative at the half's
+  // ends, in the half's own t = (s - the half's start) / the half's length.
+  const auto half = [&](double x_from, double x_to, double half_length,
+                        const std::array<double, 2>& r, const std::array<double, 2>& bend) {
+    const auto slope = [&](int i) { return half_length / r[i]; };
+    const auto curl = [&](int i) {
+      return -half_length * half_length * bend[i] / (r[i] * r[i] * r[i]);
+    };
+    return quintic_hermite({x_from, x_to}, {slope(0), slope(1)}, {curl(0), curl(1)});
+  };
+  guess_left = half(-1.0, 0.0, split, {rate_start, last_rate}, {bend_start, last_bend});
+  guess_right = half(0.0, 1.0, piece_length - split, {last_rate, rate_end}, {last_bend, bend_end});
+  guess_split = split;
+  inverse_left_length = 1.0 / split;
+  inverse_right_length = 1.0 / (piece_length - split);
+  last_x = std::nullopt;
+  guess_ready = true;
+}
+
+double arc_cursor::guessed_x(double wanted) const {
+  const bool right = wanted >= guess_split;
+  const std::array<double, 6>& c = right ? guess_right : guess_left;
+  const double h =
+      right ? (wanted - guess_split) * inverse_right_length : wanted * inverse_left_length;
+  const double h2 = h * h;
+  // Estrin's scheme over the six coefficients.
+  const double low = c[0] + h * c[1];
+  const double mid = c[2] + h * c[3];
+  const double high = c[4] + h * c[5];
+  return std::clamp(low + h2 * (mid + h2 * high), -1.0, 1.0);
 }
 
 double arc_cursor::length_in_piece(double x) const {
@@ -632,7 +778,27 @@ void arc_cursor::evaluate(double x) {
   inverse_rate = 1.0 / last_rate;
 }
 
-double arc_cursor::solve_from_last(double wanted, double tolerance) {
+bool arc_cursor::newton_from(double& x, double wanted) const {
+  const std::array<double, 5> powers = powers_of(x);
+  double length = 0.0;
+  double slope = 0.0;
+  by_slots(power_slots, [&]<std::size_t n>(std::integral_constant<std::size_t, n>) {
+    length = estrin<n>(power_length.data(), powers);
+    slope = estrin<n>(power_rate.data(), powers);
+  });
+  const double error = length - wanted;
+  if (std::abs(error) <= tolerance) return true;
+  if (!(slope > 0.0)) return false;
+  // Taylor: the length after the step is off by at most the second
+  // derivative's bound times the step squared over 2.
+  const double step = -error / slope;
+  const double to = x + step;
+  if (!(to >= -1.0 && to <= 1.0) || 0.5 * second_bound * step * step > tolerance) return false;
+  x = to;
+  return true;
+}
+
+double arc_cursor::solve_from_last(double wanted) {
   double low = -1.0;
   double high = 1.0;
   double x = *last_x;
@@ -683,13 +849,30 @@ double arc_cursor::parameter_at(double s) {
   const double wanted = scaled - p.start;
   const double half = 0.5 * (p.end - p.begin);
   if (!(p.length > 0.0)) return p.begin;
-  const double tolerance = lookup_tolerance * m.scaled_length;
   if (entered != k) enter(k);
-  // From the last evaluation in this piece (that of the lookup before), else
-  // from where the length is in proportion.
-  if (!last_x) evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
-  const double x = solve_from_last(wanted, tolerance);
-  return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
+  if (!solving_ready) prepare_solving();
+  // A piece looked up in once is not worth its guess; from its second lookup on it is.
+  if (!guess_tried && last_x) {
+    guess_tried = true;
+    if (by_powers) prepare_guess();
+  }
+  const auto parameter_of = [&](double x) {
+    return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
+  };
+  // One Newton step from the guess, where the bound on the length's second
+  // derivative over the piece shows it close enough. Otherwise the steps
+  // below: from the guess, else from the last evaluation in this piece (that
+  // of the lookup before), else from where the length is in proportion.
+  if (guess_ready) {
+    const double guessed = guessed_x(wanted);
+    double x = guessed;
+    if (newton_from(x, wanted)) return parameter_of(x);
+    evaluate(guessed);
+  } else if (!last_x) {
+    evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
+  }
+  const double x = solve_from_last(wanted);
+  return parameter_of(x);
 }
 
 curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}

@@ -64,6 +64,9 @@ inline constexpr double lookup_tolerance = 1e-12;
 // Interpolation points per piece: degree 16, far beyond the smoothness a knot
 // span of a cubic needs, few enough that a lookup stays cheap.
 inline constexpr int chebyshev_points = 17;
+// A lookup starts from a guess of the piece's inverse made from its ends
+// when the speed at both ends is at least this share of the piece's mean.
+inline constexpr double guess_least_rate = 0.25;
 
 // One accepted piece of the measured curve, its lengths in the measuring scale.
 struct speed_piece {
@@ -81,6 +84,7 @@ struct span_bezier {
   int span = -1;  // the knot span s: knots[s] <= u < knots[s+1]
   double begin = 0.0;
   double end = 0.0;
+  double inverse_width = 0.0;     // 1 / (end - begin)
   std::vector<point> points;      // the span's Bezier points (degree p)
   std::vector<point> derivative;  // the derivative's Bezier points (degree p - 1), over speed_unit
   double speed_unit = 1.0;        // a power of two that brings their largest coordinate into [1, 2)
@@ -136,12 +140,30 @@ class arc_cursor {
   template <typename key>
   std::size_t piece_holding(double value, key of);
 
-  // Prepares the series of the length's first and second derivative in x on
-  // piece k (once per piece) and forgets the last evaluation.
+  // Prepares the length's series on piece k (once per piece) and forgets the
+  // last evaluation.
   void enter(std::size_t k);
+
+  // Prepares, on the entered piece, what lookups by length need: the series
+  // of the length's first and second derivative in x, the bounds on them and
+  // the guess of the inverse.
+  void prepare_solving();
 
   // Evaluates the length and its two derivatives at x on the entered piece.
   void evaluate(double x);
+
+  // Prepares the guess of x from the length within the entered piece: on
+  // each half of its x, the quintic that matches the inverse's value and
+  // first two derivatives at the half's ends.
+  void prepare_guess();
+
+  // The guessed x at which the length from the entered piece's start is `wanted`.
+  double guessed_x(double wanted) const;
+
+  // Whether one Newton step from x (in powers of x) reaches, by its error
+  // bound, the x at which the length from the entered piece's start is
+  // `wanted` within `tolerance`; if so, x is moved there.
+  bool newton_from(double& x, double wanted) const;
 
   // The length from the entered piece's start to x.
   double length_in_piece(double x) const;
@@ -149,18 +171,20 @@ class arc_cursor {
   // The x at which the length from the entered piece's start is `wanted`
   // within `tolerance`, from the last evaluation: Chebyshev steps kept inside
   // a bracket that bisection narrows where a step would leave it.
-  double solve_from_last(double wanted, double tolerance);
+  double solve_from_last(double wanted);
 
   const measured_curve& m;
   std::size_t piece = 0;                              // the piece of the last lookup
   double inverse_unit = 1.0;                          // one over the measuring scale
+  double tolerance = 0.0;                             // of a lookup, in the measuring scale
   std::optional<std::size_t> entered;                 // the piece whose series below are prepared
   std::size_t terms = 0;                              // the coefficients of `series` that count
   std::array<double, chebyshev_points + 1> series{};  // the entered piece's length, cut short
   std::array<double, chebyshev_points + 1>
       rate{};  // the length's derivative in x, a Chebyshev series
   std::array<double, chebyshev_points + 1> bend_rate{};  // its derivative, a Chebyshev series
-  double third_bound = 0.0;  // a bound on the length's third derivative in x over the piece
+  double second_bound = 0.0;  // a bound on the length's second derivative in x over the piece
+  double third_bound = 0.0;   // and on its third
   // The same three as polynomials in x, zero beyond `terms`, and whether
   // lookups use them; power_slots is `terms` rounded up to a power of two.
   bool by_powers = false;
@@ -174,7 +198,18 @@ class arc_cursor {
   double last_length = 0.0;
   double last_rate = 0.0;
   double last_bend = 0.0;
-  double inverse_rate = 0.0;  // one over last_rate
+  double inverse_rate = 0.0;   // one over last_rate
+  bool solving_ready = false;  // whether prepare_solving has run on the entered piece
+  // Whether the entered piece has a guess; its coefficients on each half
+  // (x from -1 to 0, from 0 to 1) in powers of the share of the half's
+  // length covered; the length at x = 0; and one over each half's length.
+  bool guess_ready = false;
+  bool guess_tried = false;  // whether prepare_guess has run on the entered piece
+  std::array<double, 6> guess_left{};
+  std::array<double, 6> guess_right{};
+  double guess_split = 0.0;
+  double inverse_left_length = 0.0;
+  double inverse_right_length = 0.0;
 };
 
 // Evaluates a measured curve span by span, keeping the Bezier points of the
