@@ -105,7 +105,7 @@ struct cosine_table {
 
   cosine_table() {
     // cos(pi i / top) for i < 2 top: the cosine of every multiple needed.
-    std::array<double, 2 * top> turn{};
+    std::array<double, 2 * static_cast<std::size_t>(top)> turn{};
     for (int i = 0; i < 2 * top; ++i) {
       turn[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
     }
