@@ -5,12 +5,12 @@
 // the path through the points (--through) and the keyed one (--keys, with and
 // without --through), the keyed paths also on 32767 points that bunch into
 // hairpins; and the interpolation's solve alone on 32767 points. Then the
-// camera options against the plain
-// sampling across degrees from 1 to 32766, on points scattered at random (where
-// a high degree makes the curve wind tightly): each row of bm_degree is one
-// degree, point count and position count, sampled plainly, evenly, eased, with
-// look points ahead, with a target path (both sampled plainly) and with a
-// target path, both sampled evenly. The whole-run ratios are in camera_bench.sh.
+// camera options against the plain sampling across degrees from 1 to 32766
+// and point counts up to 32767, on points scattered at random (where a high
+// degree makes the curve wind tightly): each row of bm_degree is one degree,
+// point count and position count, sampled plainly, evenly, eased, with look
+// points ahead, with a target path (both sampled plainly) and with a target
+// path, both sampled evenly. The whole-run ratios are in camera_bench.sh.
 //
 // The heap is kept between rounds (glibc's trim and mmap thresholds raised):
 // otherwise whether a round finds its memory already mapped or pays the
@@ -184,6 +184,9 @@ void light_rows(benchmark::internal::Benchmark* b) {
               {2, 200, 32767},
               {3, 200, 32767},
               {5, 200, 32767},
+              {1, 32767, 32767},
+              {2, 32767, 32767},
+              {3, 32767, 32767},
               {40, 200, 32767},
               {68, 200, 20000},
               {90, 200, 10000},

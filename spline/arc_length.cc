@@ -105,7 +105,7 @@ struct cosine_table {
 
   cosine_table() {
     // cos(pi i / top) for i < 2 top: the cosine of every multiple needed.
-    std::array<double, 2 * top> turn{};
+    std::array<double, 2 * static_cast<std::size_t>(top)> turn{};
     for (int i = 0; i < 2 * top; ++i) {
       turn[static_cast<std::size_t>(i)] = std::cos(std::numbers::pi * i / top);
     }
@@ -355,9 +355,18 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
   }
 }
 
+// Where u lies in the span: 0 at its start, 1 at its end. A span too narrow
+// for its width's reciprocal is divided by.
+double span_fraction(const span_bezier& b, double u) {
+  const double offset = u - b.begin;
+  const double x =
+      std::isfinite(b.inverse_width) ? offset * b.inverse_width : offset / (b.end - b.begin);
+  return std::clamp(x, 0.0, 1.0);
+}
+
 // The point of the span's curve at u.
 point span_point(const span_bezier& b, double u) {
-  return bernstein_sum(b.points, std::clamp((u - b.begin) * b.inverse_width, 0.0, 1.0));
+  return bernstein_sum(b.points, span_fraction(b, u));
 }
 
 // The speed of the span's curve at each of the span's own parameters x[j]
@@ -392,11 +401,11 @@ struct span_builder {
 
   samples coefficients(double from, double to) const {
     // The Chebyshev points of [from, to] in the span's own parameter.
-    const double middle = (0.5 * (from + to) - span.begin) * span.inverse_width;
-    const double half = 0.5 * (to - from) * span.inverse_width;
+    const double middle = 0.5 * (from + to);
+    const double half = 0.5 * (to - from);
     samples x{};
     for (std::size_t j = 0; j < x.size(); ++j) {
-      x[j] = std::clamp(middle + half * cosine.point[j], 0.0, 1.0);
+      x[j] = span_fraction(span, middle + half * cosine.point[j]);
     }
     return chebyshev_coefficients(span_speeds(span, x), cosine);
   }
@@ -710,7 +719,13 @@ void arc_cursor::prepare_guess() {
   inverse_left_length = 1.0 / split;
   inverse_right_length = 1.0 / (piece_length - split);
   last_x = std::nullopt;
-  guess_ready = true;
+  // A half too short for its reciprocal (or rates that overflow) leaves the
+  // lookups to the steps from the last evaluation.
+  const auto finite = [](const std::array<double, 6>& c) {
+    return std::all_of(c.begin(), c.end(), [](double v) { return std::isfinite(v); });
+  };
+  guess_ready = std::isfinite(inverse_left_length) && std::isfinite(inverse_right_length) &&
+                finite(guess_left) && finite(guess_right);
 }
 
 double arc_cursor::guessed_x(double wanted) const {
@@ -723,7 +738,8 @@ double arc_cursor::guessed_x(double wanted) const {
   const double low = c[0] + h * c[1];
   const double mid = c[2] + h * c[3];
   const double high = c[4] + h * c[5];
-  return std::clamp(low + h2 * (mid + h2 * high), -1.0, 1.0);
+  const double x = low + h2 * (mid + h2 * high);
+  return x > -1.0 ? std::min(x, 1.0) : -1.0;  // also when x is not a number
 }
 
 double arc_cursor::length_in_piece(double x) const {

@@ -38,14 +38,20 @@
 // is within lookup_tolerance of the curve's length of s, or without another
 // evaluation when a step's error bound (the residual of its second-order
 // model plus Taylor's remainder, a bound on the third derivative times the
-// step cubed over 6) is; ascending lookups take one evaluation each. A
-// cursor evaluates the piece's series without the trailing coefficients worth
-// together less than a thousandth of that tolerance, in powers of x by
-// Estrin's scheme where their rounding stays within a hundredth of it (else
-// by Clenshaw's recurrence). With both tolerances the point found is within
-// about 2e-12 of the curve's length of the exact arc-length point; at a high
-// degree the rounding of the speed can add to that (the noise bound above),
-// still far inside 1e-9.
+// step cubed over 6) is. From a piece's second lookup on, a cursor starts
+// from a guess of the piece's inverse instead: on each half of the piece's x
+// range, the quintic in s that matches the inverse's value and first two
+// derivatives at the half's ends (1 / L' and -L'' / L'^3, the rates of the
+// length L in x), and takes one Newton step from it when the bound on L'' over the piece
+// times the step squared over 2 is within the tolerance, falling back to the
+// steps above otherwise (or where the speed at an end of the piece is below
+// guess_least_rate of its mean). A cursor evaluates the piece's series
+// without the trailing coefficients worth together less than a thousandth of
+// that tolerance, in powers of x by Estrin's scheme where their rounding
+// stays within a hundredth of it (else by Clenshaw's recurrence). With both
+// tolerances the point found is within about 2e-12 of the curve's length of
+// the exact arc-length point; at a high degree the rounding of the speed can
+// add to that (the noise bound above), still far inside 1e-9.
 
 #include "spline/bspline.h"
 #include "spline/curve.h"

@@ -155,6 +155,32 @@ TEST(EvenSpacing, PositionsAtExactArcLengthsWhereTheSpeedVanishesOrTheScaleIsExt
   }
 }
 
+// Eleven points at the origin and one 2.2e109 out along x, round a loop of
+// degree 7: where the far point's weight fades in and out, pieces of the
+// measured curve are so short that the reciprocal of a part of one overflows.
+TEST(EvenSpacing, ALoopThroughOneFarPointKeepsEveryPositionAndLookPointOnTheAxis) {
+  const double far = 0x1.2ec9cb19412a9p+363;
+  std::vector<point> control(12, point{0, 0, 0});
+  control[5] = {far, 0, 0};
+  const int positions = 11;
+  camera_path path = make_camera_path(
+      control, true, {7, positions, {.even = true, .loop = true}, true, true, 1.0});
+  ASSERT_TRUE(path_in_range(path));
+  ASSERT_EQ(path.ahead.size(), path.position.size());
+  ASSERT_EQ(path.parameter.size(), path.position.size());
+  const bspline_curve& curve = path.measured.curve;
+  for (std::size_t i = 0; i < path.position.size(); ++i) {
+    EXPECT_GE(path.parameter[i], curve.begin) << i;
+    EXPECT_LE(path.parameter[i], curve.end) << i;
+    for (const point& p : {path.position[i], path.ahead[i]}) {
+      EXPECT_GE(p.x, 0.0) << i;
+      EXPECT_LE(p.x, far) << i;
+      EXPECT_EQ(p.y, 0.0) << i;
+      EXPECT_EQ(p.z, 0.0) << i;
+    }
+  }
+}
+
 TEST(EvenSpacing, PathLongerThanTheLargestDoubleIsOutOfRange) {
   const std::vector<point> control{{1.7e308, 0, 0}, {-1.7e308, 0, 0}, {1.7e308, 0, 0}};
   for (bool even : {false, true}) {
