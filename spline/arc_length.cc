@@ -400,12 +400,16 @@ struct span_builder {
   int halvings_left = max_span_halvings;
 
   samples coefficients(double from, double to) const {
-    // The Chebyshev points of [from, to] in the span's own parameter.
-    const double middle = 0.5 * (from + to);
-    const double half = 0.5 * (to - from);
+    // The Chebyshev points of [from, to] in the span's own parameter (0 to
+    // 1), placed there: placed in the curve's parameter first, far along a
+    // long curve they would be off by the rounding of its large values, many
+    // times what a piece's tolerance allows, and the pieces would not settle.
+    const double width = span.end - span.begin;
+    const double middle = (0.5 * (from + to) - span.begin) / width;
+    const double half = 0.5 * (to - from) / width;
     samples x{};
     for (std::size_t j = 0; j < x.size(); ++j) {
-      x[j] = span_fraction(span, middle + half * cosine.point[j]);
+      x[j] = std::clamp(middle + half * cosine.point[j], 0.0, 1.0);
     }
     return chebyshev_coefficients(span_speeds(span, x), cosine);
   }
