@@ -8,6 +8,7 @@
 #   --up, --level, --bank against the plain run
 #   --report              against the plain run (the motion report beside the frames)
 #   --through, --keys     against the plain run, on 100 and on 32767 points
+#   --even, --ahead       against the plain run on 32767 points as well
 #
 # Usage: bench/camera_bench.sh [rounds]     (default 3)
 # BUILD_DIR (default build/bench-release) and WORK_DIR (default a new
@@ -83,12 +84,14 @@ for round in $(seq "$rounds"); do
   time_run big_through big.3d scene.pov --through
   time_run big_keys big-keys.3d scene.pov --keys
   time_run big_through_keys big-keys.3d scene.pov --through --keys
+  time_run big_even big.3d scene.pov --even
+  time_run big_ahead big.3d scene.pov --ahead=5
   echo "round $round: plain ${best_time[plain]}s even ${best_time[even]}s ease ${best_time[ease]}s" \
     "target ${best_time[target]}s ahead ${best_time[ahead]}s closed ${best_time[closed]}s loop ${best_time[loop]}s" \
     "up ${best_time[up]}s level ${best_time[level]}s bank ${best_time[bank]}s report ${best_time[report]}s" \
     "through ${best_time[through]}s keys ${best_time[keys]}s through+keys ${best_time[through_keys]}s" \
     "32767 points: plain ${best_time[big]}s through ${best_time[big_through]}s keys ${best_time[big_keys]}s" \
-    "through+keys ${best_time[big_through_keys]}s (best so far)"
+    "through+keys ${best_time[big_through_keys]}s even ${best_time[big_even]}s ahead ${best_time[big_ahead]}s (best so far)"
 done
 
 ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
@@ -109,4 +112,6 @@ echo "on 32767 points:"
 echo "--through       ${best_time[big_through]}s / plain ${best_time[big]}s = $(ratio big_through big) (target 1.10)"
 echo "--keys          ${best_time[big_keys]}s / plain ${best_time[big]}s = $(ratio big_keys big) (target 1.10)"
 echo "--through --keys ${best_time[big_through_keys]}s / plain ${best_time[big]}s = $(ratio big_through_keys big) (target 1.10)"
+echo "--even          ${best_time[big_even]}s / plain ${best_time[big]}s = $(ratio big_even big) (target 1.10)"
+echo "--ahead=5       ${best_time[big_ahead]}s / plain ${best_time[big]}s = $(ratio big_ahead big)"
 rm -rf frames motion.csv

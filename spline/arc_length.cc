@@ -45,6 +45,9 @@ constexpr int unscaled_range = 400;
 // within some 280000 evaluations of its speed.
 constexpr int max_span_halvings = 1 << 14;
 
+// An extraction keeps the knots around its span on the stack up to this many.
+constexpr std::size_t stack_knots = 64;
+
 // An extraction tells its progress every this many de Boor steps (about a
 // millisecond of work), so that only spans of a high degree report inside.
 constexpr long long extraction_report_steps = 1 << 18;
@@ -168,6 +171,16 @@ std::array<double, chebyshev_points + 1> integral_of(const samples& c, double ha
   g[0] = -at_minus_one;
   for (double& v : g) v *= half;
   return g;
+}
+
+// The mean over [-1, 1] of the Chebyshev series `c`: the integral of T_m
+// there is 2 / (1 - m^2) for even m and 0 for odd m.
+double mean_of(const samples& c) {
+  double mean = 0.0;
+  for (std::size_t m = 0; m < c.size(); m += 2) {
+    mean += c[m] / (1.0 - static_cast<double>(m * m));
+  }
+  return mean;
 }
 
 // The Bernstein sum of the q + 1 points `b` at x in [0, 1] by de Casteljau's
@@ -300,12 +313,24 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
   const auto first = c.control.begin() + (s - p);
   std::vector<point>& d = out.points;
   d.assign(first, first + p + 1);
-  std::vector<double> k(c.knots.begin() + (s - p + 1), c.knots.begin() + (s + p + 1));
+  // The 2p knots around the span, on the stack when they are few.
+  std::array<double, stack_knots> few_knots;
+  std::vector<double> many_knots;
+  double* k = few_knots.data();
+  const auto window = c.knots.begin() + (s - p + 1);
+  if (2 * p > static_cast<int>(stack_knots)) {
+    many_knots.assign(window, window + 2 * p);
+    k = many_knots.data();
+  } else {
+    std::copy(window, window + 2 * p, k);
+  }
   out.span = s;
   out.begin = c.knots[static_cast<std::size_t>(s)];
   out.end = c.knots[static_cast<std::size_t>(s) + 1];
   out.inverse_width = 1.0 / (out.end - out.begin);
-  std::vector<point> edge(static_cast<std::size_t>(p) + 1);
+  // The derivative's points are made last: until then they hold a triangle's edge.
+  std::vector<point>& edge = out.derivative;
+  edge.resize(static_cast<std::size_t>(p) + 1);
   // Both triangles take p (p + 1) de Boor steps.
   const double steps = static_cast<double>(p) * (p + 1);
   long long done = 0;
@@ -316,8 +341,8 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
     edge[0] = right_edge ? d[static_cast<std::size_t>(p)] : d[0];
     for (int r = 1; r <= p; ++r) {
       for (int j = p; j >= r; --j) {
-        const double low = k[static_cast<std::size_t>(j - 1)];
-        const double high = k[static_cast<std::size_t>(j + p - r)];
+        const double low = k[j - 1];
+        const double high = k[j + p - r];
         const auto i = static_cast<std::size_t>(j);
         d[i] = mix(d[i - 1], d[i], (x - low) / (high - low));
       }
@@ -335,11 +360,11 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
   triangle(out.begin, true);
   for (int i = 0; i <= p; ++i)
     d[static_cast<std::size_t>(i)] = edge[static_cast<std::size_t>(p - i)];
-  for (int i = 0; i < p; ++i) k[static_cast<std::size_t>(i)] = out.begin;
+  std::fill(k, k + p, out.begin);
   // Inserting its end p times: the left edge is the Bezier points f(a^(p-i), b^i).
   triangle(out.end, false);
   d = edge;
-  out.derivative.clear();
+  edge.clear();
   const double scale = p / (out.end - out.begin);
   for (int i = 0; i < p; ++i) {
     const point& a = d[static_cast<std::size_t>(i)];
@@ -400,12 +425,16 @@ struct span_builder {
   int halvings_left = max_span_halvings;
 
   samples coefficients(double from, double to) const {
-    // The Chebyshev points of [from, to] in the span's own parameter.
-    const double middle = 0.5 * (from + to);
-    const double half = 0.5 * (to - from);
+    // The Chebyshev points of [from, to] in the span's own parameter (0 to
+    // 1), placed there: placed in the curve's parameter first, far along a
+    // long curve they would be off by the rounding of its large values, many
+    // times what a piece's tolerance allows, and the pieces would not settle.
+    const double width = span.end - span.begin;
+    const double middle = (0.5 * (from + to) - span.begin) / width;
+    const double half = 0.5 * (to - from) / width;
     samples x{};
     for (std::size_t j = 0; j < x.size(); ++j) {
-      x[j] = span_fraction(span, middle + half * cosine.point[j]);
+      x[j] = std::clamp(middle + half * cosine.point[j], 0.0, 1.0);
     }
     return chebyshev_coefficients(span_speeds(span, x), cosine);
   }
@@ -453,12 +482,12 @@ std::size_t piece_of(const std::vector<speed_piece>& pieces, double value, key o
   return static_cast<std::size_t>(std::max<std::ptrdiff_t>(above - pieces.begin() - 1, 0));
 }
 
-// The coefficients of the derivative in x of the Chebyshev series `g`
-// (d[m-1] = d[m+1] + 2 m g[m], d[0] halved).
+// The coefficients of the derivative in x of the Chebyshev series `g`, zero
+// from `terms` on (d[m-1] = d[m+1] + 2 m g[m], d[0] halved).
 std::array<double, chebyshev_points + 1> derivative_series(
-    const std::array<double, chebyshev_points + 1>& g) {
+    const std::array<double, chebyshev_points + 1>& g, std::size_t terms) {
   std::array<double, chebyshev_points + 2> d{};
-  for (std::size_t m = chebyshev_points; m >= 1; --m) {
+  for (std::size_t m = terms - 1; m >= 1; --m) {
     d[m - 1] = d[m + 1] + 2.0 * static_cast<double>(m) * g[m];
   }
   d[0] *= 0.5;
@@ -554,26 +583,26 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
   m.pieces.reserve(2 * spans.size());  // most spans of a smooth path take one or two
   const cosine_table cosine;
   const double epsilon = std::numeric_limits<double>::epsilon();
-  span_bezier bezier;
+  if (keep) m.spans.reserve(spans.size());
+  span_bezier scratch;
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const double done = static_cast<double>(i) / static_cast<double>(spans.size());
     const double share = 1.0 / static_cast<double>(spans.size());
     std::function<void(double)> level;
     if (progress) level = [&](double f) { progress(0, done + share * f); };
+    span_bezier& bezier = keep ? m.spans.emplace_back() : scratch;
     extract_span(m.scaled, spans[i], bezier, level);
     const double from = std::max(bezier.begin, m.curve.begin);
     const double to = std::min(bezier.end, m.curve.end);
     span_builder builder{bezier, cosine, m.pieces, m.scaled_length};
     const samples whole = builder.coefficients(from, to);
-    const double mean_speed =
-        chebyshev_sum(integral_of(whole, 0.5 * (to - from)), 1.0) / (to - from);
+    const double mean_speed = mean_of(whole);
     double largest = 0.0;
     for (const point& d : bezier.derivative) largest = std::max(largest, length(d));
     largest *= bezier.speed_unit;
     builder.noise = noise_factor * m.curve.order * epsilon * largest;
     builder.tolerance = std::max(length_tolerance * std::abs(mean_speed), builder.noise);
     builder.add(from, to, whole, 0);
-    if (keep) m.spans.push_back(bezier);
   }
   return m;
 }
@@ -648,14 +677,14 @@ void arc_cursor::enter(std::size_t k) {
 
 void arc_cursor::prepare_solving() {
   solving_ready = true;
-  rate = derivative_series(series);
-  bend_rate = derivative_series(rate);
+  rate = derivative_series(series, terms);
+  bend_rate = derivative_series(rate, terms);
   second_bound = 0.0;
   for (double v : bend_rate) second_bound += std::abs(v);
   third_bound = 0.0;
-  for (double v : derivative_series(bend_rate)) third_bound += std::abs(v);
-  power_rate.fill(0.0);
-  power_bend.fill(0.0);
+  for (double v : derivative_series(bend_rate, terms)) third_bound += std::abs(v);
+  std::fill_n(power_rate.begin(), power_slots, 0.0);
+  std::fill_n(power_bend.begin(), power_slots, 0.0);
   for (std::size_t j = 1; j < terms; ++j) {
     power_rate[j - 1] = static_cast<double>(j) * power_length[j];
     if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
@@ -896,7 +925,15 @@ curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}
 point curve_walker::at(double u, const std::function<void(double)>& progress) {
   u = std::clamp(u, m.curve.begin, m.curve.end);
   if (m.curve.order < 2 || m.curve.control.empty()) return curve_point(m.curve, u);
-  if (current == nullptr || u < current->begin || u > current->end) {
+  const auto holds = [&](const span_bezier* b) { return u >= b->begin && u <= b->end; };
+  // Ascending parameters go on to the next span: the one the search below
+  // finds when u is inside it.
+  const span_bezier* next = current != nullptr && current != &extracted ? current + 1 : nullptr;
+  if (next != nullptr && next < m.spans.data() + m.spans.size() && !holds(current) &&
+      u >= next->begin && u < next->end) {
+    current = next;
+  }
+  if (current == nullptr || !holds(current)) {
     // The last span that starts at or before u, as curve_point takes it.
     const int n = static_cast<int>(m.scaled.control.size()) - 1;
     const auto first = m.scaled.knots.begin() + m.scaled.order;

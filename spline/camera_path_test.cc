@@ -4,6 +4,7 @@
 
 #include "spline/camera_path.h"
 
+#include "spline/arc_length.h"
 #include "spline/bspline.h"
 #include "spline/curve.h"
 #include "tests/scattered_points.h"
@@ -219,6 +220,32 @@ double independent_length(const bspline_curve& speed, double from, double to) {
     }
   }
   return sum;
+}
+
+// The same stretch of curve measured at the start of a short curve and far
+// along a long one, where the parameter nears 32765 and a double's spacing is
+// 4096 times that near 8: its interior spans are the same polynomials,
+// shifted, and take about as many pieces (rounding may tip a piece's
+// decision either way; sampling placed in the curve's parameter took 75% more).
+TEST(Measure, ASpanIsMeasuredAlikeWhereverItLiesAlongTheCurve) {
+  const int degree = 3;
+  const std::vector<point> all = scattered_points(32767, 5);
+  const std::vector<point> last(all.end() - 80, all.end());
+  const measured_curve whole = measure_curve(clamped_curve(all, degree + 1));
+  const measured_curve part = measure_curve(clamped_curve(last, degree + 1));
+  // Clamped uniform knots are whole numbers: the part's span [k, k + 1] is
+  // the whole's [k + shift, k + 1 + shift], away from the part's clamped ends.
+  const double shift = whole.curve.end - part.curve.end;
+  const auto pieces_in = [](const measured_curve& m, double from, double to) {
+    return std::count_if(m.pieces.begin(), m.pieces.end(),
+                         [&](const speed_piece& q) { return q.begin >= from && q.begin < to; });
+  };
+  const double from = degree;
+  const double to = part.curve.end - degree;
+  const auto in_part = pieces_in(part, from, to);
+  const auto in_whole = pieces_in(whole, from + shift, to + shift);
+  ASSERT_GT(in_part, to - from);  // the stretch is not measured in a piece a span
+  EXPECT_NEAR(static_cast<double>(in_whole), static_cast<double>(in_part), 0.1 * in_part);
 }
 
 // Points scattered at random, at degrees where the curve winds tightly and its
