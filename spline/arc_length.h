@@ -42,16 +42,17 @@
 // from a guess of the piece's inverse instead: on each half of the piece's x
 // range, the quintic in s that matches the inverse's value and first two
 // derivatives at the half's ends (1 / L' and -L'' / L'^3, the rates of the
-// length L in x), and takes one Newton step from it when the bound on L'' over the piece
-// times the step squared over 2 is within the tolerance, falling back to the
-// steps above otherwise (or where the speed at an end of the piece is below
-// guess_least_rate of its mean). A cursor evaluates the piece's series
-// without the trailing coefficients worth together less than a thousandth of
-// that tolerance, in powers of x by Estrin's scheme where their rounding
-// stays within a hundredth of it (else by Clenshaw's recurrence). With both
-// tolerances the point found is within about 2e-12 of the curve's length of
-// the exact arc-length point; at a high degree the rounding of the speed can
-// add to that (the noise bound above), still far inside 1e-9.
+// length L in x), and takes one Newton step from it when the bound on L''
+// over the piece times the step squared over 2 is within the tolerance,
+// falling back to the steps above otherwise (and where the speed at the
+// piece's ends or middle is below guess_least_rate of its mean). A cursor
+// evaluates the piece's series without the trailing coefficients worth
+// together less than a thousandth of that tolerance, in powers of x by
+// Estrin's scheme where their rounding stays within a hundredth of it (else
+// by Clenshaw's recurrence). With both tolerances the point found is within
+// about 2e-12 of the curve's length of the exact arc-length point; at a high
+// degree the rounding of the speed can add to that (the noise bound above),
+// still far inside 1e-9.
 
 #include "spline/bspline.h"
 #include "spline/curve.h"
@@ -70,8 +71,8 @@ inline constexpr double lookup_tolerance = 1e-12;
 // Interpolation points per piece: degree 16, far beyond the smoothness a knot
 // span of a cubic needs, few enough that a lookup stays cheap.
 inline constexpr int chebyshev_points = 17;
-// A lookup starts from a guess of the piece's inverse made from its ends
-// when the speed at both ends is at least this share of the piece's mean.
+// A piece's inverse is guessed where the speed at its ends and its middle is
+// at least this share of its mean speed.
 inline constexpr double guess_least_rate = 0.25;
 
 // One accepted piece of the measured curve, its lengths in the measuring scale.
@@ -151,8 +152,8 @@ class arc_cursor {
   void enter(std::size_t k);
 
   // Prepares, on the entered piece, what lookups by length need: the series
-  // of the length's first and second derivative in x, the bounds on them and
-  // the guess of the inverse.
+  // of the length's first and second derivative in x and the bounds on the
+  // second and third.
   void prepare_solving();
 
   // Evaluates the length and its two derivatives at x on the entered piece.
