@@ -13,15 +13,13 @@
 # temporary directory) may be set in the environment.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
 pictures=1000
-build=${BUILD_DIR:-$root/build/bench-release}
 command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
 command -v pngcheck >/dev/null || { echo "pngcheck not found (Debian's pngcheck)" >&2; exit 1; }
 
 # shellcheck source=bench/bench_setup.sh
-. "$root/bench/bench_setup.sh"
+. "$(dirname "$0")/bench_setup.sh"
 bench_build travoy
 travoy=$build/driver/travoy
 
