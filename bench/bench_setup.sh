@@ -12,6 +12,7 @@
 #   elapsed COMMAND...      runs COMMAND with its output thrown away and prints
 #                           its wall time in seconds, to the millisecond; fails
 #                           when COMMAND does
+#   ratio A B               A / B to two places
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench-release}
@@ -40,3 +41,5 @@ elapsed() {
   end=$(now)
   awk -v start="$start" -v end="$end" 'BEGIN { printf "%.3f", end - start }'
 }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

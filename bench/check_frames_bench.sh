@@ -66,6 +66,6 @@ printf 'XXXX' | dd of=frames/f0500.png bs=1 seek=$((size / 2)) conv=notrunc 2>/d
 damaged=$(best_of finds_damage sh "$check" frames/f%04d.png "$pictures")
 
 echo "check-frames.sh, $pictures sound pictures:      ${sound} s"
-echo "pngcheck alone on them (floor):            ${floor} s ($(awk -v a="$sound" -v b="$floor" 'BEGIN { printf "%.2f", a / b }') x)"
+echo "pngcheck alone on them (floor):            ${floor} s ($(ratio "$sound" "$floor") x)"
 echo "IEND-only check (one tail a picture):      ${iend} s"
 echo "check-frames.sh, one picture damaged:      ${damaged} s"

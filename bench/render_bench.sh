@@ -78,8 +78,6 @@ best_of() {
 }
 clean_pictures() { rm -rf ./*.png frames .*.part ./*.slurm; }
 
-# ratio A B: A / B to two places.
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 load() { echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg)"; }
 verdict() { if awk -v r="$1" -v t="$2" -v op="$3" 'BEGIN { exit !(op == "le" ? r <= t : r >= t) }'; then echo met; else echo MISSED; fi; }
 
