@@ -15,11 +15,11 @@ set -euo pipefail
 
 rounds=${1:-5}
 pictures=1000
-command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
-command -v pngcheck >/dev/null || { echo "pngcheck not found (Debian's pngcheck)" >&2; exit 1; }
 
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
+bench_need povray "Debian's povray, povray-includes"
+bench_need pngcheck "Debian's pngcheck"
 bench_build travoy
 travoy=$build/driver/travoy
 

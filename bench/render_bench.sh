@@ -40,11 +40,11 @@ case $which in
   serial | flat | heavy | light | slurm | all) ;;
   *) echo "usage: $0 [serial|flat|heavy|light|slurm|all] [rounds]" >&2; exit 2 ;;
 esac
-command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
-command -v parallel >/dev/null || { echo "parallel not found (Debian's parallel)" >&2; exit 1; }
 
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
+bench_need povray "Debian's povray, povray-includes"
+bench_need parallel "Debian's parallel"
 bench_build travoy
 travoy=$build/driver/travoy
 
