@@ -2,6 +2,8 @@
 # Sourced by the benchmark scripts. Sets `root` (the project) and `build` (the
 # release build directory: BUILD_DIR, default build/bench-release), and gives
 #
+#   bench_need TOOL WHERE   fails, naming WHERE (the Debian packages that have
+#                           it), unless TOOL is on the PATH
 #   bench_build TARGET...   configures the release build with the benchmarks
 #                           and builds TARGET...
 #   bench_enter_work_dir    goes into WORK_DIR (default a new temporary
@@ -12,9 +14,14 @@
 #   elapsed COMMAND...      runs COMMAND with its output thrown away and prints
 #                           its wall time in seconds, to the millisecond; fails
 #                           when COMMAND does
+#   ratio A B               A / B to two places
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench-release}
+
+bench_need() {
+  command -v "$1" >/dev/null || { echo "$1 not found ($2)" >&2; exit 1; }
+}
 
 bench_build() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
@@ -40,3 +47,5 @@ elapsed() {
   end=$(now)
   awk -v start="$start" -v end="$end" 'BEGIN { printf "%.3f", end - start }'
 }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

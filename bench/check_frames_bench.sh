@@ -13,15 +13,13 @@
 # temporary directory) may be set in the environment.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
 pictures=1000
-build=${BUILD_DIR:-$root/build/bench-release}
-command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
-command -v pngcheck >/dev/null || { echo "pngcheck not found (Debian's pngcheck)" >&2; exit 1; }
 
 # shellcheck source=bench/bench_setup.sh
-. "$root/bench/bench_setup.sh"
+. "$(dirname "$0")/bench_setup.sh"
+bench_need povray "Debian's povray, povray-includes"
+bench_need pngcheck "Debian's pngcheck"
 bench_build travoy
 travoy=$build/driver/travoy
 
@@ -68,6 +66,6 @@ printf 'XXXX' | dd of=frames/f0500.png bs=1 seek=$((size / 2)) conv=notrunc 2>/d
 damaged=$(best_of finds_damage sh "$check" frames/f%04d.png "$pictures")
 
 echo "check-frames.sh, $pictures sound pictures:      ${sound} s"
-echo "pngcheck alone on them (floor):            ${floor} s ($(awk -v a="$sound" -v b="$floor" 'BEGIN { printf "%.2f", a / b }') x)"
+echo "pngcheck alone on them (floor):            ${floor} s ($(ratio "$sound" "$floor") x)"
 echo "IEND-only check (one tail a picture):      ${iend} s"
 echo "check-frames.sh, one picture damaged:      ${damaged} s"

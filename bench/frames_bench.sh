@@ -75,5 +75,5 @@ done
 count=$(find frames -type f | wc -l)
 size=$(wc -c <scene.pov)
 echo "template ${size} bytes, ${count} frame scripts"
-echo "travoy ${travoy_best}s, floor ${floor_best}s, ratio $(awk "BEGIN { printf \"%.2f\", $travoy_best / $floor_best }") (target 1.25)"
+echo "travoy ${travoy_best}s, floor ${floor_best}s, ratio $(ratio "$travoy_best" "$floor_best") (target 1.25)"
 rm -rf frames floor

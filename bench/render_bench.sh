@@ -40,11 +40,11 @@ case $which in
   serial | flat | heavy | light | slurm | all) ;;
   *) echo "usage: $0 [serial|flat|heavy|light|slurm|all] [rounds]" >&2; exit 2 ;;
 esac
-command -v povray >/dev/null || { echo "povray not found (Debian's povray, povray-includes)" >&2; exit 1; }
-command -v parallel >/dev/null || { echo "parallel not found (Debian's parallel)" >&2; exit 1; }
 
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
+bench_need povray "Debian's povray, povray-includes"
+bench_need parallel "Debian's parallel"
 bench_build travoy
 travoy=$build/driver/travoy
 
@@ -78,8 +78,6 @@ best_of() {
 }
 clean_pictures() { rm -rf ./*.png frames .*.part ./*.slurm; }
 
-# ratio A B: A / B to two places.
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 load() { echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg)"; }
 verdict() { if awk -v r="$1" -v t="$2" -v op="$3" 'BEGIN { exit !(op == "le" ? r <= t : r >= t) }'; then echo met; else echo MISSED; fi; }
 

@@ -4,6 +4,7 @@
 # started again renders only what is missing:
 #
 #   sh render-frames.sh NAME.ini FIRST LAST [POV-Ray options ...]
+#   sh render-frames.sh --pattern NAME.ini [POV-Ray options ...]
 #
 # NAME.ini is the animation's POV-Ray ini file (travoy --animation=NAME writes
 # one). FIRST and LAST are decimal frame numbers (010 is frame 10); FIRST must
@@ -17,6 +18,11 @@
 # takes the file part of Input_File_Name up to its last dot. The frame number
 # follows, zero-padded to the width of Final_Frame, then ".png"; an animation
 # of the one frame 1 (Initial_Frame and Final_Frame 1) is a still: NAME.png.
+#
+# With --pattern it renders nothing and prints one line: the animation's
+# first and last frame and the pattern of its pictures' names for
+# check-frames.sh (flight%02d.png, frames/flight%02d.png), as the same
+# options would make them.
 #
 # POV-Ray renders each run of missing frames in one process, into a directory
 # of its own beside the pictures; each picture is moved to its name once it is
@@ -33,6 +39,7 @@ export LC_ALL
 usage() {
   [ $# -eq 0 ] || echo "render-frames.sh: $1" >&2
   echo "usage: sh render-frames.sh NAME.ini FIRST LAST [POV-Ray options ...]" >&2
+  echo "       sh render-frames.sh --pattern NAME.ini [POV-Ray options ...]" >&2
   exit 2
 }
 
@@ -59,16 +66,25 @@ at_most() {
   [ "${#1}" -lt "${#2}" ] || { [ "${#1}" -eq "${#2}" ] && [ "$1" -le "$2" ]; }
 }
 
-[ $# -ge 3 ] || usage
-ini=$1
-first=$2
-last=$3
-shift 3
-if ! is_number "$first" || ! is_number "$last"; then usage "FIRST and LAST are frame numbers"; fi
-decimal "$first"
-first=$number
-decimal "$last"
-last=$number
+pattern_only=
+if [ "${1:-}" = --pattern ]; then
+  pattern_only=1
+  shift
+  [ $# -ge 1 ] || usage
+  ini=$1
+  shift
+else
+  [ $# -ge 3 ] || usage
+  ini=$1
+  first=$2
+  last=$3
+  shift 3
+  if ! is_number "$first" || ! is_number "$last"; then usage "FIRST and LAST are frame numbers"; fi
+  decimal "$first"
+  first=$number
+  decimal "$last"
+  last=$number
+fi
 [ -f "$ini" ] || { echo "render-frames.sh: no ini file $ini" >&2; exit 2; }
 
 # trimmed TEXT: sets `text` to TEXT without the blanks around it.
@@ -107,11 +123,13 @@ final=$number
 is_number "$initial" || initial=1
 decimal "$initial"
 initial=$number
-at_most "$first" "$last" || usage "FIRST $first is after LAST $last"
-if ! at_most "$initial" "$first" || ! at_most "$first" "$final"; then
-  usage "FIRST $first is not a frame of $ini (frames $initial to $final)"
+if [ -z "$pattern_only" ]; then
+  at_most "$first" "$last" || usage "FIRST $first is after LAST $last"
+  if ! at_most "$initial" "$first" || ! at_most "$first" "$final"; then
+    usage "FIRST $first is not a frame of $ini (frames $initial to $final)"
+  fi
+  at_most "$last" "$final" || last=$final
 fi
-at_most "$last" "$final" || last=$final
 
 # An output name among the options (+Oframes/flight) replaces the ini file's,
 # as it would for POV-Ray; the others go to POV-Ray as they are.
@@ -137,12 +155,13 @@ directory_of() {
 # POV-Ray takes names in the ini file relative to the current directory. The
 # pictures go where the output name points, or beside the scene without one.
 if [ -n "$output" ]; then
-  directory_of "$output"
+  named=$output
   output_file=${output##*/}
 else
-  directory_of "$input"
+  named=$input
   output_file=
 fi
+directory_of "$named"
 file=$output_file
 case $file in
   *.png) file=${file%.png} ;;
@@ -155,6 +174,28 @@ if [ -z "$output_file" ] || [ "$output_file" = .png ]; then
   esac
 fi
 width=${#final}
+
+if [ -n "$pattern_only" ]; then
+  # The directory as the name gives it (none for a name without one), and
+  # every % of the file doubled, as check-frames.sh reads a pattern.
+  case $named in
+    */*) pattern=${named%/*}/ ;;
+    *) pattern= ;;
+  esac
+  rest=$file
+  while :; do
+    case $rest in
+      *%*)
+        pattern=$pattern${rest%%\%*}%%
+        rest=${rest#*%}
+        ;;
+      *) break ;;
+    esac
+  done
+  echo "$initial $final $pattern$rest%0${width}d.png"
+  exit 0
+fi
+
 still=
 [ "$initial" -eq "$final" ] && [ "$final" -le 1 ] && still=1
 work=$dir/.$file-$first-$last.part

@@ -118,33 +118,9 @@ if [ ! -f "$render_frames" ] || [ ! -f "$check_frames" ]; then
   fail "render-frames.sh and check-frames.sh must stand beside slurm-render.sh in $here"
 fi
 
-# ini_value KEY: the last value the ini file gives KEY, without quotes.
-ini_value() {
-  sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*//p" "$ini" | tail -n 1 |
-    sed -e 's/[[:space:]]*$//' -e 's/^"\(.*\)"$/\1/'
-}
-
-initial=$(ini_value Initial_Frame)
-final=$(ini_value Final_Frame)
-[ -n "$initial" ] || initial=1
-if ! is_number "$initial" || ! is_number "$final"; then fail "$ini has no Initial_Frame and Final_Frame"; fi
-initial=$((10#$initial))
-final=$((10#$final))
-width=${#final}
-# The pictures' name as POV-Ray makes it: +O among the options, or the ini
-# file's Output_File_Name, or its Input_File_Name; the frame number padded to
-# the width of the last frame's.
-base=
-for option; do
-  case $option in
-    [+-][oO]*) base=${option#??} ;;
-  esac
-done
-[ -n "$base" ] || base=$(ini_value Output_File_Name)
-[ -n "$base" ] || base=$(ini_value Input_File_Name)
-base=${base%.[pP][nN][gG]}
-base=${base%.[pP][oO][vV]}
-pattern=$base%0${width}d.png
+# The frames and the pictures' names as render-frames.sh gives them.
+settings=$(sh "$render_frames" --pattern "$ini" "$@") || fail "render-frames.sh could not read $ini"
+read -r initial final pattern <<<"$settings"
 
 name=${ini##*/}
 name=${name%.[iI][nN][iI]}

@@ -42,12 +42,18 @@ cd "$work"
 # include directory named in case a povray.ini stands in the way.
 quiet_povray=(povray -D -V -GD -GR -GS +L/usr/share/povray-3.7/include)
 
+# render_png SCENE PICTURE WIDTH HEIGHT: SCENE anti-aliased into the PNG
+# PICTURE; on a failure, the end of POV-Ray's messages and the script stops.
+render_png() {
+  "${quiet_povray[@]}" +I"$1" +O"$2" +W"$3" +H"$4" +FN +A0.3 2>povray.log ||
+    { tail -n 20 povray.log >&2; exit 1; }
+}
+
 # The test scene is seen through the template's camera, which overlooks the
 # courtyard.
 echo "Rendering the test scene ..."
 "$travoy" flight.3d scene.pov -t >/dev/null
-"${quiet_povray[@]}" +Iscene_3D.POV +Otest-scene.png +W320 +H240 +FN +A0.3 2>povray.log ||
-  { tail -n 20 povray.log >&2; exit 1; }
+render_png scene_3D.POV test-scene.png 320 240
 # Re-encoding drops the render date that POV-Ray writes into the file, so the
 # same picture gives the same bytes.
 ffmpeg -v error -y -i test-scene.png -frames:v 1 "$repo/docs/test-scene.png"
@@ -55,8 +61,7 @@ ffmpeg -v error -y -i test-scene.png -frames:v 1 "$repo/docs/test-scene.png"
 # The same path sampled by parameter (left) and by arc length (right).
 echo "Rendering the test scene with --even ..."
 "$travoy" flight.3d scene.pov -t --even -oeven >/dev/null
-"${quiet_povray[@]}" +Ieven_3D.POV +Oeven.png +W320 +H240 +FN +A0.3 2>povray.log ||
-  { tail -n 20 povray.log >&2; exit 1; }
+render_png even_3D.POV even.png 320 240
 ffmpeg -v error -y -i test-scene.png -i even.png -filter_complex hstack=inputs=2 -frames:v 1 \
   "$repo/docs/even-spacing.png"
 
@@ -69,8 +74,7 @@ awk '!/^#/ && NF >= 3 { printf "sphere { <%s, %s, %s>, 0.8 pigment {color Blue} 
 "$travoy" flight.3d scene.pov -t --even --through -othru >/dev/null
 for name in today thru; do
   cat control-points.inc >>"${name}_3D.POV"
-  "${quiet_povray[@]}" +I"${name}_3D.POV" +O"$name.png" +W320 +H240 +FN +A0.3 2>povray.log ||
-    { tail -n 20 povray.log >&2; exit 1; }
+  render_png "${name}_3D.POV" "$name.png" 320 240
 done
 ffmpeg -v error -y -i today.png -i thru.png -filter_complex hstack=inputs=2 -frames:v 1 \
   "$repo/docs/through.png"
@@ -119,8 +123,7 @@ for run in sky lev; do
   "$travoy" climb.3d scene.pov -f48 -o"$run" "${options[@]}" >/dev/null 2>&1
   row=()
   for frame in "${climb_frames[@]}"; do
-    "${quiet_povray[@]}" +I"$run$frame.POV" +O"$run$frame.png" +W160 +H120 +FN +A0.3 \
-      2>povray.log || { tail -n 20 povray.log >&2; exit 1; }
+    render_png "$run$frame.POV" "$run$frame.png" 160 120
     row+=(-i "$run$frame.png")
   done
   ffmpeg -v error -y "${row[@]}" -filter_complex hstack=inputs=${#climb_frames[@]} -frames:v 1 \

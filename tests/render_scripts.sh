@@ -32,11 +32,12 @@ listing() {
 # `povray NAME.ini` gives them: for a name POV-Ray keeps whole (fly.pov), one
 # whose final "." or ".png" it drops, a one-frame animation (a still,
 # NAME.png), and an output name given with +O; it leaves nothing else behind,
-# and the README's check-frames.sh pattern for the name finds every picture.
+# and the README's check-frames.sh pattern for the name finds every picture
+# and is the one render-frames.sh --pattern prints.
 case_render_frames_names() {
   need_pngcheck
   cp "$examples/flight.3d" "$examples/scene.pov" .
-  local row name frames pattern option status
+  local row name frames pattern option status padded printed
   for row in "fly.pov 3 fly.pov%d.png" "one 1 -" "dot. 3 dot%d.png" "fly.png 2 fly%d.png" \
     "fly 3 frames/x%d.png +Oframes/x."; do
     read -r name frames pattern option <<<"$row"
@@ -64,6 +65,11 @@ $(listing "povray-$name")"
       (cd "script-$name" && sh "$examples/check-frames.sh" "$pattern" "$frames") >check.out 2>&1 ||
         fail "check-frames.sh $pattern $frames refused the pictures of $name.ini:
 $(cat check.out)"
+      # --pattern pads to the width of the last frame's number: one digit here.
+      padded=${pattern/\%d/%01d}
+      printed=$(cd "script-$name" && sh "$examples/render-frames.sh" --pattern "$name.ini" ${option:+"$option"})
+      [ "$printed" = "1 $frames $padded" ] ||
+        fail "render-frames.sh --pattern $name.ini printed \"$printed\", not \"1 $frames $padded\""
     fi
   done
 }
