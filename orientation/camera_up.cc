@@ -87,13 +87,7 @@ double degrees_from_vertical(const point& view, const point& up) {
   return std::atan2(across, along) * (180.0 / std::numbers::pi);
 }
 
-double level_weight(double degrees) {
-  if (degrees <= transport_zone_degrees) return 0.0;
-  if (degrees >= level_zone_degrees) return 1.0;
-  const double x =
-      (degrees - transport_zone_degrees) / (level_zone_degrees - transport_zone_degrees);
-  return x * x * (3.0 - 2.0 * x);
-}
+double level_weight(double degrees) { return blend_weight(degrees, transport_zone_degrees); }
 
 point carry_over(const point& v, const point& from, const point& to) {
   const double c = dot(from, to);

@@ -146,22 +146,24 @@ bool renderable_animation_name(std::string_view name) {
 
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                                  std::string_view fixed_look_at_text, bool sky) {
-  std::string text = with_include_lines(pieces.before_location, pieces.statement_offset,
-                                        include_lines(name, frames));
-  text += "location Travoy_Location";
-  separate_from(text, pieces.between.empty() ? "look_at" : pieces.between);
-  text += pieces.between;
-  if (sky) text += "sky Travoy_Sky ";
+  const std::string head = with_include_lines(pieces.before_location, pieces.statement_offset,
+                                              include_lines(name, frames));
+  template_pieces scene = pieces;
+  scene.before_location = head;
+  std::string location = "location Travoy_Location";
+  separate_from(location, pieces.between.empty() ? "look_at" : pieces.between);
+  std::string look_at;
   if (fixed_look_at_text.empty()) {
-    text += "look_at Travoy_Look_At";
-    separate_from(text, pieces.after_look_at);
+    look_at = "look_at Travoy_Look_At";
+    separate_from(look_at, pieces.after_look_at);
   } else {
-    text += "look_at <";
-    text += fixed_look_at_text;
-    text += '>';
+    look_at = "look_at <" + std::string(fixed_look_at_text) + ">";
   }
-  text += pieces.after_look_at;
-  if (pieces.final_line_break) text += '\n';
+  std::string text;
+  for (std::string_view part :
+       script_parts(scene, location, sky ? "sky Travoy_Sky " : "", look_at)) {
+    text += part;
+  }
   return text;
 }
 

@@ -1,9 +1,9 @@
 #include "script/camera_scan.h"
 
+#include "common/numbers.h"
 #include "common/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -226,50 +226,9 @@ char next_significant(reader& r) {
   return '\0';
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The characters that continue an expression after a number.
 bool continues_expression(char c) {
   return std::string_view("+-*/^?:<>=&|!.(").find(c) != std::string_view::npos;
-}
-
-bool is_sign(char c) { return c == '+' || c == '-'; }
-
-// Steps over a run of digits; how many there were.
-std::size_t skip_digits(reader& r) {
-  std::size_t count = 0;
-  for (; is_digit(peek(r)); step(r)) ++count;
-  return count;
-}
-
-// Steps over digits with an optional point among or after them; how many
-// digits there were.
-std::size_t skip_mantissa(reader& r) {
-  std::size_t digits = skip_digits(r);
-  if (peek(r) == '.') {
-    step(r);
-    digits += skip_digits(r);
-  }
-  return digits;
-}
-
-// True when an exponent begins at the reader: 'e' or 'E', then a digit or a
-// sign and a digit.
-bool at_exponent(const reader& r) {
-  if (peek(r) != 'e' && peek(r) != 'E') return false;
-  return is_digit(peek(r, 1)) || (is_sign(peek(r, 1)) && is_digit(peek(r, 2)));
-}
-
-// Steps over an optional sign, the mantissa and an optional exponent; false
-// when the mantissa has no digit.
-bool skip_number(reader& r) {
-  if (is_sign(peek(r))) step(r);
-  if (skip_mantissa(r) == 0) return false;
-  if (at_exponent(r)) {
-    step_over(r, 2);
-    skip_digits(r);
-  }
-  return true;
 }
 
 // True when the number that ends at the reader stands alone: followed by
@@ -280,28 +239,17 @@ bool stands_alone(reader& r) {
   return !continues_expression(next_significant(r));
 }
 
-// The value of the whole of `number`, digits with optional point, sign and
-// exponent; nothing when from_chars does not read all of it.
-std::optional<double> decimal_value(std::string_view number) {
-  double value = 0.0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
-  return value;
-}
-
 // The plain number at the reader (after white space and comments), with the
-// reader past it: an optional sign, digits with an optional point, an
-// optional exponent, followed by neither a letter nor an operator; nothing
-// otherwise.
+// reader past it: a number of the decimal grammar (an optional sign, digits
+// with an optional point, an optional exponent), followed by neither a letter
+// nor an operator; nothing otherwise, or when it is too large for a double.
 std::optional<double> plain_number(reader& r) {
   next_significant(r);
-  const std::size_t start = r.at;
-  if (!skip_number(r)) return std::nullopt;
-  // from_chars takes no '+'.
-  const std::size_t number_start = r.text[start] == '+' ? start + 1 : start;
-  const std::string_view number = r.text.substr(number_start, r.at - number_start);
-  if (!stands_alone(r)) return std::nullopt;
-  return decimal_value(number);
+  const number_read number = read_number(r.text, r.at, decimal_number);
+  if (number.kind == number_kind::none) return std::nullopt;
+  r.at = number.end;
+  if (!stands_alone(r) || number.kind != number_kind::value) return std::nullopt;
+  return number.value;
 }
 
 // Steps over the next piece of a block's body: a comment, a string, a brace

@@ -6,8 +6,6 @@
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
 
-#include <array>
-
 namespace {
 
 void append_vector(std::string& out, std::string_view keyword, const point& p) {
@@ -15,21 +13,6 @@ void append_vector(std::string& out, std::string_view keyword, const point& p) {
   out += " <";
   append_point_text(out, p);
   out += '>';
-}
-
-// The sky stands directly in front of the look_at keyword: POV-Ray applies
-// it when it meets look_at, so a sky after it would change nothing.
-bool write_frame(const std::string& name, const template_pieces& pieces,
-                 std::string_view location_text, std::string_view sky_text,
-                 std::string_view look_at_text) {
-  const std::array<std::string_view, 7> parts{pieces.before_location,
-                                              location_text,
-                                              pieces.between,
-                                              sky_text,
-                                              look_at_text,
-                                              pieces.after_look_at,
-                                              pieces.final_line_break ? "\n" : ""};
-  return write_file_atomically(name, parts);
 }
 
 }  // namespace
@@ -63,6 +46,18 @@ status cut_template(std::string_view template_text, std::string& storage, templa
   return std::nullopt;
 }
 
+std::array<std::string_view, 7> script_parts(const template_pieces& pieces,
+                                             std::string_view location, std::string_view sky,
+                                             std::string_view look_at) {
+  return {pieces.before_location,
+          location,
+          pieces.between,
+          sky,
+          look_at,
+          pieces.after_look_at,
+          pieces.final_line_break ? "\n" : ""};
+}
+
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
                            std::span<const frame_camera> cameras, console& out) {
   const frame_base& base = job.plan.base;
@@ -87,7 +82,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
       append_vector(look_at_text, "look_at", camera.look_at);
     }
     std::string name = frame_name(base, i) + std::string(script_extension);
-    if (!write_frame(name, pieces, location_text, sky_text, look_at_text)) {
+    if (!write_file_atomically(name, script_parts(pieces, location_text, sky_text, look_at_text))) {
       return cannot_write_file(name);
     }
   }

@@ -9,6 +9,7 @@
 #include "script/camera_scan.h"
 #include "script/frame_name.h"
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,14 @@ struct frame_job {
 // plain ones; `storage` holds the text the pieces point into when it had to
 // change. Fails when the template has no camera section.
 status cut_template(std::string_view template_text, std::string& storage, template_pieces& pieces);
+
+// The parts of a script made from the template, in order: the pieces with
+// `location`, then `sky` directly in front of `look_at` (POV-Ray applies a
+// sky when it meets the look_at, so one after it would change nothing), in
+// place of the camera's two vectors, and the final line break.
+std::array<std::string_view, 7> script_parts(const template_pieces& pieces,
+                                             std::string_view location, std::string_view sky,
+                                             std::string_view look_at);
 
 // The progress line of frames being written: "Generating frame #" once, then
 // each frame's number written over the one before, and a line break at the

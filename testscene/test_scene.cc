@@ -21,14 +21,14 @@ constexpr std::string_view key_sphere_colour = "Green";
 // all at one point), so that the spheres stay visible.
 constexpr double fallback_mean_distance = 1.0;
 
-bool is_separator(char c) { return directory_separators.find(c) != std::string_view::npos; }
-
 }  // namespace
 
 std::string test_scene_name(std::string_view template_file, std::string_view base_name_override) {
   std::string_view source = base_name_override.empty() ? template_file : base_name_override;
-  std::size_t i = source.empty() ? 0 : source.size() - 1;
-  while (i > 0 && !is_separator(source[i])) --i;
+  // The kept characters are counted from the last directory separator, which
+  // itself counts, or from the start.
+  const std::size_t file_part = file_part_start(source);
+  std::size_t i = file_part > 0 ? file_part - 1 : 0;
   for (std::size_t steps = 0;
        i < source.size() && source[i] != '.' && steps < test_scene_base_length; ++steps) {
     ++i;

@@ -28,6 +28,8 @@ TEST(TestSceneName, FollowsTheNamingRule) {
       {"mixed\\sub/LONGNAME.POV", "", "mixed\\sub/LONGN_3D.POV"},
       // A separator at the very start counts like any other.
       {"/LONGNAME.POV", "", "/LONGN_3D.POV"},
+      {"dir/", "", "dir/_3D.POV"},
+      {"", "", "_3D.POV"},
       // Only the file part is searched for the '.'.
       {"../LONGNAME.POV", "", "../LONGN_3D.POV"},
       {"a.b/c", "", "a.b/c_3D.POV"},
