@@ -20,6 +20,10 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// The first line of `bytes`, up to its first '\n' and at most `limit` bytes
+// long; the line and its '\n' are consumed.
+std::string_view take_line(std::string_view& bytes, std::size_t limit);
+
 // Creates a fresh temporary directory, makes it the working directory and
 // arranges for it to be removed with its contents when the process exits.
 void enter_scratch_directory();
