@@ -243,8 +243,7 @@ void check_section(const model_scan& model, const camera_section& s) {
 }
 
 std::string vector_text(std::string_view keyword, const point& p) {
-  return std::string(keyword) + " <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " +
-         scene_number(p.z) + ">";
+  return std::string(keyword) + " <" + scene_point(p) + ">";
 }
 
 bool consume(std::string_view& rest, std::string_view expected) {

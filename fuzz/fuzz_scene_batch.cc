@@ -177,8 +177,7 @@ void check_radius(const std::vector<point>& position, double radius) {
 }
 
 std::string sphere_line(const point& p, double radius) {
-  return "sphere { <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " + scene_number(p.z) +
-         ">, " + scene_number(radius) + "  pigment {color Red} }\n";
+  return "sphere { <" + scene_point(p) + ">, " + scene_number(radius) + "  pigment {color Red} }\n";
 }
 
 // Returns whether the test scene was written.

@@ -90,6 +90,10 @@ std::string scene_number(double value) {
   return text;
 }
 
+std::string scene_point(const point& p) {
+  return scene_number(p.x) + ", " + scene_number(p.y) + ", " + scene_number(p.z);
+}
+
 bool splits_utf8_sequence(std::string_view text, std::size_t at) {
   std::size_t i = 0;
   while (i < at && i < text.size()) {

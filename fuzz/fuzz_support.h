@@ -55,6 +55,10 @@ std::string line_feeds_only(std::string_view text);
 // independently of the writers' text helpers.
 std::string scene_number(double value);
 
+// A point as a scene script writes it inside a vector ("x, y, z"), each
+// coordinate by scene_number.
+std::string scene_point(const point& p);
+
 // True when a cut of `text` after `at` bytes would split a UTF-8 sequence: a
 // byte that begins one (0xC0 to 0xF7) and the continuation bytes (0x80 to
 // 0xBF) that follow it, as many as it announces or as stand there. Found by
