@@ -99,7 +99,7 @@ status parse_override(const option_text& t, run_settings& s) {
 status parse_degree(const option_text& t, run_settings& s) {
   long degree = switch_number(t.value);
   if (degree < 0 || degree > max_count) return invalid_number(t.arg);
-  s.degree = degree == 0 ? 3 : static_cast<int>(degree);
+  s.degree = degree == 0 ? default_degree : static_cast<int>(degree);
   return std::nullopt;
 }
 
