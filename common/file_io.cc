@@ -62,13 +62,19 @@ extern "C" void remove_temporary_and_die(int signal_number) {
   ::raise(signal_number);
 }
 
+// The run's ending signals as a signal set.
+sigset_t run_ending_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : run_ending_signals) sigaddset(&set, s);
+  return set;
+}
+
 // Holds the run's ending signals back while it lives.
 struct run_ending_signals_blocked {
   sigset_t saved{};
   run_ending_signals_blocked() {
-    sigset_t block;
-    sigemptyset(&block);
-    for (int s : run_ending_signals) sigaddset(&block, s);
+    const sigset_t block = run_ending_set();
     ::pthread_sigmask(SIG_BLOCK, &block, &saved);
   }
   ~run_ending_signals_blocked() { ::pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
@@ -181,10 +187,6 @@ bool replace_with_unnamed(unique_fd& file, const std::string& name) {
   ::unlink(temporary.c_str());
   return false;
 }
-
-}  // namespace
-
-namespace {
 
 // How far a write of pieces has come: the first piece not yet written whole
 // and how much of it is written.
@@ -307,9 +309,7 @@ bool write_file_through_named_temporary(const std::string& name,
 }
 
 void remove_temporaries_on_signals() {
-  sigset_t mask;
-  sigemptyset(&mask);
-  for (int s : run_ending_signals) sigaddset(&mask, s);
+  const sigset_t mask = run_ending_set();
   for (int s : run_ending_signals)
     catch_unless_ignored(s, remove_temporary_and_die, SA_RESETHAND, mask);
 }

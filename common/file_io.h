@@ -54,10 +54,9 @@ bool write_file_through_named_temporary(const std::string& name,
                                         std::span<const std::string_view> pieces);
 
 // The signals that end a run (run_ending_signals: SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGPIPE) first
-// remove a named temporary file that is being written, then end the process
-// by the same signal as before. A signal ignored when the program started
-// stays ignored. Called once, by main.
+// SIGQUIT, SIGPIPE) first remove a named temporary file that is being
+// written, then end the process by the same signal as before. A signal ignored when the program
+// started stays ignored. Called once, by main.
 void remove_temporaries_on_signals();
 
 // What a name denotes now: an existing file (device and inode), or nothing yet.

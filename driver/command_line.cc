@@ -99,7 +99,7 @@ status parse_override(const option_text& t, run_settings& s) {
 status parse_degree(const option_text& t, run_settings& s) {
   long degree = switch_number(t.value);
   if (degree < 0 || degree > max_count) return invalid_number(t.arg);
-  s.degree = degree == 0 ? 3 : static_cast<int>(degree);
+  s.degree = degree == 0 ? default_degree : static_cast<int>(degree);
   return std::nullopt;
 }
 
@@ -330,6 +330,12 @@ std::string preview_switch(const run_settings& s) {
   return text;
 }
 
+// A fixed look_at given as text that is not three numbers (a name the
+// template declares): its view is not known to the program.
+bool look_at_not_a_point(const run_settings& s) {
+  return !s.fixed_look_at_text.empty() && !s.fixed_look_at_point;
+}
+
 // The orientation options with what they cannot go with: the test scene and
 // the preview, which write no camera, and a fixed look_at that is not three
 // numbers, whose view a level horizon needs.
@@ -339,9 +345,7 @@ status check_orientation(const run_settings& s) {
   if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
   if (s.test_scene) return cannot_combine(option, "-t");
   if (s.preview_plane) return cannot_combine(option, preview_switch(s));
-  if (option != "--up" && !s.fixed_look_at_text.empty() && !s.fixed_look_at_point) {
-    return cannot_combine(option, "-l");
-  }
+  if (option != "--up" && look_at_not_a_point(s)) return cannot_combine(option, "-l");
   return std::nullopt;
 }
 
@@ -364,8 +368,7 @@ status check_combinations(const run_settings& s) {
 // The report measures every view, so a fixed look_at must be a point.
 status check_report(const run_settings& s) {
   if (s.report.name.empty()) return std::nullopt;
-  if (!s.fixed_look_at_text.empty() && !s.fixed_look_at_point)
-    return cannot_combine("--report", "-l");
+  if (look_at_not_a_point(s)) return cannot_combine("--report", "-l");
   return std::nullopt;
 }
 
@@ -390,8 +393,6 @@ std::string help_label(const option_row& row) {
   return label + std::string(row.help_value);
 }
 
-// The help lines of the switches or of the long options, the descriptions
-// lined up one blank after the longest label.
 // The widest help label among the rows of `kind`.
 std::size_t help_width(option_kind kind) {
   std::size_t width = 0;
@@ -411,6 +412,8 @@ std::string help_line(std::string label, std::size_t width, std::string_view tex
   return line;
 }
 
+// The help lines of the switches or of the long options, the descriptions
+// lined up one blank after the longest label.
 std::string help_lines(option_kind kind) {
   const std::size_t width = help_width(kind);
   std::string lines;

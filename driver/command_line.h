@@ -36,11 +36,14 @@ struct camera_options {
   bool keys = false;        // --keys: a fourth number on a point's line is its frame
 };
 
+// The spline's degree when -p gives none (or 0).
+inline constexpr int default_degree = 3;
+
 // Everything the command line decides about a run.
 struct run_settings {
   int num_frames = -1;            // frames asked for; at least 1 once parsing succeeded
   bool frames_defaulted = false;  // no positive -f: the default count, which the run tells
-  int degree = 3;                 // polynomial degree of the spline
+  int degree = default_degree;    // polynomial degree of the spline
   std::optional<view_plane>
       preview_plane;  // the plane to preview instead of writing; none: no preview
   bool test_scene = false;

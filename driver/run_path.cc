@@ -10,6 +10,10 @@
 
 namespace {
 
+failure too_few_frames_to_ease(int ease_frames) {
+  return {message_kind::too_few_frames_to_ease, std::to_string(ease_frames)};
+}
+
 status check_camera_options(const run_settings& s, const control_point_list& control,
                             int num_positions) {
   const camera_options& c = s.camera;
@@ -21,7 +25,7 @@ status check_camera_options(const run_settings& s, const control_point_list& con
   if (c.ease_frames > 0 && !c.keys) {
     const int steps = num_positions - 1;
     if (steps - 2 * c.ease_frames < 1) {
-      return failure{message_kind::too_few_frames_to_ease, std::to_string(c.ease_frames)};
+      return too_few_frames_to_ease(c.ease_frames);
     }
   }
   return std::nullopt;
@@ -111,7 +115,7 @@ status check_keys(const run_settings& s, const control_point_list& control, int 
   if (s.camera.ease_frames == 0) return std::nullopt;
   if (!ease_fits(eased_frames(control, closing, num_positions, s.camera.loop),
                  s.camera.ease_frames)) {
-    return failure{message_kind::too_few_frames_to_ease, std::to_string(s.camera.ease_frames)};
+    return too_few_frames_to_ease(s.camera.ease_frames);
   }
   return std::nullopt;
 }
@@ -140,6 +144,14 @@ status check_control_points(const run_settings& s, const control_point_list& con
   return std::nullopt;
 }
 
+// A path made from the points of `file`: refused when it leaves the range
+// of doubles, or when --through could reach none of its points.
+status check_made_path(const camera_path& path, const std::string& file) {
+  if (!path_in_range(path)) return number_out_of_range(file);
+  if (path.position.empty()) return failure{message_kind::through_unreachable, file};
+  return std::nullopt;
+}
+
 // The target path, read from its file and sampled like the camera's `request`,
 // keeping step with `camera`.
 result<camera_path> make_target_path(const run_settings& s, const path_request& request,
@@ -164,8 +176,7 @@ result<camera_path> make_target_path(const run_settings& s, const path_request& 
   path_authoring target_authoring{c.through, {}, camera.travel};
   camera_path path = make_authored_path(target->points, target->closed, target_request,
                                         target_authoring, progress);
-  if (!path_in_range(path)) return number_out_of_range(c.target_file);
-  if (path.position.empty()) return failure{message_kind::through_unreachable, c.target_file};
+  if (status refused = check_made_path(path, c.target_file)) return *refused;
   return path;
 }
 
@@ -188,8 +199,7 @@ result<run_path> make_run_path(const run_settings& s, const control_point_list& 
   for (const point_key& k : control.keys) authoring.keys.push_back({k.point, k.frame});
   run_path path{make_authored_path(control.points, control.closed, request, authoring, progress),
                 {}};
-  if (!path_in_range(path.camera)) return number_out_of_range(s.point_file);
-  if (path.camera.position.empty()) return failure{message_kind::through_unreachable, s.point_file};
+  if (status refused = check_made_path(path.camera, s.point_file)) return *refused;
   if (c.target_file.empty()) return path;
   result<camera_path> target = make_target_path(s, request, path.camera, progress);
   if (!target) return target.error();

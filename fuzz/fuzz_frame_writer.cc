@@ -74,11 +74,7 @@ frame_input decode(std::string_view bytes) {
   bytes.remove_prefix(2);
   in.closed = (flags & closed_flag) != 0;
   in.plan = plan_frames(frames, in.closed, template_file, "");
-  if (flags & fixed_look_at_flag) {
-    std::size_t end = bytes.find('\n');
-    in.fixed_look_at_text = bytes.substr(0, std::min<std::size_t>(end, max_look_at_length));
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-  }
+  if (flags & fixed_look_at_flag) in.fixed_look_at_text = take_line(bytes, max_look_at_length);
   for (int i = 0; i < in.plan.num_positions; ++i) {
     in.position.push_back(
         fuzzed_position(generated_position(i, flags), flags & raw_positions_flag, bytes));
@@ -247,8 +243,7 @@ void check_section(const model_scan& model, const camera_section& s) {
 }
 
 std::string vector_text(std::string_view keyword, const point& p) {
-  return std::string(keyword) + " <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " +
-         scene_number(p.z) + ">";
+  return std::string(keyword) + " <" + scene_point(p) + ">";
 }
 
 bool consume(std::string_view& rest, std::string_view expected) {

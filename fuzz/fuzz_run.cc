@@ -66,9 +66,7 @@ run_input decode(std::string_view bytes) {
   std::size_t point_size = length16(bytes, 1);
   std::size_t template_size = length16(bytes, 3);
   bytes.remove_prefix(5);
-  std::size_t end = std::min(bytes.find('\n'), bytes.size());
-  std::string_view args = bytes.substr(0, end);
-  bytes.remove_prefix(std::min(end + 1, bytes.size()));
+  const std::string_view args = take_line(bytes, std::string_view::npos);
   for (std::size_t start = 0; in.args.size() < max_arguments;) {
     std::size_t stop = args.find('\0', start);
     in.args.emplace_back(args.substr(start, stop - start));

@@ -62,13 +62,6 @@ struct scene_input {
   std::string example;
 };
 
-std::string take_line(std::string_view& bytes) {
-  std::size_t end = bytes.find('\n');
-  std::string line(bytes.substr(0, std::min<std::size_t>(end, max_name_length)));
-  bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-  return line;
-}
-
 scene_input decode(std::string_view bytes) {
   scene_input in;
   int frames = static_cast<std::uint8_t>(bytes[0]) % frame_choices + 1;
@@ -78,8 +71,8 @@ scene_input decode(std::string_view bytes) {
   bytes.remove_prefix(4);
   const bool closed = (flags & closed_flag) != 0;
   if (flags & names_flag) {
-    in.template_file = take_line(bytes);
-    in.base_name_override = take_line(bytes);
+    in.template_file = take_line(bytes, max_name_length);
+    in.base_name_override = take_line(bytes, max_name_length);
   }
   in.plan = plan_frames(frames, closed, in.template_file, in.base_name_override);
   for (int i = 0; i < in.plan.num_positions; ++i) {
@@ -184,8 +177,7 @@ void check_radius(const std::vector<point>& position, double radius) {
 }
 
 std::string sphere_line(const point& p, double radius) {
-  return "sphere { <" + scene_number(p.x) + ", " + scene_number(p.y) + ", " + scene_number(p.z) +
-         ">, " + scene_number(radius) + "  pigment {color Red} }\n";
+  return "sphere { <" + scene_point(p) + ">, " + scene_number(radius) + "  pigment {color Red} }\n";
 }
 
 // Returns whether the test scene was written.

@@ -59,6 +59,13 @@ std::string file_bytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string_view take_line(std::string_view& bytes, std::size_t limit) {
+  const std::size_t end = std::min(bytes.find('\n'), bytes.size());
+  const std::string_view line = bytes.substr(0, std::min(end, limit));
+  bytes.remove_prefix(std::min(end + 1, bytes.size()));
+  return line;
+}
+
 std::string line_feeds_only(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -81,6 +88,10 @@ std::string scene_number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", value);
   return text;
+}
+
+std::string scene_point(const point& p) {
+  return scene_number(p.x) + ", " + scene_number(p.y) + ", " + scene_number(p.z);
 }
 
 bool splits_utf8_sequence(std::string_view text, std::size_t at) {

@@ -20,6 +20,10 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// The first line of `bytes`, up to its first '\n' and at most `limit` bytes
+// long; the line and its '\n' are consumed.
+std::string_view take_line(std::string_view& bytes, std::size_t limit);
+
 // Creates a fresh temporary directory, makes it the working directory and
 // arranges for it to be removed with its contents when the process exits.
 void enter_scratch_directory();
@@ -50,6 +54,10 @@ std::string line_feeds_only(std::string_view text);
 // A coordinate as a scene script writes it, by printf's "%.15g", written out
 // independently of the writers' text helpers.
 std::string scene_number(double value);
+
+// A point as a scene script writes it inside a vector ("x, y, z"), each
+// coordinate by scene_number.
+std::string scene_point(const point& p);
 
 // True when a cut of `text` after `at` bytes would split a UTF-8 sequence: a
 // byte that begins one (0xC0 to 0xF7) and the continuation bytes (0x80 to

@@ -28,11 +28,8 @@ std::string wander(int count) {
 
 // The location vector of a frame script, as numbers.
 std::vector<double> location_of(const std::string& script) {
-  std::vector<double> v(3);
-  const std::size_t at = script.find("location <");
-  EXPECT_NE(at, std::string::npos);
-  std::sscanf(script.c_str() + at, "location <%lf, %lf, %lf>", &v[0], &v[1], &v[2]);
-  return v;
+  const point p = script_vector(script, "location");
+  return {p.x, p.y, p.z};
 }
 
 }  // namespace

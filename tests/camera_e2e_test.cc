@@ -4,7 +4,6 @@
 #include "tests/e2e_support.h"
 
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -27,16 +26,9 @@ struct frame_vectors {
 };
 
 frame_vectors vectors_of(const std::string& script) {
-  frame_vectors v{};
-  std::size_t at = script.find("location <");
-  EXPECT_NE(at, std::string::npos);
-  std::sscanf(script.c_str() + at, "location <%lf, %lf, %lf>", &v.location[0], &v.location[1],
-              &v.location[2]);
-  at = script.find("look_at <");
-  EXPECT_NE(at, std::string::npos);
-  std::sscanf(script.c_str() + at, "look_at <%lf, %lf, %lf>", &v.look_at[0], &v.look_at[1],
-              &v.look_at[2]);
-  return v;
+  const point location = script_vector(script, "location");
+  const point look_at = script_vector(script, "look_at");
+  return {{location.x, location.y, location.z}, {look_at.x, look_at.y, look_at.z}};
 }
 
 std::string frame_file(int i) { return numbered_name("scene", 2, i) + ".POV"; }

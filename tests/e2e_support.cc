@@ -4,6 +4,7 @@
 #include "driver/command_line.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -182,6 +183,17 @@ std::string numbered_name(const std::string& base, int width, int i) {
                                   ? static_cast<std::size_t>(width) - digits.size()
                                   : 0;
   return base + std::string(padding, '0') + digits;
+}
+
+point script_vector(const std::string& script, const std::string& keyword) {
+  point p;
+  const std::size_t at = script.find(keyword + " <");
+  EXPECT_NE(at, std::string::npos) << keyword;
+  if (at == std::string::npos) return p;
+  EXPECT_EQ(
+      std::sscanf(script.c_str() + at + keyword.size() + 1, "<%lf, %lf, %lf>", &p.x, &p.y, &p.z), 3)
+      << keyword;
+  return p;
 }
 
 std::string error_part(const std::string& out) {

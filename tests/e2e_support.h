@@ -3,6 +3,7 @@
 // Support for end-to-end tests: run the built travoy in a fresh directory and
 // look at what it printed and wrote.
 
+#include "common/point.h"
 #include "tests/test_support.h"
 
 #include <filesystem>
@@ -79,6 +80,11 @@ void write_inputs(const std::filesystem::path& dir, const std::string& points,
 // `base` followed by `i` zero-padded to `width` digits: numbered_name("scene", 3, 7) is
 // "scene007".
 std::string numbered_name(const std::string& base, int width, int i);
+
+// The vector written after `keyword` ("location", "look_at", "sky") in a
+// frame script, as numbers; fails the current test when the script has no
+// such vector of three numbers.
+point script_vector(const std::string& script, const std::string& keyword);
 
 // The error message at the end of a run's output, or "" when there is none.
 std::string error_part(const std::string& out);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <optional>
@@ -37,22 +36,14 @@ struct frame_camera_text {
   std::size_t sky_at = std::string::npos, look_at_at = std::string::npos;
 };
 
-// The vector after the keyword that starts at `at`.
-point read_vector_at(const std::string& script, std::size_t at) {
-  point p;
-  const std::size_t open = script.find('<', at);
-  EXPECT_EQ(std::sscanf(script.c_str() + open, "<%lf, %lf, %lf>", &p.x, &p.y, &p.z), 3);
-  return p;
-}
-
 frame_camera_text camera_of(const std::string& script) {
   frame_camera_text c;
-  c.location = read_vector_at(script, script.find("location <"));
+  c.location = script_vector(script, "location");
   c.look_at_at = script.find("look_at <");
-  c.look_at = read_vector_at(script, c.look_at_at);
+  c.look_at = script_vector(script, "look_at");
   c.sky_at = script.find("sky <");
   c.has_sky = c.sky_at != std::string::npos;
-  if (c.has_sky) c.sky = read_vector_at(script, c.sky_at);
+  if (c.has_sky) c.sky = script_vector(script, "sky");
   return c;
 }
 
