@@ -78,6 +78,18 @@ std::vector<point> walk_positions(const camera_path& path, std::size_t count,
   return out;
 }
 
+// The arc length at each of `parameters` on the measured curve, the last the
+// whole exactly.
+std::vector<double> lengths_at_parameters(const camera_path& path,
+                                          const std::vector<double>& parameters, double whole) {
+  arc_cursor cursor(path.measured);
+  std::vector<double> lengths;
+  lengths.reserve(parameters.size());
+  for (double u : parameters) lengths.push_back(cursor.length_at(u));
+  lengths.back() = whole;
+  return lengths;
+}
+
 // With an ahead distance (and measured): the point that far along from
 // every position, into `path.ahead`.
 void add_ahead_points(camera_path& path, const path_request& r, const spline_progress& progress) {
@@ -282,11 +294,7 @@ std::vector<double> parameters_by_parameter(camera_path& path, const authored_cu
                                             const path_request& r, bool measured, double whole) {
   std::vector<double> parameters =
       evenly_spaced_parameters(a.curve.begin, a.curve.end, r.num_positions);
-  if (measured) {
-    arc_cursor cursor(path.measured);
-    for (double u : parameters) path.distance.push_back(cursor.length_at(u));
-    path.distance.back() = whole;
-  }
+  if (measured) path.distance = lengths_at_parameters(path, parameters, whole);
   return parameters;
 }
 
@@ -435,12 +443,7 @@ void sample_by_parameter(camera_path& path, std::span<const point> control, cons
                          double whole, const spline_progress& progress) {
   const bspline_curve& c = path.measured.curve;
   const std::vector<double> parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
-  if (r.measure) {
-    arc_cursor cursor(path.measured);
-    path.distance.reserve(parameters.size());
-    for (double u : parameters) path.distance.push_back(cursor.length_at(u));
-    path.distance.back() = whole;
-  }
+  if (r.measure) path.distance = lengths_at_parameters(path, parameters, whole);
   if (r.parameters) path.parameter = parameters;
   if (path.loop) {
     path.position = walk_positions(path, parameters.size(), progress,
