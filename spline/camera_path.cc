@@ -90,6 +90,15 @@ std::vector<double> lengths_at_parameters(const camera_path& path,
   return lengths;
 }
 
+// The points at `parameters` on the measured curve's walker.
+std::vector<point> walk_parameters(const camera_path& path, const std::vector<double>& parameters,
+                                   const spline_progress& progress) {
+  return walk_positions(path, parameters.size(), progress,
+                        [&](std::size_t i, curve_walker& walker, const auto& within) {
+                          return walker.at(parameters[i], within);
+                        });
+}
+
 // With an ahead distance (and measured): the point that far along from
 // every position, into `path.ahead`.
 void add_ahead_points(camera_path& path, const path_request& r, const spline_progress& progress) {
@@ -324,12 +333,7 @@ std::vector<double> authored_parameters(camera_path& path, const authored_curve&
 std::vector<point> authored_positions(const camera_path& path, const authored_curve& a,
                                       const std::vector<double>& parameters, bool measured,
                                       const spline_progress& progress) {
-  if (measured) {
-    return walk_positions(path, parameters.size(), progress,
-                          [&](std::size_t i, curve_walker& walker, const auto& within) {
-                            return walker.at(parameters[i], within);
-                          });
-  }
+  if (measured) return walk_parameters(path, parameters, progress);
   std::vector<point> positions;
   for (double u : parameters) positions.push_back(curve_point(a.curve, u));
   return positions;
@@ -446,10 +450,7 @@ void sample_by_parameter(camera_path& path, std::span<const point> control, cons
   if (r.measure) path.distance = lengths_at_parameters(path, parameters, whole);
   if (r.parameters) path.parameter = parameters;
   if (path.loop) {
-    path.position = walk_positions(path, parameters.size(), progress,
-                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                     return walker.at(parameters[i], within);
-                                   });
+    path.position = walk_parameters(path, parameters, progress);
     path.position.back() = path.position.front();
   } else {
     path.position = positions_by_parameter(control, r, progress);
