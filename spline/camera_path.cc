@@ -90,6 +90,14 @@ std::vector<double> lengths_at_parameters(const camera_path& path,
   return lengths;
 }
 
+// The arc length of each of `r.num_positions` positions spaced evenly (eased
+// when asked) along `whole`.
+std::vector<double> even_distances(const path_request& r, double whole) {
+  std::vector<double> distances = travel_fractions(r.num_positions, r.sampling.ease_frames);
+  for (double& d : distances) d *= whole;
+  return distances;
+}
+
 // The points at `parameters` on the measured curve's walker.
 std::vector<point> walk_parameters(const camera_path& path, const std::vector<double>& parameters,
                                    const spline_progress& progress) {
@@ -318,9 +326,7 @@ std::vector<double> authored_parameters(camera_path& path, const authored_curve&
   if (timed && whole >= min_measurable_length) {
     path.distance = authored_distances(path, a, r, w, key_shift_from);
   } else if (r.sampling.even && whole >= min_measurable_length && r.num_positions > 1) {
-    for (double f : travel_fractions(r.num_positions, r.sampling.ease_frames)) {
-      path.distance.push_back(f * whole);
-    }
+    path.distance = even_distances(r, whole);
   } else {
     parameters = parameters_by_parameter(path, a, r, measured, whole);
   }
@@ -421,8 +427,7 @@ namespace {
 // (a loop's last position its first).
 void sample_by_length(camera_path& path, std::span<const point> control, const path_request& r,
                       double whole, const spline_progress& progress) {
-  path.distance = travel_fractions(r.num_positions, r.sampling.ease_frames);
-  for (double& d : path.distance) d *= whole;
+  path.distance = even_distances(r, whole);
   arc_cursor cursor(path.measured);
   if (r.parameters) path.parameter.reserve(path.distance.size());
   path.position = walk_positions(path, path.distance.size(), progress,
