@@ -152,6 +152,13 @@ std::vector<point> positions_by_parameter(std::span<const point> control, const 
 
 namespace {
 
+// The default curve of a path: the periodic one of a loop's distinct points,
+// else the clamped uniform one of every control point.
+bspline_curve default_curve(const camera_path& path, const path_request& r) {
+  return path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
+                   : clamped_curve(path.control_points, r.degree + 1);
+}
+
 // The curve of an authored path and where on it each control point of
 // `path.control_points` lies.
 struct authored_curve {
@@ -177,8 +184,7 @@ authored_curve curve_of(const camera_path& path, const path_request& r, bool thr
     if (path.closed && !path.loop) a.parameter.back() = a.curve.end;
     return a;
   }
-  a.curve = path.loop ? periodic_curve(points, std::max(r.degree, 0))
-                      : clamped_curve(points, r.degree + 1);
+  a.curve = default_curve(path, r);
   const double lap = a.curve.end - a.curve.begin;
   for (std::size_t i = 0; i < points.size(); ++i) {
     double u = std::clamp(greville_parameter(a.curve, i), a.curve.begin, a.curve.end);
@@ -462,15 +468,6 @@ void sample_by_parameter(camera_path& path, std::span<const point> control, cons
   }
 }
 
-// The default curve of a path, measured: the periodic one of a loop's
-// distinct points, else the clamped uniform one of every control point.
-measured_curve measured_default_curve(const camera_path& path, std::span<const point> control,
-                                      const path_request& r, const spline_progress& progress) {
-  return measure_curve(path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
-                                 : clamped_curve(control, r.degree + 1),
-                       progress);
-}
-
 }  // namespace
 
 camera_path make_camera_path(std::span<const point> control, bool closed, const path_request& r,
@@ -480,7 +477,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
     path.position = positions_by_parameter(control, r, progress);
     return path;
   }
-  path.measured = measured_default_curve(path, control, r, progress);
+  path.measured = measure_curve(default_curve(path, r), progress);
   const double whole = total_length(path.measured);
   // A length beyond the largest double places nothing (path_in_range says so).
   if (!std::isfinite(whole)) return path;
