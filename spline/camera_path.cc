@@ -187,11 +187,10 @@ authored_curve curve_of(const camera_path& path, const path_request& r, bool thr
   a.curve = default_curve(path, r);
   const double lap = a.curve.end - a.curve.begin;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    double u = std::clamp(greville_parameter(a.curve, i), a.curve.begin, a.curve.end);
-    if (path.loop && greville_parameter(a.curve, i) < a.curve.begin) {
-      u = greville_parameter(a.curve, i) + lap;
-    }
-    a.parameter.push_back(u);
+    // A loop's points before its lap begins lie one lap on.
+    const double g = greville_parameter(a.curve, i);
+    a.parameter.push_back(
+        path.loop && g < a.curve.begin ? g + lap : std::clamp(g, a.curve.begin, a.curve.end));
   }
   return a;
 }
