@@ -933,12 +933,8 @@ point curve_walker::at(double u, const std::function<void(double)>& progress) {
     current = next;
   }
   if (current == nullptr || !holds(current)) {
-    // The last span that starts at or before u, as curve_point takes it.
-    const int n = static_cast<int>(m.scaled.control.size()) - 1;
-    const auto first = m.scaled.knots.begin() + m.scaled.order;
-    const auto last = m.scaled.knots.begin() + n + 1;
-    int s = static_cast<int>(std::upper_bound(first, last, u) - m.scaled.knots.begin()) - 1;
-    s = std::clamp(s, m.scaled.order - 1, n);
+    // The span curve_point takes.
+    const int s = span_of(m.scaled, u);
     const auto kept = std::lower_bound(m.spans.begin(), m.spans.end(), s,
                                        [](const span_bezier& b, int v) { return b.span < v; });
     if (kept != m.spans.end() && kept->span == s) {
