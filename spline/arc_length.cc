@@ -641,37 +641,38 @@ double arc_cursor::length_at(double u) {
 }
 
 void arc_cursor::enter(std::size_t k) {
-  if (entered != k) {
-    entered = k;
-    // The series without its trailing coefficients that together stay within
-    // negligible_share of the lookup tolerance.
-    const std::array<double, chebyshev_points + 1>& g = m.pieces[k].integral;
-    terms = g.size();
-    double tail = 0.0;
-    while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible_share * tolerance) {
-      tail += std::abs(g[--terms]);
-    }
-    series.fill(0.0);
-    std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
-    // The same polynomial in powers of x, where its rounding (conversion and
-    // evaluation, each within `terms` epsilon of the sum of the absolute
-    // terms) stays within powers_share of the tolerance. T_i has the powers
-    // of i's parity alone.
-    power_length.fill(0.0);
-    double weight = 0.0;
-    for (std::size_t i = 0; i < terms; ++i) {
-      for (std::size_t j = i % 2; j <= i; j += 2) {
-        power_length[j] += series[i] * chebyshev_monomials[i][j];
-      }
-      weight += std::abs(series[i]) * chebyshev_monomials_weight[i];
-    }
-    const double rounding =
-        2.0 * static_cast<double>(terms) * std::numeric_limits<double>::epsilon() * weight;
-    by_powers = rounding <= powers_share * tolerance;
-    power_slots = 2;
-    while (power_slots < terms) power_slots *= 2;
-    solving_ready = false;
+  entered = k;
+  // The series without its trailing coefficients that together stay within
+  // negligible_share of the lookup tolerance.
+  const std::array<double, chebyshev_points + 1>& g = m.pieces[k].integral;
+  terms = g.size();
+  double tail = 0.0;
+  while (terms > 1 && tail + std::abs(g[terms - 1]) <= negligible_share * tolerance) {
+    tail += std::abs(g[--terms]);
   }
+  series.fill(0.0);
+  std::copy(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(terms), series.begin());
+  // The same polynomial in powers of x, where its rounding (conversion and
+  // evaluation, each within `terms` epsilon of the sum of the absolute
+  // terms) stays within powers_share of the tolerance. T_i has the powers
+  // of i's parity alone.
+  power_length.fill(0.0);
+  double weight = 0.0;
+  for (std::size_t i = 0; i < terms; ++i) {
+    for (std::size_t j = i % 2; j <= i; j += 2) {
+      power_length[j] += series[i] * chebyshev_monomials[i][j];
+    }
+    weight += std::abs(series[i]) * chebyshev_monomials_weight[i];
+  }
+  const double rounding =
+      2.0 * static_cast<double>(terms) * std::numeric_limits<double>::epsilon() * weight;
+  by_powers = rounding <= powers_share * tolerance;
+  power_slots = 2;
+  while (power_slots < terms) power_slots *= 2;
+  // What the last piece prepared and evaluated belongs to it alone.
+  solving_ready = false;
+  guess_ready = false;
+  guess_tried = false;
   last_x = std::nullopt;
 }
 
@@ -689,8 +690,6 @@ void arc_cursor::prepare_solving() {
     power_rate[j - 1] = static_cast<double>(j) * power_length[j];
     if (j >= 2) power_bend[j - 2] = static_cast<double>(j * (j - 1)) * power_length[j];
   }
-  guess_ready = false;
-  guess_tried = false;
 }
 
 namespace {
@@ -934,12 +933,8 @@ point curve_walker::at(double u, const std::function<void(double)>& progress) {
     current = next;
   }
   if (current == nullptr || !holds(current)) {
-    // The last span that starts at or before u, as curve_point takes it.
-    const int n = static_cast<int>(m.scaled.control.size()) - 1;
-    const auto first = m.scaled.knots.begin() + m.scaled.order;
-    const auto last = m.scaled.knots.begin() + n + 1;
-    int s = static_cast<int>(std::upper_bound(first, last, u) - m.scaled.knots.begin()) - 1;
-    s = std::clamp(s, m.scaled.order - 1, n);
+    // The span curve_point takes.
+    const int s = span_of(m.scaled, u);
     const auto kept = std::lower_bound(m.spans.begin(), m.spans.end(), s,
                                        [](const span_bezier& b, int v) { return b.span < v; });
     if (kept != m.spans.end() && kept->span == s) {

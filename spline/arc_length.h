@@ -147,8 +147,8 @@ class arc_cursor {
   template <typename key>
   std::size_t piece_holding(double value, key of);
 
-  // Prepares the length's series on piece k (once per piece) and forgets the
-  // last evaluation.
+  // Prepares the length's series on piece k, a piece not already entered,
+  // and forgets what was prepared and evaluated on the last one.
   void enter(std::size_t k);
 
   // Prepares, on the entered piece, what lookups by length need: the series

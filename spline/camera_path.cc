@@ -78,6 +78,35 @@ std::vector<point> walk_positions(const camera_path& path, std::size_t count,
   return out;
 }
 
+// The arc length at each of `parameters` on the measured curve, the last the
+// whole exactly.
+std::vector<double> lengths_at_parameters(const camera_path& path,
+                                          const std::vector<double>& parameters, double whole) {
+  arc_cursor cursor(path.measured);
+  std::vector<double> lengths;
+  lengths.reserve(parameters.size());
+  for (double u : parameters) lengths.push_back(cursor.length_at(u));
+  lengths.back() = whole;
+  return lengths;
+}
+
+// The arc length of each of `r.num_positions` positions spaced evenly (eased
+// when asked) along `whole`.
+std::vector<double> even_distances(const path_request& r, double whole) {
+  std::vector<double> distances = travel_fractions(r.num_positions, r.sampling.ease_frames);
+  for (double& d : distances) d *= whole;
+  return distances;
+}
+
+// The points at `parameters` on the measured curve's walker.
+std::vector<point> walk_parameters(const camera_path& path, const std::vector<double>& parameters,
+                                   const spline_progress& progress) {
+  return walk_positions(path, parameters.size(), progress,
+                        [&](std::size_t i, curve_walker& walker, const auto& within) {
+                          return walker.at(parameters[i], within);
+                        });
+}
+
 // With an ahead distance (and measured): the point that far along from
 // every position, into `path.ahead`.
 void add_ahead_points(camera_path& path, const path_request& r, const spline_progress& progress) {
@@ -123,6 +152,13 @@ std::vector<point> positions_by_parameter(std::span<const point> control, const 
 
 namespace {
 
+// The default curve of a path: the periodic one of a loop's distinct points,
+// else the clamped uniform one of every control point.
+bspline_curve default_curve(const camera_path& path, const path_request& r) {
+  return path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
+                   : clamped_curve(path.control_points, r.degree + 1);
+}
+
 // The curve of an authored path and where on it each control point of
 // `path.control_points` lies.
 struct authored_curve {
@@ -148,15 +184,13 @@ authored_curve curve_of(const camera_path& path, const path_request& r, bool thr
     if (path.closed && !path.loop) a.parameter.back() = a.curve.end;
     return a;
   }
-  a.curve = path.loop ? periodic_curve(points, std::max(r.degree, 0))
-                      : clamped_curve(points, r.degree + 1);
+  a.curve = default_curve(path, r);
   const double lap = a.curve.end - a.curve.begin;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    double u = std::clamp(greville_parameter(a.curve, i), a.curve.begin, a.curve.end);
-    if (path.loop && greville_parameter(a.curve, i) < a.curve.begin) {
-      u = greville_parameter(a.curve, i) + lap;
-    }
-    a.parameter.push_back(u);
+    // A loop's points before its lap begins lie one lap on.
+    const double g = greville_parameter(a.curve, i);
+    a.parameter.push_back(
+        path.loop && g < a.curve.begin ? g + lap : std::clamp(g, a.curve.begin, a.curve.end));
   }
   return a;
 }
@@ -282,11 +316,7 @@ std::vector<double> parameters_by_parameter(camera_path& path, const authored_cu
                                             const path_request& r, bool measured, double whole) {
   std::vector<double> parameters =
       evenly_spaced_parameters(a.curve.begin, a.curve.end, r.num_positions);
-  if (measured) {
-    arc_cursor cursor(path.measured);
-    for (double u : parameters) path.distance.push_back(cursor.length_at(u));
-    path.distance.back() = whole;
-  }
+  if (measured) path.distance = lengths_at_parameters(path, parameters, whole);
   return parameters;
 }
 
@@ -301,9 +331,7 @@ std::vector<double> authored_parameters(camera_path& path, const authored_curve&
   if (timed && whole >= min_measurable_length) {
     path.distance = authored_distances(path, a, r, w, key_shift_from);
   } else if (r.sampling.even && whole >= min_measurable_length && r.num_positions > 1) {
-    for (double f : travel_fractions(r.num_positions, r.sampling.ease_frames)) {
-      path.distance.push_back(f * whole);
-    }
+    path.distance = even_distances(r, whole);
   } else {
     parameters = parameters_by_parameter(path, a, r, measured, whole);
   }
@@ -316,12 +344,7 @@ std::vector<double> authored_parameters(camera_path& path, const authored_curve&
 std::vector<point> authored_positions(const camera_path& path, const authored_curve& a,
                                       const std::vector<double>& parameters, bool measured,
                                       const spline_progress& progress) {
-  if (measured) {
-    return walk_positions(path, parameters.size(), progress,
-                          [&](std::size_t i, curve_walker& walker, const auto& within) {
-                            return walker.at(parameters[i], within);
-                          });
-  }
+  if (measured) return walk_parameters(path, parameters, progress);
   std::vector<point> positions;
   for (double u : parameters) positions.push_back(curve_point(a.curve, u));
   return positions;
@@ -409,8 +432,7 @@ namespace {
 // (a loop's last position its first).
 void sample_by_length(camera_path& path, std::span<const point> control, const path_request& r,
                       double whole, const spline_progress& progress) {
-  path.distance = travel_fractions(r.num_positions, r.sampling.ease_frames);
-  for (double& d : path.distance) d *= whole;
+  path.distance = even_distances(r, whole);
   arc_cursor cursor(path.measured);
   if (r.parameters) path.parameter.reserve(path.distance.size());
   path.position = walk_positions(path, path.distance.size(), progress,
@@ -435,31 +457,14 @@ void sample_by_parameter(camera_path& path, std::span<const point> control, cons
                          double whole, const spline_progress& progress) {
   const bspline_curve& c = path.measured.curve;
   const std::vector<double> parameters = evenly_spaced_parameters(c.begin, c.end, r.num_positions);
-  if (r.measure) {
-    arc_cursor cursor(path.measured);
-    path.distance.reserve(parameters.size());
-    for (double u : parameters) path.distance.push_back(cursor.length_at(u));
-    path.distance.back() = whole;
-  }
+  if (r.measure) path.distance = lengths_at_parameters(path, parameters, whole);
   if (r.parameters) path.parameter = parameters;
   if (path.loop) {
-    path.position = walk_positions(path, parameters.size(), progress,
-                                   [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                     return walker.at(parameters[i], within);
-                                   });
+    path.position = walk_parameters(path, parameters, progress);
     path.position.back() = path.position.front();
   } else {
     path.position = positions_by_parameter(control, r, progress);
   }
-}
-
-// The default curve of a path, measured: the periodic one of a loop's
-// distinct points, else the clamped uniform one of every control point.
-measured_curve measured_default_curve(const camera_path& path, std::span<const point> control,
-                                      const path_request& r, const spline_progress& progress) {
-  return measure_curve(path.loop ? periodic_curve(path.control_points, std::max(r.degree, 0))
-                                 : clamped_curve(control, r.degree + 1),
-                       progress);
 }
 
 }  // namespace
@@ -471,7 +476,7 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
     path.position = positions_by_parameter(control, r, progress);
     return path;
   }
-  path.measured = measured_default_curve(path, control, r, progress);
+  path.measured = measure_curve(default_curve(path, r), progress);
   const double whole = total_length(path.measured);
   // A length beyond the largest double places nothing (path_in_range says so).
   if (!std::isfinite(whole)) return path;

@@ -11,16 +11,6 @@ namespace {
 // de Boor's triangle for orders up to this size lives on the stack.
 constexpr int stack_order = 32;
 
-// The span s (order - 1 <= s <= n) with knots[s] <= u < knots[s+1], the last
-// nonempty span for u at the end of the range.
-int span_of(const bspline_curve& c, double u) {
-  const int n = static_cast<int>(c.control.size()) - 1;
-  const auto first = c.knots.begin() + c.order;
-  const auto last = c.knots.begin() + n + 1;
-  const int s = static_cast<int>(std::upper_bound(first, last, u) - c.knots.begin()) - 1;
-  return std::clamp(s, c.order - 1, n);
-}
-
 point mix(const point& a, const point& b, double alpha) {
   const double keep = 1.0 - alpha;
   return keep * a + alpha * b;
@@ -105,4 +95,12 @@ point curve_point(const bspline_curve& c, double u) {
     }
   }
   return d[p];
+}
+
+int span_of(const bspline_curve& c, double u) {
+  const int n = static_cast<int>(c.control.size()) - 1;
+  const auto first = c.knots.begin() + c.order;
+  const auto last = c.knots.begin() + n + 1;
+  const int s = static_cast<int>(std::upper_bound(first, last, u) - c.knots.begin()) - 1;
+  return std::clamp(s, c.order - 1, n);
 }

@@ -35,6 +35,11 @@ bspline_curve periodic_curve(std::span<const point> distinct, int degree);
 // that is zero everywhere.
 bspline_curve derivative_curve(const bspline_curve& curve);
 
+// The knot span s (order - 1 <= s <= n, n + 1 control points) with
+// knots[s] <= u < knots[s+1]: the last one that starts at or before `u`, the
+// last nonempty one for `u` at the end of the range.
+int span_of(const bspline_curve& curve, double u);
+
 // The point at parameter `u` (clamped to the curve's range) by de Boor's
 // algorithm on the last knot span that starts at or before `u`; (0, 0, 0) for
 // an order below 1.

@@ -33,15 +33,6 @@ void basis_values(const std::vector<double>& knots, int s, int p, double u,
   }
 }
 
-// The span s (p <= s <= last) with knots[s] <= u < knots[s+1], the last
-// nonempty one for u at the end.
-int span_at(const std::vector<double>& knots, int p, int last, double u) {
-  const auto first = knots.begin() + p + 1;
-  const auto end = knots.begin() + last + 1;
-  const int s = static_cast<int>(std::upper_bound(first, end, u) - knots.begin()) - 1;
-  return std::clamp(s, p, last);
-}
-
 double polygon_length(std::span<const point> points, bool closed) {
   double sum = 0.0;
   for (std::size_t k = 1; k < points.size(); ++k) sum += distance(points[k - 1], points[k]);
@@ -165,7 +156,7 @@ std::optional<interpolating_curve> clamped_interpolation(std::span<const point> 
   c.curve.end = c.parameter.back();
   std::vector<collocation_row> rows(points.size());
   for (int k = 0; k <= n; ++k) {
-    const int s = span_at(c.curve.knots, p, n, c.parameter[static_cast<std::size_t>(k)]);
+    const int s = span_of(c.curve, c.parameter[static_cast<std::size_t>(k)]);
     rows[static_cast<std::size_t>(k)].first_column = s - p;
     basis_values(c.curve.knots, s, p, c.parameter[static_cast<std::size_t>(k)],
                  rows[static_cast<std::size_t>(k)].values);
@@ -216,7 +207,7 @@ std::optional<interpolating_curve> periodic_interpolation(std::span<const point>
   std::vector<collocation_row> rows(distinct.size());
   for (int k = 0; k < m; ++k) {
     const double u = c.parameter[static_cast<std::size_t>(k)];
-    const int s = span_at(c.curve.knots, p, controls - 1, u);
+    const int s = span_of(c.curve, u);
     // Basis function s - p, as control index, is basis s - 2p: column s - 2p.
     rows[static_cast<std::size_t>(k)].first_column = s - 2 * p;
     basis_values(c.curve.knots, s, p, u, rows[static_cast<std::size_t>(k)].values);
