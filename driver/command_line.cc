@@ -222,6 +222,27 @@ status parse_fps(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_export(const option_text& t, run_settings& s) {
+  if (t.value.size() > max_name_length) return name_too_long(t.arg);
+  if (!export_format_of(t.value))
+    return failure{message_kind::unknown_export_format, std::string(t.value)};
+  s.exports.files.emplace_back(t.value);
+  return std::nullopt;
+}
+
+// W:H, two positive numbers whose ratio is a finite positive number.
+status parse_aspect(const option_text& t, run_settings& s) {
+  const std::size_t colon = t.value.find(':');
+  if (colon == std::string_view::npos) return invalid_number(t.arg);
+  std::optional<double> width = read_positive(t.value.substr(0, colon));
+  std::optional<double> height = read_positive(t.value.substr(colon + 1));
+  if (!width || !height) return invalid_number(t.arg);
+  const double ratio = *width / *height;
+  if (!std::isfinite(ratio) || !(ratio > 0.0)) return invalid_number(t.arg);
+  s.exports.aspect = {*width, *height};
+  return std::nullopt;
+}
+
 using enum option_kind;
 using enum option_value;
 
@@ -271,7 +292,11 @@ constexpr option_row option_rows[] = {
     {long_name, {"report"}, required, "NAME", "",
      "write NAME.csv, the cameras' motion, and print a summary", parse_report},
     {long_name, {"fps"}, required, "N", "",
-     "the frame rate the report judges pans at (default 25)", parse_fps},
+     "the frame rate of the report's pans and of --export (default 25)", parse_fps},
+    {long_name, {"export"}, required, "FILE", "",
+     "write the cameras to FILE: .gltf, .glb or .chan (may be given twice)", parse_export},
+    {long_name, {"aspect"}, required, "W:H", "",
+     "the pictures' width to height for --export (default 4:3)", parse_aspect},
 };
 // clang-format on
 
@@ -369,6 +394,13 @@ status check_combinations(const run_settings& s) {
 status check_report(const run_settings& s) {
   if (s.report.name.empty()) return std::nullopt;
   if (look_at_not_a_point(s)) return cannot_combine("--report", "-l");
+  return std::nullopt;
+}
+
+// An export holds every view, so a fixed look_at must be a point.
+status check_export(const run_settings& s) {
+  if (s.exports.files.empty()) return std::nullopt;
+  if (look_at_not_a_point(s)) return cannot_combine("--export", "-l");
   return std::nullopt;
 }
 
@@ -487,6 +519,7 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
   }
   if (status refused = check_combinations(settings)) return *refused;
   if (status refused = check_report(settings)) return *refused;
+  if (status refused = check_export(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
     settings.num_frames = default_frames;

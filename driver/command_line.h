@@ -9,6 +9,7 @@
 #include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
+#include "export/camera_export.h"
 #include "preview/view_plane.h"
 
 #include <array>
@@ -16,11 +17,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The motion report, set by long options: none without --report.
 struct report_options {
   std::string name;  // --report=NAME: write NAME.csv and print a summary; empty: no report
   int fps = 25;      // --fps=N: the frame rate the report judges pans at
+};
+
+// The files the cameras are exported to, set by long options: none without
+// --export.
+struct export_options {
+  std::vector<std::string> files;  // --export=FILE, each time it is given, in order
+  aspect_ratio aspect{};           // --aspect=W:H: the picture's shape
 };
 
 // How the camera moves and where it looks, set by long options; all off by
@@ -60,6 +69,7 @@ struct run_settings {
   up_rule orientation;         // --up, --level, --bank: the sky vectors
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
   report_options report;
+  export_options exports;
 };
 
 // A switch ("-f250", "/f250": a letter, its value right after it) or a long

@@ -88,8 +88,8 @@ status read_template(const run_settings& s, std::string& text) {
   return std::nullopt;
 }
 
-// What the motion report reads of the run: the cameras of its frames, as the
-// run computed them, and the template camera's field of view.
+// What the motion report and the exports read of the run: the cameras of its
+// frames, as the run computed them, and the template camera's field of view.
 struct report_input {
   std::vector<frame_camera> cameras;
   double camera_angle = default_camera_angle;
@@ -113,11 +113,18 @@ result<std::vector<frame_camera>> run_cameras(const run_settings& s, const frame
   return cameras;
 }
 
-// With a report: the template camera's field of view and, in the modes that
-// compute no cameras of their own (the test scene, the preview), the cameras.
+// True when the run reads its cameras after the output mode: a report or an
+// export.
+bool reads_cameras(const run_settings& s) {
+  return !s.report.name.empty() || !s.exports.files.empty();
+}
+
+// With a report or an export: the template camera's field of view and, in the
+// modes that compute no cameras of their own (the test scene, the preview),
+// the cameras.
 status prepare_report(const run_settings& s, const frame_plan& plan, const run_path& path,
                       std::string_view template_text, bool preview, report_input& report) {
-  if (s.report.name.empty()) return std::nullopt;
+  if (!reads_cameras(s)) return std::nullopt;
   report.camera_angle = template_camera_angle(template_text);
   if (!preview && !s.test_scene) return std::nullopt;
   result<std::vector<frame_camera>> cameras = run_cameras(s, plan, path);
@@ -138,15 +145,15 @@ status show_preview(const run_settings& s, const run_path& path, console& out) {
 }
 
 // Exactly one output mode: the test scene, else the preview, else the frame
-// scripts (or the animation that replaces them). With a report, every mode
-// computes the cameras, before anything is written or shown, and the
-// template is read for its camera's field of view.
+// scripts (or the animation that replaces them). With a report or an export,
+// every mode computes the cameras, before anything is written or shown, and
+// the template is read for its camera's field of view.
 status run_output_mode(const run_settings& s, const frame_plan& plan, const run_path& path,
                        report_input& report, console& out) {
   const camera_path& camera = path.camera;
   const bool preview = s.preview_plane && !s.test_scene;
   std::string template_text;
-  if (!preview || !s.report.name.empty()) {
+  if (!preview || reads_cameras(s)) {
     if (status missing = read_template(s, template_text)) return missing;
   }
   if (status bad = prepare_report(s, plan, path, template_text, preview, report)) return bad;
@@ -169,6 +176,21 @@ status write_batch_and_report(const run_settings& s, const frame_plan& plan,
   const report_job job{
       s.report.name, s.orientation.up.value_or(pov_ray_up), {report.camera_angle, s.report.fps}};
   return write_motion_report(job, report.cameras, out);
+}
+
+// Each --export file, in the order given, written whole or not at all.
+status write_exports(const run_settings& s, const run_path& path, const report_input& report) {
+  if (s.exports.files.empty()) return std::nullopt;
+  std::span<const point> target;
+  if (path.target) target = path.target->position;
+  const export_scene scene{report.cameras, path.camera.position, path.camera.control_points,
+                           target,         report.camera_angle,  s.exports.aspect,
+                           s.report.fps};
+  for (const std::string& name : s.exports.files) {
+    const std::string bytes = export_file(*export_format_of(name), scene);
+    if (!write_file_atomically(name, bytes)) return cannot_write_file(name);
+  }
+  return std::nullopt;
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -195,7 +217,8 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (status clash = check_outputs(settings, plan)) return clash;
   report_input report;
   if (status bad = run_output_mode(settings, plan, *path, report, out)) return bad;
-  return write_batch_and_report(settings, plan, report, out);
+  if (status bad = write_batch_and_report(settings, plan, report, out)) return bad;
+  return write_exports(settings, *path, report);
 }
 
 // The failure's message on standard output; when the file layer failed, its

@@ -72,17 +72,19 @@ bool is_among(const std::vector<file_location>& files, const file_location& wher
                      [&where](const file_location& file) { return same_file(file, where); });
 }
 
-// The outputs written besides the mode's: the batch file (with -b) and the
-// motion report (when asked for).
+// The outputs written besides the mode's: the batch file (with -b), the
+// motion report (when asked for) and the exported cameras (--export).
 struct side_outputs {
   std::optional<file_location> batch;
   std::optional<file_location> report;
+  std::vector<file_location> exports;
 };
 
 side_outputs locate_side_outputs(const run_settings& s) {
   side_outputs side;
   if (s.batch) side.batch = locate_file(s.batch_file);
   if (!s.report.name.empty()) side.report = locate_file(motion_report_file(s.report.name));
+  for (const std::string& name : s.exports.files) side.exports.push_back(locate_file(name));
   return side;
 }
 
@@ -104,6 +106,20 @@ status check_mode_output(const std::string& name, const std::vector<file_locatio
   return std::nullopt;
 }
 
+// Each export: not an input, nor the batch file, nor the report, nor an
+// export named before it. (No output of a mode ends as an export does.)
+status check_exports(const std::vector<file_location>& inputs, const side_outputs& side) {
+  for (std::size_t i = 0; i < side.exports.size(); ++i) {
+    const file_location& where = side.exports[i];
+    if (is_among(inputs, where)) return would_overwrite(where.name);
+    if (is_same(side.batch, where) || is_same(side.report, where)) return same_name(where);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_file(side.exports[j], where)) return same_name(where);
+    }
+  }
+  return std::nullopt;
+}
+
 // The batch file and the report: neither an input, nor the other.
 status check_side_outputs(const run_settings& s, const std::vector<file_location>& inputs,
                           const side_outputs& side) {
@@ -112,7 +128,7 @@ status check_side_outputs(const run_settings& s, const std::vector<file_location
   if (side.report && side.batch && same_file(*side.report, *side.batch)) {
     return same_name(*side.report);
   }
-  return std::nullopt;
+  return check_exports(inputs, side);
 }
 
 }  // namespace

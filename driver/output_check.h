@@ -12,8 +12,9 @@
 // Checks, before anything is written, that with -b the frame names are safe
 // in a batch file (safe_in_batch_file), that an animation's name is one
 // POV-Ray renders (renderable_animation_name), that no output of the run (frame
-// scripts, animation files or test scene, then the batch file, then the motion
-// report) is one of its existing inputs (point file, template, example batch
-// file, target path file), and that neither the batch file nor the report is
-// another of the run's outputs. `plan` names the frames.
+// scripts, animation files or test scene, then the batch file, the motion
+// report, the exported files) is one of its existing inputs (point file, template, example batch
+// file, target path file), and that neither the batch file nor the report
+// nor an exported file (--export) is another of the run's outputs. `plan`
+// names the frames.
 status check_outputs(const run_settings& settings, const frame_plan& plan);

@@ -36,7 +36,9 @@ const std::string expected_help =
     "  --bank=MAX       lean into turns, the sharpest by MAX degrees (implies --level)\n"
     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
     "  --report=NAME    write NAME.csv, the cameras' motion, and print a summary\n"
-    "  --fps=N          the frame rate the report judges pans at (default 25)\n"
+    "  --fps=N          the frame rate of the report's pans and of --export (default 25)\n"
+    "  --export=FILE    write the cameras to FILE: .gltf, .glb or .chan (may be given twice)\n"
+    "  --aspect=W:H     the pictures' width to height for --export (default 4:3)\n"
     "  --help           this screen (alone; --version alone the version); more: man travoy\n";
 
 }  // namespace
