@@ -33,7 +33,7 @@ std::string chan_text(const export_scene& scene) {
     text += std::to_string(++frame);
     for (double value : {t.x, t.y, t.z, degrees_of(r.x), degrees_of(r.y), degrees_of(r.z), vfov}) {
       text += ' ';
-      append_coordinate_text(text, value);
+      append_coordinate_text(text, value + 0.0);  // 0, not -0
     }
     text += '\n';
   }

@@ -212,6 +212,12 @@ void append_accessors_and_views(std::string& json, const gltf_content& c) {
   json += ']' + views + ']';
 }
 
+// A line through the points of `block`; a single point, which makes no line,
+// as a point.
+int line_mode(const float_block& block) {
+  return block.values.size() >= 2 * 3 ? line_strip_mode : points_mode;
+}
+
 std::string mesh_json(std::string_view name, int accessor, int mode) {
   return "{\"name\":\"" + std::string(name) +
          "\",\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(accessor) +
@@ -234,9 +240,11 @@ void append_nodes_and_meshes(std::string& json, const gltf_content& c) {
     append_numbers(json, std::array<double, 3>{first[0], first[1], first[2]});
     json += "},{\"name\":\"target path\",\"mesh\":2}";
   }
-  json += "],\"meshes\":[" + mesh_json("path", path_block, line_strip_mode) + ',' +
+  json += "],\"meshes\":[" + mesh_json("path", path_block, line_mode(c.blocks[path_block])) + ',' +
           mesh_json("control points", control_block, points_mode);
-  if (c.target) json += ',' + mesh_json("target path", target_path_block, line_strip_mode);
+  if (c.target)
+    json +=
+        ',' + mesh_json("target path", target_path_block, line_mode(c.blocks[target_path_block]));
   json += ']';
 }
 
