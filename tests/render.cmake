@@ -72,3 +72,7 @@ travoy_shell_tests(render render_slurm.sh 300 slurm_array)
 # help screen.
 travoy_shell_tests(install install_test.sh 60 installed_files man_page_switches man_page_format
                    man_page_examples)
+
+# The exported cameras in the glTF-Validator, Blender and POV-Ray; skipped
+# where node or Blender cannot start.
+travoy_shell_tests(render render_export.sh 300 export_validator export_blender export_render)
