@@ -7,6 +7,7 @@
 #include "common/file_io.h"
 #include "driver/command_line.h"
 #include "driver/output_check.h"
+#include "driver/run_outputs.h"
 #include "driver/run_path.h"
 #include "input/point_file.h"
 #include "preview/preview.h"
@@ -141,8 +142,8 @@ status show_preview(const run_settings& s, const run_path& path, console& out) {
 // scripts (or the animation that replaces them). With a report, every mode
 // computes the cameras, before anything is written or shown, and the
 // template is read for its camera's field of view.
-status run_output_mode(const run_settings& s, const frame_plan& plan, const run_path& path,
-                       report_input& report, console& out) {
+status run_output_mode(const run_settings& s, const frame_plan& plan, const run_outputs& outputs,
+                       const run_path& path, report_input& report, console& out) {
   const camera_path& camera = path.camera;
   const bool preview = s.preview_plane && !s.test_scene;
   std::string template_text;
@@ -152,22 +153,25 @@ status run_output_mode(const run_settings& s, const frame_plan& plan, const run_
   if (status bad = prepare_report(s, plan, path, template_text, preview, report)) return bad;
   if (preview) return show_preview(s, path, out);
   if (s.test_scene) {
-    return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
-                            camera.position, s.point_file, out, camera.key_positions);
+    return write_test_scene(template_text, outputs.mode_files.front(), camera.position,
+                            s.point_file, out, camera.key_positions);
   }
-  return write_frame_output(s, plan, path, template_text, report.cameras, out);
+  return write_frame_output(s, plan, outputs, path, template_text, report.cameras, out);
 }
 
 // After the output mode: the batch file, then the motion report, each when
 // asked for.
 status write_batch_and_report(const run_settings& s, const frame_plan& plan,
-                              const report_input& report, console& out) {
-  if (s.batch) {
-    if (status bad = write_batch_file({s.batch_file, s.example_batch_file, plan}, out)) return bad;
+                              const run_outputs& outputs, const report_input& report,
+                              console& out) {
+  if (!outputs.batch_file.empty()) {
+    const batch_job job{outputs.batch_file, s.example_batch_file, plan};
+    if (status bad = write_batch_file(job, out)) return bad;
   }
-  if (s.report.name.empty()) return std::nullopt;
-  const report_job job{
-      s.report.name, s.orientation.up.value_or(pov_ray_up), {report.camera_angle, s.report.fps}};
+  if (outputs.report_file.empty()) return std::nullopt;
+  const report_job job{outputs.report_file,
+                       s.orientation.up.value_or(pov_ray_up),
+                       {report.camera_angle, s.report.fps}};
   return write_motion_report(job, report.cameras, out);
 }
 
@@ -192,10 +196,11 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (!path) return path.error();
   if (!flush_console(out)) return standard_output_failed();
 
-  if (status clash = check_outputs(settings, plan)) return clash;
+  const run_outputs outputs = plan_outputs(settings, plan);
+  if (status clash = check_outputs(settings, plan, outputs)) return clash;
   report_input report;
-  if (status bad = run_output_mode(settings, plan, *path, report, out)) return bad;
-  return write_batch_and_report(settings, plan, report, out);
+  if (status bad = run_output_mode(settings, plan, outputs, *path, report, out)) return bad;
+  return write_batch_and_report(settings, plan, outputs, report, out);
 }
 
 // The failure's message on standard output; when the file layer failed, its
@@ -209,9 +214,9 @@ void print_failure(const failure& f, console& out) {
 
 }  // namespace
 
-status write_frame_output(const run_settings& s, const frame_plan& plan, const run_path& path,
-                          std::string_view template_text, std::vector<frame_camera>& cameras,
-                          console& out) {
+status write_frame_output(const run_settings& s, const frame_plan& plan, const run_outputs& outputs,
+                          const run_path& path, std::string_view template_text,
+                          std::vector<frame_camera>& cameras, console& out) {
   std::string storage;
   template_pieces pieces;
   if (status bad = cut_template(template_text, storage, pieces)) return bad;
@@ -222,9 +227,10 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
     warn(out, *warning);
   }
   if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, s.fixed_look_at_text}, pieces, cameras, out);
+    return write_animation({s.animation_name, s.fixed_look_at_text, outputs.mode_files}, pieces,
+                           cameras, out);
   }
-  return write_frame_scripts({plan, s.fixed_look_at_text}, pieces, cameras, out);
+  return write_frame_scripts({outputs.mode_files, s.fixed_look_at_text}, pieces, cameras, out);
 }
 
 int run(int argc, const char* const argv[], console& out) {

@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "driver/command_line.h"
+#include "driver/run_outputs.h"
 #include "script/frame_name.h"
 #include "spline/camera_path.h"
 
@@ -23,5 +24,6 @@ int run(int argc, const char* const argv[], console& out);
 // template without a camera section or a camera that cannot be computed fails
 // before any file is written.
 status write_frame_output(const run_settings& settings, const frame_plan& plan,
-                          const run_path& path, std::string_view template_text,
-                          std::vector<frame_camera>& cameras, console& out);
+                          const run_outputs& outputs, const run_path& path,
+                          std::string_view template_text, std::vector<frame_camera>& cameras,
+                          console& out);

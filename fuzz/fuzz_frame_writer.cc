@@ -317,7 +317,8 @@ void check_run(const frame_input& in) {
   std::ostringstream printed;
   console out{printed};
   std::vector<frame_camera> cameras;
-  status result = write_frame_output(settings, in.plan, path, in.template_text, cameras, out);
+  status result = write_frame_output(settings, in.plan, plan_outputs(settings, in.plan), path,
+                                     in.template_text, cameras, out);
 
   camera_section section;
   status scanned = scan_camera(text, section);

@@ -1,5 +1,6 @@
 #include "script/frame_writer.h"
 
+#include "script/frame_name.h"
 #include "tests/test_support.h"
 
 #include <filesystem>
@@ -27,8 +28,9 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
                  std::string_view text = one_line_template) {
   // A closed path's last position only closes the loop.
   const int frames = static_cast<int>(position.size()) - (closed ? 1 : 0);
-  const frame_job job{plan_frames(frames, closed, (dir.path / "T.POV").string(), ""),
-                      std::move(fixed_look_at_text)};
+  const std::vector<std::string> names =
+      frame_script_names(plan_frames(frames, closed, (dir.path / "T.POV").string(), ""));
+  const frame_job job{names, std::move(fixed_look_at_text)};
   run_path path;
   path.camera.position = position;
   path.camera.closed = closed;
