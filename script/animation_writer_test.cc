@@ -18,9 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 template_pieces pieces_of(std::string_view text, std::string& storage) {
-  template_pieces pieces;
-  if (status bad = cut_template(text, storage, pieces)) ADD_FAILURE() << message_text(*bad);
-  return pieces;
+  template_cut cut = cut_template(text, storage);
+  if (!cut.pieces) {
+    ADD_FAILURE() << message_text(cut.pieces.error());
+    return {};
+  }
+  return *cut.pieces;
 }
 
 // Replaces the first `from` in `text` by `to`.

@@ -33,16 +33,15 @@ void frame_progress::finish() {
   shown_ = 0;
 }
 
-status cut_template(std::string_view template_text, std::string& storage, template_pieces& pieces) {
+template_cut cut_template(std::string_view template_text, std::string& storage) {
   std::string_view text = template_text;
   if (text.find('\r') != std::string_view::npos) {
     storage = with_line_feeds(text);
     text = storage;
   }
-  camera_section section;
-  if (status scanned = scan_camera(text, section)) return scanned;
-  pieces = split_template(text, section);
-  return std::nullopt;
+  const template_scan scan = scan_template(text);
+  if (scan.camera) return {*scan.camera, scan.camera_angle};
+  return {split_template(text, scan.section), scan.camera_angle};
 }
 
 std::array<std::string_view, 7> script_parts(const template_pieces& pieces,

@@ -18,10 +18,18 @@ struct frame_job {
   std::string fixed_look_at_text;      // text given with -l, or empty
 };
 
-// The template cut around its camera's two vectors, DOS line ends read as
-// plain ones; `storage` holds the text the pieces point into when it had to
-// change. Fails when the template has no camera section.
-status cut_template(std::string_view template_text, std::string& storage, template_pieces& pieces);
+// What the writers take of a template, from its one scan: the pieces around
+// its camera's two vectors, or the failure naming what its camera section
+// lacks, and its camera's field of view.
+struct template_cut {
+  result<template_pieces> pieces;
+  double camera_angle = default_camera_angle;
+};
+
+// The template scanned once (scan_template) and cut around its camera's two
+// vectors, DOS and old Mac line ends read as plain ones; `storage` holds the
+// text the pieces point into when it had to change.
+template_cut cut_template(std::string_view template_text, std::string& storage);
 
 // The parts of a script made from the template, in order: the pieces with
 // `location`, then `sky` directly in front of `look_at` (POV-Ray applies a

@@ -40,9 +40,15 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
   std::string storage;
   template_pieces pieces;
   std::vector<frame_camera> cameras;
-  status result = cut_template(text, storage, pieces);
+  template_cut cut = cut_template(text, storage);
+  status result;
+  if (cut.pieces) {
+    pieces = *cut.pieces;
+  } else {
+    result = cut.pieces.error();
+  }
   if (!result) {
-    auto made = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, "", "path.3d"});
+    auto made = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, false});
     if (made) cameras = *made;
     if (!made) result = made.error();
   }
