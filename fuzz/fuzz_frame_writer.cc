@@ -367,8 +367,9 @@ void check_run(const frame_input& in) {
   std::string progress = "Generating frame #";
   for (int i = 1; i <= frames; ++i) {
     names.push_back(frame_name(in.plan.base, i) + ".POV");
-    std::string digits = std::to_string(i);
-    progress += digits + std::string(digits.size(), '\b');
+    // Each number is stepped back over before the next; the last stands.
+    if (i > 1) progress += std::string(std::to_string(i - 1).size(), '\b');
+    progress += std::to_string(i);
   }
   check(printed.str() == progress + "\n", "the progress line counts every frame");
   std::vector<std::string> sorted = names;

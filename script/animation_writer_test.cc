@@ -340,7 +340,7 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
   std::ostringstream captured;
   console out{captured};
   ASSERT_EQ(write_animation(job, pieces, cameras, out), std::nullopt);
-  EXPECT_EQ(captured.str(), "Generating frame #250\b\b\b500\b\b\b501\b\b\b\n");
+  EXPECT_EQ(captured.str(), "Generating frame #250\b\b\b500\b\b\b501\n");
   EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"fly.ini", "fly.pov", "fly_1.inc",
                                                           "fly_2.inc", "fly_3.inc"}));
   EXPECT_EQ(read_file(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));

@@ -21,16 +21,13 @@ frame_progress::frame_progress(console& out) : out_(out) {
 }
 
 bool frame_progress::show(int frame) {
-  out_.out << std::string(shown_, progress_back_step);
-  std::string digits = positive_digits(frame);
-  out_.out << digits;
-  shown_ = digits.size();
+  rewrite_progress(out_, shown_, positive_digits(frame));
   return flush_progress(out_);
 }
 
 void frame_progress::finish() {
-  out_.out << std::string(shown_, progress_back_step) << "\n";
-  shown_ = 0;
+  out_.out << "\n";
+  shown_ = {};
 }
 
 template_cut cut_template(std::string_view template_text, std::string& storage) {

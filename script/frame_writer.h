@@ -40,8 +40,8 @@ std::array<std::string_view, 7> script_parts(const template_pieces& pieces,
                                              std::string_view look_at);
 
 // The progress line of frames being written: "Generating frame #" once, then
-// each frame's number written over the one before, and a line break at the
-// end.
+// each frame's number written over the one before (rewrite_progress), and a
+// line break after the last.
 class frame_progress {
  public:
   explicit frame_progress(console& out);
@@ -53,7 +53,7 @@ class frame_progress {
 
  private:
   console& out_;
-  std::size_t shown_ = 0;  // the digits standing after the '#'
+  progress_text shown_{};  // the digits standing after the '#'
 };
 
 // Writes one frame script per camera (as many as the job names): the template

@@ -91,7 +91,7 @@ TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
     EXPECT_EQ(read_file(dir.path / "T2.POV"),
               "// lines\ncamera {\n  location <0.333333333333333, 1e-05, -0> // up\n"
               "  look_at <-0.833333333333333, -1.99998, 9.25>\n}\n// end\n\n");
-    EXPECT_EQ(done.console_text, "Generating frame #1\b2\b\n");
+    EXPECT_EQ(done.console_text, "Generating frame #1\b2\n");
   }
 }
 
@@ -144,7 +144,7 @@ TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
   for (std::size_t i = 0; i < position.size(); ++i) position[i].x = static_cast<double>(i);
   run done = write_frames(dir, position);
   ASSERT_EQ(done.result, std::nullopt);
-  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3\b4\b5\b6\b7\b8\b9\b10\b\b11\b\b12\b\b\n");
+  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3\b4\b5\b6\b7\b8\b9\b10\b\b11\b\b12\n");
   EXPECT_EQ(read_file(dir.path / "T01.POV"), frame("0, 0, 0", "1, 0, 0"));
   EXPECT_EQ(read_file(dir.path / "T12.POV"), frame("11, 0, 0", "12, 0, 0"));
 }
