@@ -90,7 +90,7 @@ bool solve_collocation(const std::vector<collocation_row>& rows, bool cyclic,
       set_control(k, control[static_cast<std::size_t>(k)]);
     }
   }
-  return worst <= interpolation_promise * scale;
+  return worst <= path_accuracy * scale;
 }
 
 std::vector<point> misses(const interpolating_curve& c, std::span<const point> points) {

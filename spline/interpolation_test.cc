@@ -6,6 +6,7 @@
 #include "spline/interpolation.h"
 
 #include "spline/band_solve.h"
+#include "spline/testing/spline_testing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@
 namespace {
 
 // The promise for every point on the path, as a fraction of its length.
-constexpr double accuracy = 1e-9;
+constexpr double accuracy = path_accuracy;
 
 // Points wandering through space, some close together and some far apart,
 // with sharp turns.
