@@ -1,5 +1,7 @@
 #include "spline/arc_measure.h"
 
+#include "common/scale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -27,11 +29,6 @@ constexpr double noise_reach = 256.0;
 // A piece with a kink in its speed (where C' vanishes) converges slowly; no
 // piece is halved more often than this.
 constexpr int max_halvings = 48;
-
-// The curve is measured unscaled while its largest coordinate is within
-// 2^400 of 1: the squares of the speed (derivative points up to 2 * 32766
-// times the coordinates) then stay far inside the range of doubles.
-constexpr int unscaled_range = 400;
 
 // However the speed's rounding defeats the rules above, no knot span is
 // halved more often than this: far more than any span needs (a few hundred

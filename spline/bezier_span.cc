@@ -1,5 +1,7 @@
 #include "spline/bezier_span.h"
 
+#include "common/scale.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -132,14 +134,6 @@ double span_fraction(const span_bezier& b, double u) {
 }
 
 }  // namespace
-
-int scale_exponent(std::span<const point> points) {
-  double largest = 0.0;
-  for (const point& p : points) {
-    largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
-  }
-  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
-}
 
 std::vector<int> nonempty_spans(const bspline_curve& c) {
   std::vector<int> spans;

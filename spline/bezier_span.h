@@ -30,11 +30,6 @@ struct span_bezier {
   double speed_unit = 1.0;        // a power of two that brings their largest coordinate into [1, 2)
 };
 
-// The power of two that brings the largest coordinate of `points` into [1, 2)
-// (2^1023 at most, the largest power of two a double holds); 0 when there is
-// no finite nonzero coordinate.
-int scale_exponent(std::span<const point> points);
-
 // The knot spans of `c` that hold part of its range.
 std::vector<int> nonempty_spans(const bspline_curve& c);
 

@@ -45,12 +45,16 @@ struct interpolating_curve {
 };
 
 // The first k whose point is at no distance from the next one (equal, or so
-// close that the distance underflows to zero; with `closed`, the last point
-// and the first count as neighbours too), or nothing.
+// close that the distance, taken at the points' power-of-two scale of
+// common/scale.h, underflows to zero; with `closed`, the last point and the
+// first count as neighbours too), or nothing.
 std::optional<std::size_t> first_coincident_neighbour(std::span<const point> points, bool closed);
 
-// The centripetal parameters of `points`; with `closed`, one more: the
-// parameter at which the loop returns to the first point.
+// The centripetal parameters of `points` (from 0, each the one before plus
+// the square root of the distance between their points); with `closed`, one
+// more: the parameter at which the loop returns to the first point. Points
+// whose squares would overflow are taken at a power-of-two scale
+// (common/scale.h), so the parameters of finite points are finite.
 std::vector<double> centripetal_parameters(std::span<const point> points, bool closed);
 
 // The clamped knot vector of degree `degree` (at least 1) by averaging the
@@ -60,7 +64,8 @@ std::vector<double> averaged_knots(std::span<const double> parameter, int degree
 // The clamped B-spline of `degree` through `points` (more than `degree`, at
 // least 2, no two neighbours equal), from the first point at parameter 0 to
 // the last. Nothing above max_interpolation_degree and when the points cannot
-// be reached within path_accuracy.
+// be reached within path_accuracy. Points whose squares would overflow are
+// interpolated at a power-of-two scale, the curve multiplied back.
 std::optional<interpolating_curve> clamped_interpolation(std::span<const point> points, int degree);
 
 // The periodic B-spline of `degree` through the closed polygon `distinct`
