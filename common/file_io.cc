@@ -353,17 +353,3 @@ bool same_file(const file_location& a, const file_location& b) {
   if (!dir_a.exists || !dir_b.exists) return a.name == b.name;
   return same_file(dir_a, dir_b);
 }
-
-std::string with_line_feeds(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      result.push_back(text[i]);
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    result.push_back('\n');
-  }
-  return result;
-}

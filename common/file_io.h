@@ -79,8 +79,3 @@ bool writable_name(const std::string& name);
 // when both exist; when neither exists, the same final name in the same
 // directory (the one a new file would be created in).
 bool same_file(const file_location& a, const file_location& b);
-
-// The text with every line end as one line feed: a carriage return with the
-// line feed after it (DOS) and a lone carriage return (old Mac files) as well
-// as a line feed alone.
-std::string with_line_feeds(std::string_view text);
