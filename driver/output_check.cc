@@ -1,10 +1,9 @@
 #include "driver/output_check.h"
 
-#include "motion/motion_report.h"
-
 #include "batch/batch_file.h"
 #include "common/file_io.h"
 #include "common/limits.h"
+#include "motion/motion_report.h"
 #include "script/animation_writer.h"
 #include "script/frame_name.h"
 #include "testscene/test_scene.h"
