@@ -1,8 +1,7 @@
 #include "cameras/cameras.h"
 
-#include "orientation/camera_up.h"
-
 #include "common/limits.h"
+#include "orientation/camera_up.h"
 #include "spline/curve.h"
 
 #include <algorithm>

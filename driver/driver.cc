@@ -1,7 +1,5 @@
 #include "driver/driver.h"
 
-#include "motion/motion_report.h"
-
 #include "batch/batch_file.h"
 #include "cameras/cameras.h"
 #include "common/file_io.h"
@@ -10,6 +8,7 @@
 #include "driver/run_outputs.h"
 #include "driver/run_path.h"
 #include "input/point_file.h"
+#include "motion/motion_report.h"
 #include "preview/preview.h"
 #include "script/animation_writer.h"
 #include "script/camera_scan.h"
