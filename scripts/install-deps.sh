@@ -17,7 +17,7 @@ command -v npm >/dev/null || test_packages+=(npm)
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  docs) wanted=(povray povray-includes ffmpeg gnuplot-nox) ;;
+  docs) wanted=(povray povray-includes ffmpeg gnuplot-nox blender python3-numpy) ;;
   *) echo "usage: $0 build|test|docs" >&2; exit 2 ;;
 esac
 

@@ -11,12 +11,13 @@
 #                          the motion report's plot (examples/plot-motion.gp) of
 #                          the bundled example by default and of the flight
 #                          above
+#   docs/export.png        the flight exported with --export and rendered by Blender
 #
 #   scripts/make-docs-images.sh [TRAVOY]
 #
 # TRAVOY is the travoy binary to use; without it the script builds
 # build/default/driver/travoy. Run as root, it installs the Debian packages it needs (povray,
-# povray-includes, ffmpeg, gnuplot-nox) with apt-get; otherwise it names the
+# povray-includes, ffmpeg, gnuplot-nox, blender, python3-numpy) with apt-get; otherwise it names the
 # missing ones and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -141,6 +142,14 @@ for report in motion-default motion-even-target; do
   gnuplot -c "$repo/examples/plot-motion.gp" "$report.csv" "$repo/docs/$report.png"
 done
 
+# The flight exported (--export) and imported into Blender, rendered headless
+# by its Workbench engine: the path, the control points and the camera.
+echo "Rendering the exported flight in Blender ..."
+"$travoy" flight.3d scene.pov -oexport --even --export=shot.gltf >/dev/null
+blender -b --factory-startup --python-exit-code 1 --python "$repo/scripts/export-picture.py" -- \
+  shot.gltf "$work/export.png" >blender.log 2>&1 || { tail -n 20 blender.log >&2; exit 1; }
+ffmpeg -v error -y -i export.png -frames:v 1 "$repo/docs/export.png"
+
 cd "$repo"
 ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
-  docs/motion-default.png docs/motion-even-target.png
+  docs/motion-default.png docs/motion-even-target.png docs/export.png
