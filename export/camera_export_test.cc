@@ -130,11 +130,14 @@ TEST(Glb, HoldsTheGltfJsonAndBuffer) {
   }
 }
 
-std::vector<float> floats_of(const std::string& bytes) {
-  std::vector<float> values(bytes.size() / 4);
+// The buffer's floats, each widened to a double.
+std::vector<double> floats_of(const std::string& bytes) {
+  std::vector<double> values(bytes.size() / 4);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::uint32_t bits = u32_at(bytes, 4 * i);
-    std::memcpy(&values[i], &bits, 4);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    values[i] = static_cast<double>(value);
   }
   return values;
 }
@@ -146,19 +149,19 @@ constexpr double float_close = 30 * 1.2e-7;
 TEST(Gltf, BufferHoldsEveryFrame) {
   const int frames = 40;
   const flight f(frames);
-  const std::vector<float> v =
+  const std::vector<double> v =
       floats_of(gltf_buffer(export_file(export_format::gltf, f.scene(true))));
   const std::size_t n = frames, m = f.path.size();
   ASSERT_EQ(v.size(),
             n + 3 * n + 4 * n + 3 * m + 3 * f.control.size() + 3 * n + 3 * f.target.size());
-  const float* times = v.data();
-  const float* translations = times + n;
-  const float* rotations = translations + 3 * n;
-  const float* path = rotations + 4 * n;
-  const float* target = path + 3 * m + 3 * f.control.size();
+  const double* times = v.data();
+  const double* translations = times + n;
+  const double* rotations = translations + 3 * n;
+  const double* path = rotations + 4 * n;
+  const double* target = path + 3 * m + 3 * f.control.size();
   for (std::size_t i = 0; i < n; ++i) {
     SCOPED_TRACE("frame " + std::to_string(i + 1));
-    EXPECT_EQ(times[i], static_cast<float>(static_cast<double>(i) / 30));
+    EXPECT_EQ(times[i], static_cast<double>(static_cast<float>(static_cast<double>(i) / 30)));
     const point& at = f.cameras[i].location;
     EXPECT_NEAR(translations[3 * i], at.x, float_close);
     EXPECT_NEAR(translations[3 * i + 2], -at.z, float_close);
@@ -166,9 +169,8 @@ TEST(Gltf, BufferHoldsEveryFrame) {
                        rotations[4 * i + 3]};
     EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0, 1e-6);
     if (i > 0) {
-      const float* b = rotations + 4 * (i - 1);
-      EXPECT_GT(double{b[0]} * q.x + double{b[1]} * q.y + double{b[2]} * q.z + double{b[3]} * q.w,
-                0.0);
+      const double* b = rotations + 4 * (i - 1);
+      EXPECT_GT(b[0] * q.x + b[1] * q.y + b[2] * q.z + b[3] * q.w, 0.0);
     }
     // The rotated -z and y are the mirrored view and up of POV-Ray's picture.
     const camera_rotation r = rotation_of(q);

@@ -237,7 +237,8 @@ void append_nodes_and_meshes(std::string& json, const gltf_content& c) {
   if (c.target) {
     const std::vector<float>& first = c.blocks[target_translations].values;
     json += ",{\"name\":\"target\",\"translation\":";
-    append_numbers(json, std::array<double, 3>{first[0], first[1], first[2]});
+    append_numbers(json, std::array{static_cast<double>(first[0]), static_cast<double>(first[1]),
+                                    static_cast<double>(first[2])});
     json += "},{\"name\":\"target path\",\"mesh\":2}";
   }
   json += "],\"meshes\":[" + mesh_json("path", path_block, line_mode(c.blocks[path_block])) + ',' +

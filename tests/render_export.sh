@@ -133,7 +133,10 @@ blender_check() {
 # its .chan: at every frame the camera stands where the frame script's does,
 # looks where it looks and has its picture's up; the field of view and the
 # path's objects are there. The longest run's 32767 frames are left to the
-# validator.
+# validator: glTF keeps times as 32-bit floats, so late in such a run a
+# frame's time is off by up to a thousandth of a frame, and Blender, sampling
+# whole frames, sees the camera that much on its way to the next frame (a
+# view some 1e-6 off); and the .chan importer takes minutes over 32767 lines.
 case_export_blender() {
   need_blender
   make_inputs
