@@ -390,17 +390,12 @@ status check_combinations(const run_settings& s) {
   return check_orientation(s);
 }
 
-// The report measures every view, so a fixed look_at must be a point.
+// The report measures every view and an export holds every view, so with
+// either a fixed look_at must be a point.
 status check_report(const run_settings& s) {
-  if (s.report.name.empty()) return std::nullopt;
-  if (look_at_not_a_point(s)) return cannot_combine("--report", "-l");
-  return std::nullopt;
-}
-
-// An export holds every view, so a fixed look_at must be a point.
-status check_export(const run_settings& s) {
-  if (s.exports.files.empty()) return std::nullopt;
-  if (look_at_not_a_point(s)) return cannot_combine("--export", "-l");
+  if (!look_at_not_a_point(s)) return std::nullopt;
+  if (!s.report.name.empty()) return cannot_combine("--report", "-l");
+  if (!s.exports.files.empty()) return cannot_combine("--export", "-l");
   return std::nullopt;
 }
 
@@ -519,7 +514,6 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
   }
   if (status refused = check_combinations(settings)) return *refused;
   if (status refused = check_report(settings)) return *refused;
-  if (status refused = check_export(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
     settings.num_frames = default_frames;
