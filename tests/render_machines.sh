@@ -121,7 +121,7 @@ ssh_recipe() {
   seq 1 2 12 | HOME=$work/local-home here=$PWD parallel --ssh "ssh -F $work/ssh/ssh.config" \
     --sshloginfile hosts.txt --workdir ... \
     --transferfile flight.pov --transferfile flight.ini $includes \
-    --transferfile render-frames.sh --return frames --cleanup \
+    --transferfile render-frames.sh --transferfile frames-lib.sh --return frames --cleanup \
     --joblog hosts.joblog --resume-failed \
     'if [ "$PARALLEL_SSHLOGIN" = : ]; then cd "$here" || exit; fi;
      sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
@@ -164,7 +164,8 @@ case_several_machines() {
   need_pngcheck
   trap 'stop_sshd; rm -rf "$work"' EXIT
   start_sshd
-  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" \
+    "$examples/frames-lib.sh" .
   run_travoy flight.3d scene.pov -f12 --animation=flight
   mkdir local-home
   recipe_on_hosts two.log 2/render-a 2/render-b

@@ -230,9 +230,8 @@ $(cat check.out)"
       fail "the gap check took the pattern $pattern (exit $status):
 $(cat check.out)"
   done
-  status=0
-  sh "$check" scene%02d.png 4 8 >check.out 2>&1 || status=$?
-  { [ "$status" -eq 2 ] && grep -q '^usage:' check.out; } || fail "the gap check took frames 8 to 4 (exit $status)"
+  # FIRST LAST, the order of render-frames.sh, as well as the older LAST FIRST.
+  sh "$check" scene%02d.png 4 8 >/dev/null 2>&1 || fail "the gap check refused frames 4 to 8 given as FIRST LAST"
 }
 
 # render_png SCENE PICTURE: renders SCENE into the PNG file PICTURE, 32x24.

@@ -39,7 +39,7 @@ case_slurm_array() {
   trap 'slurm_stop; rm -rf "$work"' EXIT
   slurm_start "$work/slurm" || skip "$slurm_reason"
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" \
-    "$examples/check-frames.sh" "$examples/slurm-render.sh" .
+    "$examples/check-frames.sh" "$examples/slurm-render.sh" "$examples/frames-lib.sh" .
   run_travoy flight.3d scene.pov -f24 --animation=flight
   local array again frame state picture status option
   # The pictures of one POV-Ray process, to compare with.
@@ -83,7 +83,7 @@ check-frames.sh: 4 of 24 pictures missing, truncated or damaged; render them bef
 
   rm povray.calls
   array=$(slurm_render again.log --chunk=4 --partition=render --time=5 --sbatch=--comment=second)
-  grep -q '1 tasks of 4 frames (chunks 3 ' again.log || fail "the second run did not submit chunk 3 alone: $(cat again.log)"
+  grep -q '1 task of 4 frames (chunks 3 ' again.log || fail "the second run did not submit chunk 3 alone: $(cat again.log)"
   slurm_wait_queue_empty 120 || fail "the second array did not end: $(squeue 2>&1)"
   for option in Partition=render TimeLimit=00:05:00 Comment=second; do
     scontrol show job "$array" | grep -qw "$option" || fail "the second array's task lacks $option:
