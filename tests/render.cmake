@@ -53,7 +53,8 @@ travoy_shell_tests(
   animation_level_bank)
 
 # render-frames.sh and the gap check before encoding (check-frames.sh).
-travoy_shell_tests(render render_scripts.sh 60 render_frames_names render_frames_missing_picture)
+travoy_shell_tests(render render_scripts.sh 60 render_frames_names render_frames_missing_picture
+                   render_frames_work_dir scripts_usage)
 travoy_shell_tests(render render_scripts.sh 120 gap_check render_frames_range
                    render_frames_signal)
 
