@@ -67,7 +67,7 @@ travoy_shell_tests(render render_machines.sh 240 several_machines)
 
 # The Slurm recipe against a one-node Slurm of the test's own (munged,
 # slurmctld and slurmd on this machine); skipped where they cannot start.
-travoy_shell_tests(render render_slurm.sh 300 slurm_array)
+travoy_shell_tests(render render_slurm.sh 300 slurm_array slurm_submissions)
 
 # What `cmake --install` puts in place, and the man page's coverage of the
 # help screen.
