@@ -127,31 +127,22 @@ pattern=$pattern awk -v first="$first" -v last="$last" '
     done
   }
 
-# all_sound: pngcheck passes every PNG of the list, checked a batch of names
-# of at most batch_bytes at a time (far below any system's limit on a command
-# line).
-batch_bytes=32768
+# all_sound: pngcheck passes every PNG of the list, in as few processes as
+# the names allow. POSIX xargs splits its input at blanks and reads quotes,
+# unless each character is escaped with a backslash.
 all_sound() {
-  set --
-  bytes=0
-  while IFS= read -r picture; do
-    if [ $# -gt 0 ] && [ $((bytes + ${#picture})) -ge "$batch_bytes" ]; then
-      pngcheck -q "$@" >/dev/null 2>&1 || return 1
-      set --
-      bytes=0
-    fi
-    set -- "$@" "$picture"
-    bytes=$((bytes + ${#picture} + 1))
-  done <"$list"
-  [ $# -eq 0 ] || pngcheck -q "$@" >/dev/null 2>&1
+  sed 's/./\\&/g' "$list" | xargs pngcheck -q >/dev/null 2>&1
 }
 
 # The IEND chunk's type and checksum, the last 8 bytes of a complete PNG. A
 # PNG that fails the check without them was cut short; one that has them was
 # damaged (bytes changed, or more written after them).
 png_end=$(printf 'IEND\256B`\202')
-# Only when the batches fail is each picture checked alone, to name the bad
+# Only when that fails is each picture checked alone, to name the bad
 # ones.
+# ends_complete is set when a damaged one ends like a complete PNG, which
+# the renders take for complete.
+ends_complete=
 if [ -s "$list" ] && ! all_sound; then
   while IFS= read -r picture <&4 && IFS= read -r position <&5; do
     pngcheck -q "$picture" >/dev/null 2>&1 && continue
@@ -161,6 +152,7 @@ if [ -s "$list" ] && ! all_sound; then
     esac
     if grep -qF -- "$png_end" "$picture"; then
       echo "$position damaged: $name"
+      [ "$(tail -c 8 -- "$picture")" != "$png_end" ] || ends_complete=1
     else
       echo "$position truncated: $name"
     fi >>"$report"
@@ -173,7 +165,7 @@ if [ "$bad" -gt 0 ]; then
   sort -n -k 1,1 "$report" | awk -v offset=$((first - 1)) -v with_frames="$with_frames" '
     { frame = $1 + offset; sub(/^[0-9]+ /, with_frames == "" ? "" : frame " "); print }'
   echo "$script: $bad of $((last - first + 1)) pictures missing, truncated or damaged; render them before encoding" >&2
-  if grep -q '^[0-9]* damaged: ' "$report"; then
+  if [ -n "$ends_complete" ]; then
     echo "$script: remove the damaged pictures before rendering again: the renders skip a picture that ends like a complete PNG" >&2
   fi
   exit 1

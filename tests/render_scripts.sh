@@ -293,6 +293,11 @@ truncated: scene07.png
 missing: scene08.png" ] || fail "the gap check named
 $(cat check.out)"
   grep -q '6 of 8 pictures' check.err || fail "the gap check did not sum up: $(cat check.err)"
+  # The renders would skip scene06.png, which ends like a complete PNG, but
+  # not scene04.png: only the first needs removing by hand.
+  grep -q 'remove the damaged pictures' check.err || fail "the gap check did not say to remove scene06.png: $(cat check.err)"
+  sh "$check" scene%02d.png 4 4 >check.out 2>check.err || true
+  ! grep -q 'remove the damaged pictures' check.err || fail "the gap check said to remove scene04.png, which the renders replace"
   # With --frames, from frame 4, each line starts with its frame number.
   sh "$check" --frames scene%02d.png 4 8 >check.out 2>&1 || true
   [ "$(sed -n '/^[0-9]/p' check.out)" = "4 damaged: scene04.png
