@@ -294,7 +294,7 @@ povray_failed() {
   echo "quick-look.sh: POV-Ray failed (exit status $2) on frame $frame:" >&2
   # Its messages after the banner: what follows the last section heading.
   grep -v -e '^povray: cannot open the user configuration file' -- "$work/job$1.log" |
-    awk '/^====/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' |
+    awk '/^====/ { text = ""; next } text != "" || NF { text = text $0 "\n" } END { printf "%s", text }' |
     tail -n 20 >&2
   exit 1
 }
@@ -360,8 +360,8 @@ rows=$(((pictures + columns - 1) / columns))
 awk -v start="$started" -v end="$EPOCHREALTIME" -v pictures="$pictures" -v every="$every" \
   -v first="$first" -v last="$last" -v size="${width}x$height" -v sheet="$sheet" -v preview="$preview" \
   -v grid="${columns}x$rows" -v count="$count" -v fps="$fps" 'BEGIN {
-    printf "Rendered %d pictures at %s (every %d of frames %d to %d, and the last) in %.1f s\n",
-      pictures, size, every, first, last, end - start
+    printf "Rendered %d pictures at %s (frames %d to %d, every %d%s) in %.1f s\n",
+      pictures, size, first, last, every, (last - first) % every ? ", and " last : "", end - start
     printf "Wrote %s (%s tiles) and %s (%d frames, %.2f s at %s fps)\n",
       sheet, grid, preview, count, count / fps, fps
   }'
