@@ -242,7 +242,7 @@ trap 'rm -rf -- "$work"' EXIT
 
 # --- rendering -----------------------------------------------------------------
 
-povray_options=(-D -GD -GR -GS +FN +W"$width" +H"$height" +Q"$quality" -A "$@")
+povray_options=(-D -V -GD -GR -GS +FN +W"$width" +H"$height" +Q"$quality" -A "$@")
 frame_width=${#last}
 
 # picture FRAME: the name of FRAME's picture in the work folder, as POV-Ray
