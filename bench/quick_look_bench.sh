@@ -17,7 +17,7 @@
 # wrapper): the time the quick look saves.
 #
 # Usage: bench/quick_look_bench.sh [example|heavy|all] [rounds]
-#        (default all, 3 rounds; each figure is the best round)
+#        (default all, 3 rounds; each figure is the best round of its own)
 # BUILD_DIR (default build/bench-release), WORK_DIR (default a new temporary
 # directory) and CORES (default nproc) may be set in the environment. The
 # machine's load average is printed before each case: other work on the
@@ -55,17 +55,12 @@ grid_last=${picture_frames[${#picture_frames[@]} - 1]}
 load() { echo "load average: $(cut -d ' ' -f 1-3 /proc/loadavg)"; }
 verdict() { if awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; then echo met; else echo MISSED; fi; }
 
-# best_of COMMAND...: the best wall time of the rounds; the pictures, sheets
-# and videos go before each round.
-best_of() {
-  local time best=
-  for _ in $(seq "$rounds"); do
-    rm -rf floor full ./*-sheet.png ./*-preview.mp4
-    mkdir floor full
-    time=$(elapsed "$@")
-    best=$(best "$best" "$time")
-  done
-  echo "$best"
+# timed COMMAND...: the wall time of COMMAND, after the pictures, sheets and
+# videos of the round before have gone.
+timed() {
+  rm -rf floor full ./*-sheet.png ./*-preview.mp4
+  mkdir floor full
+  elapsed "$@"
 }
 
 quick_look() { bash quick-look.sh "$1.ini" --every="$every"; }
@@ -95,14 +90,18 @@ full_render() {
 }
 
 # measure NAME TARGET: the quick look of the animation NAME against its floor
-# and the full render; TARGET is the ratio to meet, or "none".
+# and the full render; TARGET is the ratio to meet, or "none". Each round runs
+# every contender once, so that the machine's load, which drifts, weighs on
+# them alike.
 measure() {
-  local quick per_frame chunks floor full r
-  quick=$(best_of quick_look "$1")
-  per_frame=$(best_of floor_per_frame "$1")
-  chunks=$(best_of floor_chunks "$1")
+  local quick='' per_frame='' chunks='' full='' floor r
+  for _ in $(seq "$rounds"); do
+    quick=$(best "$quick" "$(timed quick_look "$1")")
+    per_frame=$(best "$per_frame" "$(timed floor_per_frame "$1")")
+    chunks=$(best "$chunks" "$(timed floor_chunks "$1")")
+    full=$(best "$full" "$(timed full_render "$1")")
+  done
   floor=$(best "$per_frame" "$chunks")
-  full=$(best_of full_render "$1")
   echo "quick look: ${quick}s; floor: ${floor}s (one job a frame ${per_frame}s, one chunk a core ${chunks}s)"
   r=$(ratio "$quick" "$floor")
   if [ "$2" = none ]; then
