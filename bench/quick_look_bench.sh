@@ -10,8 +10,9 @@
 #             rendering dominates; target: at most 1.25 times the floor
 #
 # The floor: the same POV-Ray renders (the same frames and switches) run by
-# GNU parallel over all cores with nothing else, the better of one job per
-# frame and one chunk per core (+SF, +EF and Frame_Step). The full render:
+# GNU parallel over all cores with nothing else, the best of one job per
+# frame and chunks (+SF, +EF and Frame_Step), each with one and with two
+# POV-Ray processes a core (the quick look runs two). The full render:
 # every frame at 320x240 at POV-Ray's default quality, in chunks of 4 with
 # -j 400% (the README's recipe for light frames, without the resumable
 # wrapper): the time the quick look saves.
@@ -65,21 +66,21 @@ timed() {
 
 quick_look() { bash quick-look.sh "$1.ini" --every="$every"; }
 
-# floor_per_frame NAME: one POV-Ray per picture, one per core at a time.
+# floor_per_frame NAME JOBS: one POV-Ray per picture, JOBS at a time.
 floor_per_frame() {
-  parallel -j "$cores" povray "$1.ini" +SF{} +EF{} "${quiet[@]}" "${quick_switches[@]}" +Ofloor/f \
+  parallel -j "$2" povray "$1.ini" +SF{} +EF{} "${quiet[@]}" "${quick_switches[@]}" +Ofloor/f \
     ::: "${picture_frames[@]}" 2>/dev/null
 }
 
-# floor_chunks NAME: one POV-Ray per core, each every cores-th picture, and
-# the last frame alone when the step misses it.
+# floor_chunks NAME JOBS: JOBS POV-Rays at once, each every JOBS-th picture,
+# and the last frame alone when the step misses it.
 floor_chunks() {
   local grid=$(((grid_last - 1) / every + 1)) chunk starts=()
-  for ((chunk = 0; chunk < cores && chunk < grid; chunk++)); do starts+=($((1 + chunk * every))); done
+  for ((chunk = 0; chunk < $2 && chunk < grid; chunk++)); do starts+=($((1 + chunk * every))); done
   {
     printf '%s\n' "${starts[@]/%/ $grid_last $((every * ${#starts[@]}))}"
     ((grid_last == frames)) || echo "$frames $frames 1"
-  } | parallel -j "$cores" --colsep ' ' povray "$1.ini" '+SF{1}' '+EF{2}' 'Frame_Step={3}' \
+  } | parallel -j "$2" --colsep ' ' povray "$1.ini" '+SF{1}' '+EF{2}' 'Frame_Step={3}' \
     "${quiet[@]}" "${quick_switches[@]}" +Ofloor/f 2>/dev/null
 }
 
@@ -94,15 +95,17 @@ full_render() {
 # every contender once, so that the machine's load, which drifts, weighs on
 # them alike.
 measure() {
-  local quick='' per_frame='' chunks='' full='' floor r
+  local quick='' per_frame='' per_frame2='' chunks='' chunks2='' full='' floor r
   for _ in $(seq "$rounds"); do
     quick=$(best "$quick" "$(timed quick_look "$1")")
-    per_frame=$(best "$per_frame" "$(timed floor_per_frame "$1")")
-    chunks=$(best "$chunks" "$(timed floor_chunks "$1")")
+    per_frame=$(best "$per_frame" "$(timed floor_per_frame "$1" "$cores")")
+    per_frame2=$(best "$per_frame2" "$(timed floor_per_frame "$1" $((2 * cores)))")
+    chunks=$(best "$chunks" "$(timed floor_chunks "$1" "$cores")")
+    chunks2=$(best "$chunks2" "$(timed floor_chunks "$1" $((2 * cores)))")
     full=$(best "$full" "$(timed full_render "$1")")
   done
-  floor=$(best "$per_frame" "$chunks")
-  echo "quick look: ${quick}s; floor: ${floor}s (one job a frame ${per_frame}s, one chunk a core ${chunks}s)"
+  floor=$(best "$(best "$per_frame" "$per_frame2")" "$(best "$chunks" "$chunks2")")
+  echo "quick look: ${quick}s; floor: ${floor}s (one job a frame, 1 and 2 a core: ${per_frame}s, ${per_frame2}s; chunks, 1 and 2 a core: ${chunks}s, ${chunks2}s)"
   r=$(ratio "$quick" "$floor")
   if [ "$2" = none ]; then
     echo "ratio $r to the floor (no target)"
