@@ -337,7 +337,7 @@ for frame in "${frames[@]}"; do
   labelled+=(-label "$frame   $(seconds "$frame")" "$(picture "$frame")")
 done
 montage -font "$font" -pointsize "$point_size" -fill "$label_colour" -background "$sheet_background" \
-  "${labelled[@]}" -tile "${columns}x" -geometry "+$tile_gap+$tile_gap" "$work/sheet.png" 2>"$work/montage.log" ||
+  "${labelled[@]}" -tile "${columns}x" -geometry "+$tile_gap+$tile_gap" -depth 8 "$work/sheet.png" 2>"$work/montage.log" ||
   { cat "$work/montage.log" >&2; echo "quick-look.sh: montage failed" >&2; exit 1; }
 
 # The video: picture K (from 0) shows from frame frames[K] - first to the next
