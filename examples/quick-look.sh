@@ -217,8 +217,7 @@ esac
 [ -n "$out_dir" ] || out_dir=/
 sheet=$name-sheet.png
 preview=$name-preview.mp4
-work=$(mktemp -d -- "$out_dir/.quick-look.XXXXXX")
-
+work=''
 pids=()
 # stop_jobs: ends the POV-Ray processes still running and waits for them.
 stop_jobs() {
@@ -228,17 +227,22 @@ stop_jobs() {
   pids=()
 }
 # shellcheck disable=SC2317  # called by the traps below
+remove_work() {
+  [ -z "$work" ] || rm -rf -- "$work"
+}
+# shellcheck disable=SC2317  # called by the traps below
 on_signal() {
   trap '' TERM INT HUP
   stop_jobs
-  rm -rf -- "$work"
+  remove_work
   trap - "$1"
   kill -s "$1" "$$"
 }
 trap 'on_signal TERM' TERM
 trap 'on_signal INT' INT
 trap 'on_signal HUP' HUP
-trap 'rm -rf -- "$work"' EXIT
+trap remove_work EXIT
+work=$(mktemp -d -- "$out_dir/.quick-look.XXXXXX")
 
 # --- rendering -----------------------------------------------------------------
 

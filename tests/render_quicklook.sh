@@ -334,9 +334,10 @@ case_quick_look_refusals() {
   printf 'Input_File_Name=marker.pov\nInitial_Frame=1\nFinal_Frame=1\n' >one.ini
   printf 'povray +Iscene01.POV\n' >missing-script.BAT
   printf 'echo +W320\n' >no-script.BAT
-  local no_montage no_ffmpeg
+  local no_montage no_ffmpeg no_povray
   no_montage=$(path_without montage)
   no_ffmpeg=$(path_without ffmpeg)
+  no_povray=$(path_without povray)
   # PATH|arguments|what the reason says
   local cases=(
     "|missing.ini|cannot read the ini file missing.ini"
@@ -364,6 +365,7 @@ case_quick_look_refusals() {
     "||no INPUT given"
     "$no_montage|marker.ini|montage not found: install Debian's imagemagick"
     "$no_ffmpeg|marker.ini|ffmpeg not found: install Debian's ffmpeg"
+    "$no_povray|marker.ini|povray not found: install Debian's povray"
   )
   local row path args reason status words
   for row in "${cases[@]}"; do
