@@ -140,9 +140,11 @@ case $input in
     route=animation
     { [ -f "$input" ] && [ -r "$input" ]; } || refuse "cannot read the ini file $input"
     first='' last=''
+    # POV-Ray reads the keys in any case; a ; starts a comment.
     while IFS= read -r line || [ -n "$line" ]; do
-      [[ $line =~ ^[[:space:]]*(Initial_Frame|Final_Frame)[[:space:]]*=[[:space:]]*([0-9]+)[[:space:]]*$ ]] || continue
-      if [ "${BASH_REMATCH[1]}" = Initial_Frame ]; then first=$((10#${BASH_REMATCH[2]})); else last=$((10#${BASH_REMATCH[2]})); fi
+      line=${line%%;*}
+      [[ ${line,,} =~ ^[[:space:]]*(initial_frame|final_frame)[[:space:]]*=[[:space:]]*([0-9]+)[[:space:]]*$ ]] || continue
+      if [ "${BASH_REMATCH[1]}" = initial_frame ]; then first=$((10#${BASH_REMATCH[2]})); else last=$((10#${BASH_REMATCH[2]})); fi
     done <"$input"
     first=${first:-1}
     # POV-Ray renders an ini file without frames, or of the one frame 1, as a
@@ -160,7 +162,7 @@ case $input in
     prefix=${BASH_REMATCH[1]}
     printf_pattern=$prefix%0$((10#${BASH_REMATCH[3]:-0}))d${BASH_REMATCH[4]}
     # shellcheck disable=SC2059  # the pattern is checked above: one number, %% else
-    while script=$(printf -- "$printf_pattern" $((${#scripts[@]} + 1))) && [ -f "$script" ]; do
+    while printf -v script -- "$printf_pattern" $((${#scripts[@]} + 1)) && [ -f "$script" ]; do
       [ -r "$script" ] || refuse "cannot read the frame script $script"
       scripts+=("$script")
     done
@@ -171,8 +173,10 @@ case $input in
     route=scripts
     { [ -f "$input" ] && [ -r "$input" ]; } || refuse "cannot read the batch file $input"
     while IFS= read -r line || [ -n "$line" ]; do
+      read -r -a words <<<"$line"
+      [ "${#words[@]}" -gt 0 ] || continue
       script=
-      for word in $line; do
+      for word in "${words[@]}"; do
         word=${word#+I}
         word=${word#\"}
         word=${word%\"}
