@@ -253,11 +253,11 @@ work=$(mktemp -d -- "$out_dir/.quick-look.XXXXXX")
 povray_options=(-D -V -GD -GR -GS +FN +W"$width" +H"$height" +Q"$quality" -A "$@")
 frame_width=${#last}
 
-# picture FRAME: the name of FRAME's picture in the work folder, as POV-Ray
-# names an animation's pictures after +O (the frame number zero-padded to the
-# width of the last frame).
+# picture FRAME: sets `picture` to the name of FRAME's picture in the work
+# folder, as POV-Ray names an animation's pictures after +O (the frame number
+# zero-padded to the width of the last frame).
 picture() {
-  printf '%s/f%0*d.png' "$work" "$frame_width" "$1"
+  printf -v picture '%s/f%0*d.png' "$work" "$frame_width" "$1"
 }
 
 # The jobs: "FIRST LAST STEP" for each POV-Ray, the last frame alone when it
@@ -283,7 +283,8 @@ render_job() {
     povray "$input" +SF"$start" +EF"$end" Frame_Step="$step" "${povray_options[@]}" +O"$work/f" \
       2>"$work/job$1.log" >/dev/null &
   else
-    povray +I"${scripts[start - 1]}" "${povray_options[@]}" +O"$(picture "$start")" \
+    picture "$start"
+    povray +I"${scripts[start - 1]}" "${povray_options[@]}" +O"$picture" \
       2>"$work/job$1.log" >/dev/null &
   fi
   pids+=("$!")
@@ -296,7 +297,8 @@ povray_failed() {
   local start end step frame=
   read -r start end step <<<"${job_ranges[$1]}"
   for ((frame = start; frame <= end; frame += step)); do
-    [ -s "$(picture "$frame")" ] || break
+    picture "$frame"
+    [ -s "$picture" ] || break
   done
   stop_jobs
   echo "quick-look.sh: POV-Ray failed (exit status $2) on frame $frame:" >&2
@@ -326,7 +328,8 @@ while ((next < ${#job_ranges[@]} || running > 0)); do
   ((status == 0)) || povray_failed "${job_of_pid[$done_pid]}" "$status"
 done
 for frame in "${frames[@]}"; do
-  [ -s "$(picture "$frame")" ] || {
+  picture "$frame"
+  [ -s "$picture" ] || {
     echo "quick-look.sh: POV-Ray ended without error but wrote no picture for frame $frame" >&2
     exit 1
   }
@@ -334,33 +337,53 @@ done
 
 # --- the sheet and the video ---------------------------------------------------
 
-# seconds FRAME: FRAME's time in the animation at --fps, the first frame at 0.
-seconds() {
-  awk -v f="$1" -v first="$first" -v fps="$fps" 'BEGIN { printf "%.2f s", (f - first) / fps }'
+# finish PID TOOL: waits for TOOL, started in the background as PID; when it
+# fails, ends the others and shows its messages (exit status 1).
+finish() {
+  local status=0
+  wait "$1" || status=$?
+  if ((status != 0)); then
+    stop_jobs
+    cat -- "$work/$2.log" >&2
+    echo "quick-look.sh: $2 failed (exit status $status)" >&2
+    exit 1
+  fi
 }
 
+# The sheet: each picture labelled with its frame number and its time at
+# --fps, the first frame at 0.
 point_size=$((width / 16 > 10 ? width / 16 : 10))
+mapfile -t times < <(awk -v first="$first" -v fps="$fps" \
+  'BEGIN { for (i = 1; i < ARGC; i++) printf "%.2f s\n", (ARGV[i] - first) / fps }' "${frames[@]}")
 labelled=()
-for frame in "${frames[@]}"; do
-  labelled+=(-label "$frame   $(seconds "$frame")" "$(picture "$frame")")
+for ((k = 0; k < pictures; k++)); do
+  picture "${frames[k]}"
+  labelled+=(-label "${frames[k]}   ${times[k]}" "$picture")
 done
 montage -font "$font" -pointsize "$point_size" -fill "$label_colour" -background "$sheet_background" \
-  "${labelled[@]}" -tile "${columns}x" -geometry "+$tile_gap+$tile_gap" -depth 8 "$work/sheet.png" 2>"$work/montage.log" ||
-  { cat "$work/montage.log" >&2; echo "quick-look.sh: montage failed" >&2; exit 1; }
+  "${labelled[@]}" -tile "${columns}x" -geometry "+$tile_gap+$tile_gap" -depth 8 "$work/sheet.png" \
+  2>"$work/montage.log" &
+montage_pid=$!
+pids=("$montage_pid")
 
-# The video: picture K (from 0) shows from frame frames[K] - first to the next
-# picture's, the last one for the last frame alone; its frame number is
-# burned in. x264 with yuv420p wants an even width and height.
+# The video, made while montage runs: picture K (from 0) shows from frame
+# frames[K] - first to the next picture's, the last one for the last frame
+# alone; its frame number is burned in. x264 with yuv420p wants an even width
+# and height.
 for ((k = 0; k < pictures; k++)); do
-  ln -s -- "$(printf 'f%0*d.png' "$frame_width" "${frames[k]}")" "$work/v$k.png"
+  printf -v link_target 'f%0*d.png' "$frame_width" "${frames[k]}"
+  ln -s -- "$link_target" "$work/v$k.png"
 done
 lastk=$((pictures - 1))
 start_times="if(eq(N,$lastk),$((last - first)),N*$every)"
 numbers="if(eq(n\\,$lastk)\\,$last\\,$first+n*$every)"
 ffmpeg -nostdin -v error -y -framerate 1 -i "$work/v%d.png" \
   -vf "settb=1/$fps,setpts='$start_times',pad=ceil(iw/2)*2:ceil(ih/2)*2,drawtext=fontfile=$font:text='%{eif\\:$numbers\\:d}':x=4:y=4:fontsize=$point_size:fontcolor=white:box=1:boxcolor=black@0.5:boxborderw=2,fps=$fps" \
-  -frames:v "$count" -c:v libx264 -pix_fmt yuv420p -f mp4 "$work/preview.mp4" 2>"$work/ffmpeg.log" ||
-  { cat "$work/ffmpeg.log" >&2; echo "quick-look.sh: ffmpeg failed" >&2; exit 1; }
+  -frames:v "$count" -c:v libx264 -pix_fmt yuv420p -f mp4 "$work/preview.mp4" 2>"$work/ffmpeg.log" &
+pids+=("$!")
+finish "$!" ffmpeg
+finish "$montage_pid" montage
+pids=()
 
 mv -f -- "$work/sheet.png" "$sheet"
 mv -f -- "$work/preview.mp4" "$preview"
