@@ -37,11 +37,11 @@
 # pictures are rendered in a work folder beside INPUT, which goes at the end.
 #
 # POV-Ray runs in the current directory (names in an ini file and in frame
-# scripts are relative to it), with -D +FN +W +H +Q -A, then the POV-Ray
-# options as they are (the include path, +A to antialias; not +O, +SF or +EF,
-# which the script sets). An animation is rendered in chunks, one POV-Ray per
-# chunk of frames (+SF, +EF and Frame_Step), J at a time; frame scripts one
-# POV-Ray each. Exits with 2 and the usage line for what it refuses, with 1
+# scripts are relative to it), with -D -V -GD -GR -GS +FN +W +H +Q -A, then
+# the POV-Ray options as they are (the include path, +A to antialias; not +O,
+# +SF or +EF, which the script sets). An animation is rendered in at most J
+# chunks, J at a time, each one POV-Ray for every Jth picture (+SF, +EF and
+# Frame_Step); frame scripts one POV-Ray each. Exits with 2 and the usage line for what it refuses, with 1
 # when POV-Ray fails on a frame (its message and the frame number); TERM, INT
 # or HUP end the POV-Ray processes, remove the work folder and end the script
 # by the same signal, leaving the previous sheet and video in place.
