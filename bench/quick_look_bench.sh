@@ -142,8 +142,8 @@ HEAVY
   "$travoy" flight.3d heavy-scene.pov -f"$frames" --animation=heavy >/dev/null
   local cpu
   mkdir -p floor
-  cpu=$({ TIMEFORMAT='%U %S'; time povray heavy.ini +SF50 +EF50 "${quiet[@]}" "${quick_switches[@]}" +Ofloor/one >/dev/null 2>&1; } 2>&1)
-  echo "frame 50 alone: $(awk '{ printf "%.2f", $1 + $2 }' <<<"$cpu")s of POV-Ray's CPU"
+  cpu=$({ TIMEFORMAT='%U %S'; time floor_chunks heavy "$cores" >/dev/null 2>&1; } 2>&1)
+  echo "POV-Ray's CPU a picture: $(awk -v n="${#picture_frames[@]}" '{ printf "%.2f", ($1 + $2) / n }' <<<"$cpu")s"
   measure heavy 1.25
 }
 
