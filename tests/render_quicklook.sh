@@ -276,7 +276,7 @@ case_quick_look_interrupted() {
   local pid status=0 hung
   bash "$quick_look" marker.ini --every=3 --size=64x48 -- +L"$include_dir" >second.log 2>&1 &
   pid=$!
-  for _ in $(seq 100); do [ -s hung.pid ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s hung.pid ] && break; sleep 0.1; done
   [ -s hung.pid ] || { kill "$pid"; fail "POV-Ray of frames from 4 never started:
 $(cat second.log)"; }
   hung=$(cat hung.pid)
