@@ -78,14 +78,11 @@ refuse() {
   exit 2
 }
 
-is_number() {
-  [[ $1 =~ ^[0-9]+$ ]]
-}
-
 # positive NAME VALUE: sets `number` to VALUE, a decimal number above 0
-# (010 is 10), or refuses it as the value of NAME.
+# (010 is 10) of at most 9 digits, which shell arithmetic holds, or refuses
+# it as the value of NAME.
 positive() {
-  { is_number "$2" && (($((10#$2)) > 0)); } || refuse "$1 must be a whole number above 0, not '$2'"
+  [[ $2 =~ ^0*[1-9][0-9]{0,8}$ ]] || refuse "$1 must be a whole number above 0, not '$2'"
   number=$((10#$2))
 }
 
@@ -98,8 +95,8 @@ while [ $# -gt 0 ]; do
     --every=*) positive --every "${1#*=}"; every=$number ;;
     --size=*) size=${1#*=} ;;
     --quality=*)
-      { is_number "${1#*=}" && (($((10#${1#*=})) <= 11)); } || refuse "--quality must be 0 to 11, not '${1#*=}'"
-      quality=$((10#${1#*=}))
+      [[ ${1#*=} =~ ^0*([0-9]|1[01])$ ]] || refuse "--quality must be 0 to 11, not '${1#*=}'"
+      quality=$((10#${BASH_REMATCH[1]}))
       ;;
     --columns=*) positive --columns "${1#*=}"; columns=$number ;;
     --fps=*) fps=${1#*=} ;;
@@ -113,12 +110,15 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ -n "$input" ] || refuse "no INPUT given"
-{ [[ $size =~ ^([0-9]+)x([0-9]+)$ ]] && ((10#${BASH_REMATCH[1]} > 0 && 10#${BASH_REMATCH[2]} > 0)); } ||
-  refuse "--size must be WIDTHxHEIGHT in pixels (160x120), not '$size'"
+[[ $size =~ ^0*([1-9][0-9]{0,8})x0*([1-9][0-9]{0,8})$ ]] ||
+  refuse "--size must be WIDTHxHEIGHT in pixels ($default_size), not '$size'"
 width=$((10#${BASH_REMATCH[1]}))
 height=$((10#${BASH_REMATCH[2]}))
 { [[ $fps =~ ^[0-9]+(\.[0-9]+)?$ ]] && awk -v f="$fps" 'BEGIN { exit !(f > 0) }'; } ||
-  refuse "--fps must be a number above 0 (25, 23.976), not '$fps'"
+  refuse "--fps must be a number above 0 ($default_fps, 23.976), not '$fps'"
+# Without leading zeros, which ffmpeg's expressions would not take as decimal.
+fps=${fps#"${fps%%[!0]*}"}
+[[ $fps != .* ]] || fps=0$fps
 if [ -z "$jobs" ]; then jobs=$(($(nproc) * jobs_per_processor)); fi
 
 # need TOOL PACKAGE: refuses unless TOOL is on the PATH.
