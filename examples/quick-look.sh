@@ -391,9 +391,9 @@ rows=$(((pictures + columns - 1) / columns))
 awk -v start="$started" -v end="$EPOCHREALTIME" -v pictures="$pictures" -v every="$every" \
   -v first="$first" -v last="$last" -v size="${width}x$height" -v sheet="$sheet" -v preview="$preview" \
   -v grid="${columns}x$rows" -v count="$count" -v fps="$fps" 'BEGIN {
-    printf "Rendered %d picture%s at %s (frames %d to %d, every %d%s) in %.1f s\n",
+    printf "Rendered %d picture%s at %s (frames %d to %d, every %d%s)\n",
       pictures, pictures == 1 ? "" : "s", size, first, last, every,
-      (last - first) % every ? ", and " last : "", end - start
-    printf "Wrote %s (%s tiles) and %s (%d frame%s, %.2f s at %s fps)\n",
-      sheet, grid, preview, count, count == 1 ? "" : "s", count / fps, fps
+      (last - first) % every ? ", and " last : ""
+    printf "Wrote %s (%s tiles) and %s (%d frame%s, %.2f s at %s fps) in %.1f s\n",
+      sheet, grid, preview, count, count == 1 ? "" : "s", count / fps, fps, end - start
   }'
