@@ -73,3 +73,14 @@ travoy_shell_tests(render render_slurm.sh 300 slurm_array slurm_submissions)
 # help screen.
 travoy_shell_tests(install install_test.sh 60 installed_files man_page_switches man_page_format
                    man_page_examples)
+
+# The quick look (examples/quick-look.sh): contact sheet and preview video
+# against direct renders, its routes, interruption, failures and refusals.
+travoy_shell_tests(
+  render render_quicklook.sh 120
+  quick_look_sheet_and_video
+  quick_look_frame_choice
+  quick_look_routes
+  quick_look_interrupted
+  quick_look_povray_failure
+  quick_look_refusals)
