@@ -7,6 +7,7 @@
 #                          (right), the control points as blue spheres in both
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
 #   docs/level-climb.png   frames of a climb up and over the courtyard, without and with --level
+#   docs/quick-look.png    the bundled example's contact sheet by examples/quick-look.sh
 #   docs/motion-default.png, docs/motion-even-target.png
 #                          the motion report's plot (examples/plot-motion.gp) of
 #                          the bundled example by default and of the flight
@@ -17,8 +18,9 @@
 #
 # TRAVOY is the travoy binary to use; without it the script builds
 # build/default/driver/travoy. Run as root, it installs the Debian packages it needs (povray,
-# povray-includes, ffmpeg, gnuplot-nox, blender, python3-numpy) with apt-get; otherwise it names the
-# missing ones and stops.
+# povray-includes, ffmpeg, gnuplot-nox, imagemagick, fonts-dejavu-core,
+# blender, python3-numpy) with apt-get; otherwise it names the missing ones
+# and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -133,6 +135,13 @@ done
 ffmpeg -v error -y -i sky-row.png -i lev-row.png -filter_complex vstack=inputs=2 \
   -frames:v 1 "$repo/docs/level-climb.png"
 
+# The quick look of the bundled example as the README shows it: its
+# animation, every third frame at 160x120 by default.
+echo "Rendering the quick look ..."
+"$travoy" flight.3d scene.pov --animation=flight >/dev/null
+bash "$repo/examples/quick-look.sh" flight.ini -- +L/usr/share/povray-3.7/include
+ffmpeg -v error -y -i flight-sheet.png -frames:v 1 "$repo/docs/quick-look.png"
+
 # The motion report of the bundled example by default and of the flight
 # above, each drawn by the example gnuplot script.
 echo "Plotting the motion reports ..."
@@ -152,4 +161,4 @@ ffmpeg -v error -y -i export.png -frames:v 1 "$repo/docs/export.png"
 
 cd "$repo"
 ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
-  docs/motion-default.png docs/motion-even-target.png docs/export.png
+  docs/quick-look.png docs/motion-default.png docs/motion-even-target.png docs/export.png
