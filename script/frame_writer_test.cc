@@ -1,5 +1,6 @@
 #include "script/frame_writer.h"
 
+#include "script/frame_name.h"
 #include "tests/test_support.h"
 
 #include <filesystem>
@@ -27,8 +28,9 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
                  std::string_view text = one_line_template) {
   // A closed path's last position only closes the loop.
   const int frames = static_cast<int>(position.size()) - (closed ? 1 : 0);
-  const frame_job job{plan_frames(frames, closed, (dir.path / "T.POV").string(), ""),
-                      std::move(fixed_look_at_text)};
+  const std::vector<std::string> names =
+      frame_script_names(plan_frames(frames, closed, (dir.path / "T.POV").string(), ""));
+  const frame_job job{names, std::move(fixed_look_at_text)};
   run_path path;
   path.camera.position = position;
   path.camera.closed = closed;
@@ -38,9 +40,15 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
   std::string storage;
   template_pieces pieces;
   std::vector<frame_camera> cameras;
-  status result = cut_template(text, storage, pieces);
+  template_cut cut = cut_template(text, storage);
+  status result;
+  if (cut.pieces) {
+    pieces = *cut.pieces;
+  } else {
+    result = cut.pieces.error();
+  }
   if (!result) {
-    auto made = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, "", "path.3d"});
+    auto made = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, false});
     if (made) cameras = *made;
     if (!made) result = made.error();
   }
