@@ -23,7 +23,7 @@ std::vector<frame_camera> level_cameras(int frames) {
     path.camera.position.push_back({10.0 * std::cos(3.0 * t), 4.0 * t, 10.0 * std::sin(3.0 * t)});
   }
   path.camera.control_points = path.camera.position;
-  look_rule rule{false, 0.0, "", "path.3d"};
+  look_rule rule{false, 0.0, false};
   rule.orientation.level = true;
   result<std::vector<frame_camera>> made = cameras_of_run(path, frames, rule);
   EXPECT_TRUE(made);

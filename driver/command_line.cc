@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -215,6 +216,16 @@ status parse_report(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_dolly_zoom(const option_text&, run_settings& s) {
+  s.camera.dolly_zoom = true;
+  return std::nullopt;
+}
+
+status parse_focus(const option_text&, run_settings& s) {
+  s.camera.focus = true;
+  return std::nullopt;
+}
+
 status parse_fps(const option_text& t, run_settings& s) {
   std::optional<int> fps = read_whole_count(t.value, max_count);
   if (!fps) return invalid_number(t.arg);
@@ -259,7 +270,7 @@ constexpr option_row option_rows[] = {
     {long_name, {"through"}, none, "", "",
      "make the path pass through every control point", parse_through},
     {long_name, {"keys"}, none, "", "",
-     "a fourth number on a point's line is its frame", parse_keys},
+     "a fourth number on a point's line is its frame, angle=A roll=R its lens", parse_keys},
     {long_name, {"up"}, required, "X,Y,Z", "",
      "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
     {long_name, {"level"}, none, "", "",
@@ -272,6 +283,10 @@ constexpr option_row option_rows[] = {
      "write NAME.csv, the cameras' motion, and print a summary", parse_report},
     {long_name, {"fps"}, required, "N", "",
      "the frame rate the report judges pans at (default 25)", parse_fps},
+    {long_name, {"dolly-zoom"}, none, "", "",
+     "zoom as the subject comes closer, so it keeps its size", parse_dolly_zoom},
+    {long_name, {"focus"}, none, "", "",
+     "focus each frame on the point it looks at", parse_focus},
 };
 // clang-format on
 
@@ -369,6 +384,30 @@ status check_combinations(const run_settings& s) {
 status check_report(const run_settings& s) {
   if (s.report.name.empty()) return std::nullopt;
   if (look_at_not_a_point(s)) return cannot_combine("--report", "-l");
+  return std::nullopt;
+}
+
+// The lens options with the look points they follow: the dolly zoom's
+// subject is the target or the -l point, focus needs a look point other than
+// the next position; neither goes with a camera that is not written, nor with
+// a -l text that is not three numbers.
+status check_lens(const run_settings& s) {
+  const camera_options& c = s.camera;
+  const bool target = !c.target_file.empty();
+  const bool fixed_point = s.fixed_look_at_point.has_value();
+  for (const auto& [on, option] :
+       {std::pair{c.dolly_zoom, "--dolly-zoom"}, std::pair{c.focus, "--focus"}}) {
+    if (!on) continue;
+    if (s.test_scene) return cannot_combine(option, "-t");
+    if (s.preview_plane) return cannot_combine(option, preview_switch(s));
+    if (look_at_not_a_point(s)) return cannot_combine(option, "-l");
+  }
+  if (c.dolly_zoom && !target && !fixed_point) {
+    return failure{message_kind::dolly_zoom_needs_subject};
+  }
+  if (c.focus && !target && !fixed_point && !(c.ahead > 0.0)) {
+    return failure{message_kind::focus_needs_look_point};
+  }
   return std::nullopt;
 }
 
@@ -487,6 +526,7 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
   }
   if (status refused = check_combinations(settings)) return *refused;
   if (status refused = check_report(settings)) return *refused;
+  if (status refused = check_lens(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
     settings.num_frames = default_frames;
