@@ -380,10 +380,21 @@ status check_combinations(const run_settings& s) {
   return check_orientation(s);
 }
 
+status check_lens(const run_settings& s);
+
 // The report measures every view, so a fixed look_at must be a point.
 status check_report(const run_settings& s) {
-  if (s.report.name.empty()) return std::nullopt;
+  if (s.report.name.empty()) return check_lens(s);
   if (look_at_not_a_point(s)) return cannot_combine("--report", "-l");
+  return check_lens(s);
+}
+
+// An option that sets the written camera's lens: not with -t or a preview,
+// which write none, nor with a -l text that is not three numbers.
+status check_written_view(const run_settings& s, std::string_view option) {
+  if (s.test_scene) return cannot_combine(option, "-t");
+  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
+  if (look_at_not_a_point(s)) return cannot_combine(option, "-l");
   return std::nullopt;
 }
 
@@ -398,9 +409,7 @@ status check_lens(const run_settings& s) {
   for (const auto& [on, option] :
        {std::pair{c.dolly_zoom, "--dolly-zoom"}, std::pair{c.focus, "--focus"}}) {
     if (!on) continue;
-    if (s.test_scene) return cannot_combine(option, "-t");
-    if (s.preview_plane) return cannot_combine(option, preview_switch(s));
-    if (look_at_not_a_point(s)) return cannot_combine(option, "-l");
+    if (status refused = check_written_view(s, option)) return refused;
   }
   if (c.dolly_zoom && !target && !fixed_point) {
     return failure{message_kind::dolly_zoom_needs_subject};
@@ -526,7 +535,6 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
   }
   if (status refused = check_combinations(settings)) return *refused;
   if (status refused = check_report(settings)) return *refused;
-  if (status refused = check_lens(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
     settings.num_frames = default_frames;

@@ -215,6 +215,13 @@ void print_failure(const failure& f, console& out) {
   warn(out, file_error_text(f));
 }
 
+// The warning of --focus on a template whose camera cannot blur.
+void warn_unfocused(const run_settings& s, const template_pieces& pieces, console& out) {
+  if (s.camera.focus && !(pieces.lens.aperture && pieces.lens.blur_samples)) {
+    warn(out, row_text(message_kind::focus_without_aperture, {s.template_file}));
+  }
+}
+
 }  // namespace
 
 status write_outputs(const run_settings& s, const frame_plan& plan, const run_outputs& outputs,
@@ -233,10 +240,7 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
     cameras = std::move(*computed);
     if (status bad = apply_run_lens(s, inputs.lens, cut.camera_angle, cameras)) return bad;
   }
-  if (writes_frames && s.camera.focus &&
-      !(cut.pieces->lens.aperture && cut.pieces->lens.blur_samples)) {
-    warn(out, row_text(message_kind::focus_without_aperture, {s.template_file}));
-  }
+  if (writes_frames) warn_unfocused(s, *cut.pieces, out);
   const writer_input w{s, outputs, path, inputs, cameras};
   const template_pieces* pieces = cut.pieces ? &*cut.pieces : nullptr;
   if (status bad = write_mode_output(w, pieces, rule, out)) return bad;

@@ -184,6 +184,39 @@ bool renderable_animation_name(std::string_view name) {
   });
 }
 
+namespace {
+
+// The three texts NAME.pov writes in place of the camera's vectors.
+struct scene_vectors {
+  std::string_view location;
+  std::string_view sky;
+  std::string_view look_at;
+};
+
+// NAME.pov's text with the frame's angle or focal point looked up: the lens
+// places are offsets into the template, so the head with its include lines is
+// joined from the template's cut pieces.
+std::string lens_scene_text(std::string_view name, const template_pieces& pieces, int frames,
+                            const scene_vectors& vectors, bool angle, bool focal_point) {
+  std::string focal = focal_point ? "Travoy_Focal_Point" : "";
+  if (focal_point && pieces.lens.focal_point) {
+    separate_from(focal, text_after(pieces, pieces.lens.focal_point->end_offset));
+  }
+  std::string focal_section;
+  std::string inserted;
+  const lens_parts lens =
+      place_lens(pieces.lens, angle ? "Travoy_Angle" : "", focal, focal_section, inserted);
+  std::vector<std::string_view> parts;
+  lens_script_parts(pieces, vectors.location, vectors.sky, vectors.look_at, lens, parts);
+  const std::size_t original_head = parts_before(parts, pieces.before_location);
+  std::string text = with_include_lines(joined(std::span(parts).first(original_head)),
+                                        pieces.statement_offset, include_lines(name, frames));
+  for (std::size_t k = original_head; k < parts.size(); ++k) text += parts[k];
+  return text;
+}
+
+}  // namespace
+
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                                  std::string_view fixed_look_at_text, bool sky, bool angle,
                                  bool focal_point) {
@@ -208,23 +241,8 @@ std::string animation_scene_text(std::string_view name, const template_pieces& p
     }
     return text;
   }
-  // The lens places are offsets into the template; the head with its include
-  // lines is written first, the rest cut from the template's pieces.
-  std::string focal = focal_point ? "Travoy_Focal_Point" : "";
-  if (focal_point && pieces.lens.focal_point) {
-    separate_from(focal, text_after(pieces, pieces.lens.focal_point->end_offset));
-  }
-  std::string focal_section;
-  std::string inserted;
-  const lens_parts lens =
-      place_lens(pieces.lens, angle ? "Travoy_Angle" : "", focal, focal_section, inserted);
-  std::vector<std::string_view> parts;
-  lens_script_parts(pieces, location, sky ? "sky Travoy_Sky " : "", look_at, lens, parts);
-  const std::size_t original_head = parts_before(parts, pieces.before_location);
-  text = with_include_lines(joined(std::span(parts).first(original_head)), pieces.statement_offset,
-                            include_lines(name, frames));
-  for (std::size_t k = original_head; k < parts.size(); ++k) text += parts[k];
-  return text;
+  return lens_scene_text(name, pieces, frames, {location, sky ? "sky Travoy_Sky " : "", look_at},
+                         angle, focal_point);
 }
 
 std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
