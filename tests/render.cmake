@@ -72,3 +72,7 @@ travoy_shell_tests(render render_slurm.sh 300 slurm_array)
 # help screen.
 travoy_shell_tests(install install_test.sh 60 installed_files man_page_switches man_page_format
                    man_page_examples)
+
+# Keyed camera settings: the dolly zoom, focal blur that follows the subject,
+# a keyed angle as the angle typed in, the animation of keyed settings.
+travoy_shell_tests(render render_keyed.sh 60 dolly_zoom focus keyed_angle_typed keyed_animation)
