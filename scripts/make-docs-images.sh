@@ -7,6 +7,7 @@
 #                          (right), the control points as blue spheres in both
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
 #   docs/level-climb.png   frames of a climb up and over the courtyard, without and with --level
+#   docs/dolly-zoom.png    three frames of the flight's dolly zoom on the red sphere
 #   docs/motion-default.png, docs/motion-even-target.png
 #                          the motion report's plot (examples/plot-motion.gp) of
 #                          the bundled example by default and of the flight
@@ -141,6 +142,17 @@ for report in motion-default motion-even-target; do
   gnuplot -c "$repo/examples/plot-motion.gp" "$report.csv" "$repo/docs/$report.png"
 done
 
+# The flight with --dolly-zoom on the red sphere: frames 1, 50 and 100, the
+# sphere the same size in each while the courtyard behind it stretches.
+echo "Rendering the dolly zoom ..."
+"$travoy" flight.3d scene.pov --even --target=sphere.3d --dolly-zoom -odolly >/dev/null
+row=()
+for frame in 001 050 100; do
+  render_png "dolly$frame.POV" "dolly$frame.png" 200 150
+  row+=(-i "dolly$frame.png")
+done
+ffmpeg -v error -y "${row[@]}" -filter_complex hstack=inputs=3 -frames:v 1 "$repo/docs/dolly-zoom.png"
+
 cd "$repo"
 ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
-  docs/motion-default.png docs/motion-even-target.png
+  docs/dolly-zoom.png docs/motion-default.png docs/motion-even-target.png
