@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -21,10 +22,14 @@ std::optional<setting_name> named_setting(std::string_view name) {
 }
 
 // POV-Ray's perspective camera takes fields of view wider than 0 and
-// narrower than a half turn; any roll is a roll.
+// narrower than a half turn, as the frames write them (coordinate text: an
+// angle just below 180 may be written "180"); any roll is a roll.
 bool in_range(setting_name name, double value) {
-  if (name == setting_name::angle) return value > 0.0 && value < 180.0;
-  return true;
+  if (name != setting_name::angle) return true;
+  std::string written;
+  append_coordinate_text(written, value);
+  const std::optional<double> angle = read_decimal(written);
+  return angle && *angle > 0.0 && *angle < 180.0;
 }
 
 // The refusal of the word NAME=VALUE, or nothing with the setting added.

@@ -12,7 +12,7 @@
 
 // The settings a point may carry.
 enum class setting_name {
-  angle,  // the horizontal field of view, in degrees, inside (0, 180)
+  angle,  // the horizontal field of view, in degrees, inside (0, 180) as frames write it
   roll,   // degrees the picture turns about its view, positive leaning its up to its right
 };
 

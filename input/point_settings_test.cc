@@ -69,6 +69,8 @@ TEST(PointSettings, RefusesNamingTheFileAndTheLine) {
       {"angle zero", "1 1 1 angle=0", true, "Setting out of range in point file: FILE line 3"},
       {"angle a half turn", "1 1 1 angle=180", true,
        "Setting out of range in point file: FILE line 3"},
+      {"angle written as a half turn", "1 1 1 angle=179.99999999999997", true,
+       "Setting out of range in point file: FILE line 3"},
       {"too large for a double", "1 1 1 roll=1e999", true,
        "Setting out of range in point file: FILE line 3"},
       {"twice", "1 1 1 roll=1 angle=3 ROLL=2", true,
