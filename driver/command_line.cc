@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -215,6 +216,16 @@ status parse_report(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_dolly_zoom(const option_text&, run_settings& s) {
+  s.camera.dolly_zoom = true;
+  return std::nullopt;
+}
+
+status parse_focus(const option_text&, run_settings& s) {
+  s.camera.focus = true;
+  return std::nullopt;
+}
+
 status parse_fps(const option_text& t, run_settings& s) {
   std::optional<int> fps = read_whole_count(t.value, max_count);
   if (!fps) return invalid_number(t.arg);
@@ -280,7 +291,7 @@ constexpr option_row option_rows[] = {
     {long_name, {"through"}, none, "", "",
      "make the path pass through every control point", parse_through},
     {long_name, {"keys"}, none, "", "",
-     "a fourth number on a point's line is its frame", parse_keys},
+     "a fourth number on a point's line is its frame, angle=A roll=R its lens", parse_keys},
     {long_name, {"up"}, required, "X,Y,Z", "",
      "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
     {long_name, {"level"}, none, "", "",
@@ -297,6 +308,10 @@ constexpr option_row option_rows[] = {
      "write the cameras to FILE: .gltf, .glb or .chan (may be given twice)", parse_export},
     {long_name, {"aspect"}, required, "W:H", "",
      "the pictures' width to height for --export (default 4:3)", parse_aspect},
+    {long_name, {"dolly-zoom"}, none, "", "",
+     "zoom as the subject comes closer, so it keeps its size", parse_dolly_zoom},
+    {long_name, {"focus"}, none, "", "",
+     "focus each frame on the point it looks at", parse_focus},
 };
 // clang-format on
 
@@ -390,12 +405,46 @@ status check_combinations(const run_settings& s) {
   return check_orientation(s);
 }
 
+status check_lens(const run_settings& s);
+
 // The report measures every view and an export holds every view, so with
 // either a fixed look_at must be a point.
 status check_report(const run_settings& s) {
-  if (!look_at_not_a_point(s)) return std::nullopt;
-  if (!s.report.name.empty()) return cannot_combine("--report", "-l");
-  if (!s.exports.files.empty()) return cannot_combine("--export", "-l");
+  if (look_at_not_a_point(s)) {
+    if (!s.report.name.empty()) return cannot_combine("--report", "-l");
+    if (!s.exports.files.empty()) return cannot_combine("--export", "-l");
+  }
+  return check_lens(s);
+}
+
+// An option that sets the written camera's lens: not with -t or a preview,
+// which write none, nor with a -l text that is not three numbers.
+status check_written_view(const run_settings& s, std::string_view option) {
+  if (s.test_scene) return cannot_combine(option, "-t");
+  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
+  if (look_at_not_a_point(s)) return cannot_combine(option, "-l");
+  return std::nullopt;
+}
+
+// The lens options with the look points they follow: the dolly zoom's
+// subject is the target or the -l point, focus needs a look point other than
+// the next position; neither goes with a camera that is not written, nor with
+// a -l text that is not three numbers.
+status check_lens(const run_settings& s) {
+  const camera_options& c = s.camera;
+  const bool target = !c.target_file.empty();
+  const bool fixed_point = s.fixed_look_at_point.has_value();
+  for (const auto& [on, option] :
+       {std::pair{c.dolly_zoom, "--dolly-zoom"}, std::pair{c.focus, "--focus"}}) {
+    if (!on) continue;
+    if (status refused = check_written_view(s, option)) return refused;
+  }
+  if (c.dolly_zoom && !target && !fixed_point) {
+    return failure{message_kind::dolly_zoom_needs_subject};
+  }
+  if (c.focus && !target && !fixed_point && !(c.ahead > 0.0)) {
+    return failure{message_kind::focus_needs_look_point};
+  }
   return std::nullopt;
 }
 

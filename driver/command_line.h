@@ -43,6 +43,8 @@ struct camera_options {
   bool loop = false;        // --loop: a closed path as one periodic B-spline
   bool through = false;     // --through: the path passes through every control point
   bool keys = false;        // --keys: a fourth number on a point's line is its frame
+  bool dolly_zoom = false;  // --dolly-zoom: the angle holds the look point's size in the picture
+  bool focus = false;       // --focus: the focal point is the look point
 };
 
 // The spline's degree when -p gives none (or 0).

@@ -8,6 +8,7 @@
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
 #   docs/level-climb.png   frames of a climb up and over the courtyard, without and with --level
 #   docs/quick-look.png    the bundled example's contact sheet by examples/quick-look.sh
+#   docs/dolly-zoom.png    three frames of the flight's dolly zoom on the red sphere
 #   docs/motion-default.png, docs/motion-even-target.png
 #                          the motion report's plot (examples/plot-motion.gp) of
 #                          the bundled example by default and of the flight
@@ -159,6 +160,18 @@ blender -b --factory-startup --python-exit-code 1 --python "$repo/scripts/export
   shot.gltf "$work/export.png" >blender.log 2>&1 || { tail -n 20 blender.log >&2; exit 1; }
 ffmpeg -v error -y -i export.png -frames:v 1 "$repo/docs/export.png"
 
+# The flight with --dolly-zoom on the red sphere: frames 1, 50 and 100, the
+# sphere the same size in each while the courtyard behind it stretches.
+echo "Rendering the dolly zoom ..."
+"$travoy" flight.3d scene.pov --even --target=sphere.3d --dolly-zoom -odolly >/dev/null
+row=()
+for frame in 001 050 100; do
+  render_png "dolly$frame.POV" "dolly$frame.png" 200 150
+  row+=(-i "dolly$frame.png")
+done
+ffmpeg -v error -y "${row[@]}" -filter_complex hstack=inputs=3 -frames:v 1 "$repo/docs/dolly-zoom.png"
+
 cd "$repo"
 ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
-  docs/quick-look.png docs/motion-default.png docs/motion-even-target.png docs/export.png
+  docs/quick-look.png docs/dolly-zoom.png docs/motion-default.png docs/motion-even-target.png \
+  docs/export.png

@@ -30,7 +30,7 @@ const std::string expected_help =
     "  --target=FILE    look at the matching position of the path in FILE\n"
     "  --loop           make a closed path one seamless periodic loop\n"
     "  --through        make the path pass through every control point\n"
-    "  --keys           a fourth number on a point's line is its frame\n"
+    "  --keys           a fourth number on a point's line is its frame, angle=A roll=R its lens\n"
     "  --up=X,Y,Z       the scene's up direction, the sky of every frame (default 0,1,0)\n"
     "  --level          keep the horizon level, and the picture steady looking straight up\n"
     "  --bank=MAX       lean into turns, the sharpest by MAX degrees (implies --level)\n"
@@ -39,6 +39,8 @@ const std::string expected_help =
     "  --fps=N          the frame rate of the report's pans and of --export (default 25)\n"
     "  --export=FILE    write the cameras to FILE: .gltf, .glb or .chan (may be given twice)\n"
     "  --aspect=W:H     the pictures' width to height for --export (default 4:3)\n"
+    "  --dolly-zoom     zoom as the subject comes closer, so it keeps its size\n"
+    "  --focus          focus each frame on the point it looks at\n"
     "  --help           this screen (alone; --version alone the version); more: man travoy\n";
 
 }  // namespace

@@ -88,3 +88,7 @@ travoy_shell_tests(
 # The exported cameras in the glTF-Validator, Blender and POV-Ray; skipped
 # where node or Blender cannot start.
 travoy_shell_tests(render render_export.sh 300 export_validator export_blender export_render)
+
+# Keyed camera settings: the dolly zoom, focal blur that follows the subject,
+# a keyed angle as the angle typed in, the animation of keyed settings.
+travoy_shell_tests(render render_keyed.sh 60 dolly_zoom focus keyed_angle_typed keyed_animation)
