@@ -61,8 +61,8 @@ enum class message_kind {
   example_runs_on,     // {} the example batch file
   near_vertical_view,  // {} the frame number
   // Status lines, on standard output.
-  banner,  // {} the version
-  default_frames,
+  banner,          // {} the version
+  default_frames,  // {} the default frame count
   closed_path,
   computing_frames,     // followed by the progress text
   generating_frames,    // followed by the progress text

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The frames of a run whose -f gives no positive count.
-constexpr int default_frames = 100;
-
 // The version the help screen, the banner and --version show.
 constexpr std::string_view version = "v1.00";
 
@@ -222,6 +219,19 @@ status parse_fps(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+// The defaults the help lines name, each from its constant.
+std::string frames_default() { return positive_digits(default_frame_count); }
+std::string degree_default() { return positive_digits(default_degree); }
+std::string fps_default() { return positive_digits(default_report_fps); }
+std::string up_default() {
+  std::string text;
+  for (double coordinate : {pov_ray_up.x, pov_ray_up.y, pov_ray_up.z}) {
+    if (!text.empty()) text += ',';
+    append_coordinate_text(text, coordinate);
+  }
+  return text;
+}
+
 using enum option_kind;
 using enum option_value;
 
@@ -230,7 +240,7 @@ using enum option_value;
 // clang-format off
 constexpr option_row option_rows[] = {
     {switch_letter, {"f"}, required, "number", "(# frames)",
-     "how many frames to generate (default 100)", parse_frames},
+     "how many frames to generate (default {})", parse_frames, frames_default},
     {switch_letter, {"b"}, optional, "name", "(filename)",
      "create output batch file (filename optional)", parse_batch},
     {switch_letter, {"d"}, required, "name", "(filename)",
@@ -238,7 +248,7 @@ constexpr option_row option_rows[] = {
     {switch_letter, {"o"}, required, "name", "(filename)",
      "override filename for the output scripts", parse_override},
     {switch_letter, {"p"}, required, "degree", "(#)",
-     "degree of polynomial for spline (default 3)", parse_degree},
+     "degree of polynomial for spline (default {})", parse_degree, degree_default},
     {switch_letter, plane_switches, none, "", "",
      "view curve in xy, xz, or yz plane without generating scripts", parse_plane},
     {switch_letter, {"l"}, required, "x,y,z", "(x,y,z)",
@@ -261,7 +271,7 @@ constexpr option_row option_rows[] = {
     {long_name, {"keys"}, none, "", "",
      "a fourth number on a point's line is its frame", parse_keys},
     {long_name, {"up"}, required, "X,Y,Z", "",
-     "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
+     "the scene's up direction, the sky of every frame (default {})", parse_up, up_default},
     {long_name, {"level"}, none, "", "",
      "keep the horizon level, and the picture steady looking straight up", parse_level},
     {long_name, {"bank"}, required, "MAX", "",
@@ -271,7 +281,7 @@ constexpr option_row option_rows[] = {
     {long_name, {"report"}, required, "NAME", "",
      "write NAME.csv, the cameras' motion, and print a summary", parse_report},
     {long_name, {"fps"}, required, "N", "",
-     "the frame rate the report judges pans at (default 25)", parse_fps},
+     "the frame rate the report judges pans at (default {})", parse_fps, fps_default},
 };
 // clang-format on
 
@@ -412,13 +422,23 @@ std::string help_line(std::string label, std::size_t width, std::string_view tex
   return line;
 }
 
+// What the help line of `row` says: its text, the default filled in.
+std::string help_description(const option_row& row) {
+  std::string text(row.help);
+  if (row.help_default) {
+    const std::size_t mark = text.find("{}");
+    if (mark != std::string::npos) text.replace(mark, 2, row.help_default());
+  }
+  return text;
+}
+
 // The help lines of the switches or of the long options, the descriptions
 // lined up one blank after the longest label.
 std::string help_lines(option_kind kind) {
   const std::size_t width = help_width(kind);
   std::string lines;
   for (const option_row& row : option_rows) {
-    if (row.kind == kind) lines += help_line(help_label(row), width, row.help);
+    if (row.kind == kind) lines += help_line(help_label(row), width, help_description(row));
   }
   return lines;
 }
@@ -464,7 +484,9 @@ std::string banner_text() { return row_text(message_kind::banner, {version}); }
 
 std::string opening_text(const run_settings& settings) {
   std::string text = banner_text();
-  if (settings.frames_defaulted) text += fixed_message(message_kind::default_frames);
+  if (settings.frames_defaulted) {
+    text += row_text(message_kind::default_frames, {positive_digits(default_frame_count)});
+  }
   return text;
 }
 
@@ -489,7 +511,7 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
   if (status refused = check_report(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
-    settings.num_frames = default_frames;
+    settings.num_frames = default_frame_count;
   }
   return settings;
 }
