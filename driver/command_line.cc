@@ -100,8 +100,8 @@ status parse_degree(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
-// The preview planes, as typed after the dash; run_settings::view counts them
-// from 1.
+// The preview planes, as typed after the dash, in the order of view_plane,
+// which counts them from 1.
 constexpr std::array<std::string_view, 3> plane_switches{"xy", "xz", "yz"};
 
 // Any other letter after the 'x' or 'y' is ignored.
