@@ -18,6 +18,7 @@ constexpr message_row message_table[] = {
     {name_too_long, "\nERROR: Name too long: {}\n\n", true},
     {file_name_missing, "\nERROR: File name must be specified.\n\n", true},
     {options_cannot_be_combined, "\nERROR: Options cannot be combined: {} and {}\n\n", true},
+    {option_used_by_no_output, "\nERROR: No output uses {}: it goes with {}\n\n", true},
 
     {cannot_open_point_file, "\nERROR: Cannot open point file: {}.\n", false},
     {too_many_control_points, "\nERROR: Too many control points.\n\n", false},

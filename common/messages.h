@@ -18,6 +18,7 @@ enum class message_kind {
   name_too_long,   // {} the argument or the template name
   file_name_missing,
   options_cannot_be_combined,  // {} and {} the two options
+  option_used_by_no_output,    // {} the option, {} the options of the outputs that use it
   // The point file, the target path and the camera options.
   cannot_open_point_file,  // {} the file
   too_many_control_points,

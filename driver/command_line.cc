@@ -207,7 +207,9 @@ status parse_animation(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+// A report name names a file: one that ends in a directory separator names none.
 status parse_report(const option_text& t, run_settings& s) {
+  if (file_part_start(t.value) == t.value.size()) return failure{message_kind::file_name_missing};
   s.report.name = t.value;
   return std::nullopt;
 }
@@ -216,6 +218,7 @@ status parse_fps(const option_text& t, run_settings& s) {
   std::optional<int> fps = read_whole_count(t.value, max_count);
   if (!fps) return invalid_number(t.arg);
   s.report.fps = *fps;
+  s.report.fps_given = true;
   return std::nullopt;
 }
 
@@ -346,16 +349,15 @@ bool look_at_not_a_point(const run_settings& s) {
   return !s.fixed_look_at_text.empty() && !s.fixed_look_at_point;
 }
 
-// The orientation options with what they cannot go with: the test scene and
-// the preview, which write no camera, and a fixed look_at that is not three
-// numbers, whose view a level horizon needs.
+// The orientation options with what they cannot go with: a fixed look_at
+// that is not three numbers, whose view a level horizon needs. The test scene
+// and the preview take them (and stay as they are): the report's cameras
+// follow them.
 status check_orientation(const run_settings& s) {
   const up_rule& o = s.orientation;
-  std::string_view option = o.bank_degrees > 0.0 ? "--bank" : o.level ? "--level" : "--up";
-  if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
-  if (s.test_scene) return cannot_combine(option, "-t");
-  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
-  if (option != "--up" && look_at_not_a_point(s)) return cannot_combine(option, "-l");
+  std::string_view option = o.bank_degrees > 0.0 ? "--bank" : "--level";
+  if (!o.level) return std::nullopt;
+  if (look_at_not_a_point(s)) return cannot_combine(option, "-l");
   return std::nullopt;
 }
 
@@ -375,8 +377,17 @@ status check_combinations(const run_settings& s) {
   return check_orientation(s);
 }
 
-// The report measures every view, so a fixed look_at must be a point.
+// True when an output of the run uses the frame rate: the motion report,
+// which fps_outputs names.
+bool uses_fps(const run_settings& s) { return !s.report.name.empty(); }
+constexpr std::string_view fps_outputs = "--report";
+
+// The report measures every view, so a fixed look_at must be a point; --fps
+// goes only with an output that uses it.
 status check_report(const run_settings& s) {
+  if (s.report.fps_given && !uses_fps(s)) {
+    return failure{message_kind::option_used_by_no_output, "--fps", std::string(fps_outputs)};
+  }
   if (s.report.name.empty()) return std::nullopt;
   if (look_at_not_a_point(s)) return cannot_combine("--report", "-l");
   return std::nullopt;

@@ -23,6 +23,7 @@
 struct report_options {
   std::string name;  // --report=NAME: write NAME.csv and print a summary; empty: no report
   int fps = default_report_fps;  // --fps=N: the frame rate the report judges pans at
+  bool fps_given = false;        // --fps was given
 };
 
 // How the camera moves and where it looks, set by long options; all off by

@@ -1,5 +1,6 @@
 #include "driver/run_outputs.h"
 
+#include "common/text.h"
 #include "script/animation_writer.h"
 #include "testscene/test_scene.h"
 
@@ -29,7 +30,11 @@ std::vector<std::string> mode_file_names(const run_settings& s, const frame_plan
 
 }  // namespace
 
-std::string motion_report_file_name(std::string_view name) { return std::string(name) + ".csv"; }
+std::string motion_report_file_name(std::string_view name) {
+  std::string file(name);
+  if (!file_part_has_dot(file)) file += ".csv";
+  return file;
+}
 
 run_outputs plan_outputs(const run_settings& s, const frame_plan& plan) {
   run_outputs outputs;
