@@ -59,6 +59,7 @@ constexpr message_row message_table[] = {
      "command line)\n",
      false},
     {cannot_open_example_file, "\nERROR: Cannot open example file: {}\n", false},
+    {example_too_long, "\nERROR: Example file too long: {} ({} characters at most)\n", false},
     {cannot_write_file, "\nERROR: Cannot write file: {}\n", false},
     {unsafe_animation_name, "\nERROR: Name not safe for POV-Ray: {}\n", false},
 

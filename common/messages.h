@@ -53,6 +53,7 @@ enum class message_kind {
   unsafe_batch_name,         // {} the first frame's name
   non_ascii_batch_name,      // {} the first frame's name
   cannot_open_example_file,  // {} the example batch file
+  example_too_long,          // {} the example batch file, {} the most characters it may hold
   cannot_write_file,         // {} the file
   unsafe_animation_name,     // {} the animation's name
   // The run as a whole.

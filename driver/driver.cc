@@ -112,6 +112,13 @@ result<run_inputs> read_run_inputs(const run_settings& s, const run_outputs& out
   return inputs;
 }
 
+// With a batch file, the example batch file's text, read before anything is
+// written; empty without one.
+result<std::string> read_run_example(const run_settings& s, const run_outputs& outputs) {
+  if (outputs.batch_file.empty()) return std::string();
+  return read_example(s.example_batch_file);
+}
+
 // The preview of the path in the run's plane.
 status show_preview(const run_settings& s, const run_path& path, console& out) {
   // What was printed stays on the main screen.
@@ -130,6 +137,7 @@ struct writer_input {
   const run_path& path;
   const run_inputs& inputs;
   const std::vector<frame_camera>& cameras;
+  const std::string& example_text;  // the example batch file's, with -b
 };
 
 // The mode's output: the test scene, the preview, the animation or the frame
@@ -166,7 +174,7 @@ status write_batch_and_report(const writer_input& w, const frame_plan& plan, dou
   const run_settings& s = w.settings;
   if (!w.outputs.batch_file.empty()) {
     const batch_job job{w.outputs.batch_file, s.example_batch_file, plan};
-    if (status bad = write_batch_file(job, out)) return bad;
+    if (status bad = write_batch_file(job, w.example_text, out)) return bad;
   }
   if (w.outputs.report_file.empty()) return std::nullopt;
   const report_job job{
@@ -228,7 +236,9 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
     if (!computed) return computed.error();
     cameras = std::move(*computed);
   }
-  const writer_input w{s, outputs, path, inputs, cameras};
+  const result<std::string> example = read_run_example(s, outputs);
+  if (!example) return example.error();
+  const writer_input w{s, outputs, path, inputs, cameras, *example};
   const template_pieces* pieces = cut.pieces ? &*cut.pieces : nullptr;
   if (status bad = write_mode_output(w, pieces, rule, out)) return bad;
   return write_batch_and_report(w, plan, cut.camera_angle, out);
