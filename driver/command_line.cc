@@ -226,11 +226,18 @@ status parse_fps(const option_text& t, run_settings& s) {
 std::string frames_default() { return positive_digits(default_frame_count); }
 std::string degree_default() { return positive_digits(default_degree); }
 std::string fps_default() { return positive_digits(default_report_fps); }
+// The help line writes POV-Ray's up as whole numbers ("0,1,0"), which keeps
+// the help screen clear of the floating-point formatter and its tables.
+constexpr bool whole(double coordinate) {
+  return coordinate == static_cast<double>(static_cast<long>(coordinate));
+}
+static_assert(whole(pov_ray_up.x) && whole(pov_ray_up.y) && whole(pov_ray_up.z));
+
 std::string up_default() {
   std::string text;
   for (double coordinate : {pov_ray_up.x, pov_ray_up.y, pov_ray_up.z}) {
     if (!text.empty()) text += ',';
-    append_coordinate_text(text, coordinate);
+    text += std::to_string(static_cast<long>(coordinate));
   }
   return text;
 }

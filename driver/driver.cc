@@ -149,7 +149,7 @@ status write_mode_output(const writer_input& w, const template_pieces* pieces,
   const camera_path& camera = w.path.camera;
   switch (w.outputs.mode) {
     case output_mode::test_scene:
-      return write_test_scene(w.inputs.template_text, w.outputs.mode_files.front(), camera.position,
+      return write_test_scene(w.inputs.template_text, w.outputs.mode_files[0], camera.position,
                               s.point_file, out, camera.key_positions);
     case output_mode::preview:
       return show_preview(s, w.path, out);

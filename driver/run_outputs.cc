@@ -13,17 +13,16 @@ output_mode mode_of(const run_settings& s) {
   return output_mode::frames;
 }
 
-std::vector<std::string> mode_file_names(const run_settings& s, const frame_plan& plan,
-                                         output_mode mode) {
+file_names mode_file_names(const run_settings& s, const frame_plan& plan, output_mode mode) {
   switch (mode) {
     case output_mode::test_scene:
-      return {test_scene_name(s.template_file, s.base_name_override)};
+      return file_names({test_scene_name(s.template_file, s.base_name_override)});
     case output_mode::preview:
       return {};
     case output_mode::animation:
-      return animation_file_names(s.animation_name, plan.frames);
+      return file_names(animation_file_names(s.animation_name, plan.frames));
     case output_mode::frames:
-      return frame_script_names(plan);
+      return file_names(plan);
   }
   return {};
 }

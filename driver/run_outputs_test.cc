@@ -6,6 +6,12 @@
 
 namespace {
 
+std::vector<std::string> listed(const file_names& names) {
+  std::vector<std::string> all;
+  for (std::size_t k = 0; k < names.size(); ++k) all.push_back(names[k]);
+  return all;
+}
+
 run_settings settings_of(std::string template_file) {
   run_settings s;
   s.num_frames = 3;
@@ -61,7 +67,7 @@ TEST(PlanOutputs, OneModeWithItsFilesInWritingOrderAndWhatItNeeds) {
     s.animation_name = r.animation;
     const run_outputs outputs = plan_outputs(s, plan_frames(3, false, s.template_file, ""));
     EXPECT_EQ(outputs.mode, r.mode);
-    EXPECT_EQ(outputs.mode_files, r.files);
+    EXPECT_EQ(listed(outputs.mode_files), r.files);
     EXPECT_EQ(outputs.needs_template, r.needs_template);
     EXPECT_EQ(outputs.needs_cameras, r.needs_cameras);
     EXPECT_EQ(outputs.batch_file, "");

@@ -75,7 +75,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
       look_at_text.clear();
       append_vector(look_at_text, "look_at", camera.look_at);
     }
-    const std::string& name = job.names[static_cast<std::size_t>(i - 1)];
+    const std::string name = job.names[static_cast<std::size_t>(i - 1)];
     if (!write_file_atomically(name, script_parts(pieces, location_text, sky_text, look_at_text))) {
       return cannot_write_file(name);
     }

@@ -28,8 +28,7 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
                  std::string_view text = one_line_template) {
   // A closed path's last position only closes the loop.
   const int frames = static_cast<int>(position.size()) - (closed ? 1 : 0);
-  const std::vector<std::string> names =
-      frame_script_names(plan_frames(frames, closed, (dir.path / "T.POV").string(), ""));
+  const file_names names(plan_frames(frames, closed, (dir.path / "T.POV").string(), ""));
   const frame_job job{names, std::move(fixed_look_at_text)};
   run_path path;
   path.camera.position = position;
