@@ -226,9 +226,7 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
                      const run_path& path, const run_inputs& inputs, console& out) {
   std::string storage;
   const template_cut cut = cut_template(inputs.template_text, storage);
-  const bool writes_frames =
-      outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
-  if (writes_frames && !cut.pieces) return cut.pieces.error();
+  if (outputs.needs_camera_section && !cut.pieces) return cut.pieces.error();
   const look_rule rule = run_look_rule(s);
   std::vector<frame_camera> cameras;
   if (outputs.needs_cameras) {

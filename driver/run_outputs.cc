@@ -44,6 +44,7 @@ run_outputs plan_outputs(const run_settings& s, const frame_plan& plan) {
   const bool writes_cameras =
       outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
   outputs.needs_template = outputs.mode != output_mode::preview;
+  outputs.needs_camera_section = writes_cameras;
   outputs.needs_cameras = writes_cameras;
   if (s.batch) outputs.batch_file = s.batch_file;
   if (!s.report.name.empty()) {

@@ -27,6 +27,7 @@ struct run_outputs {
   // What the outputs need of the run: each output that reads the template or
   // the frames' cameras sets its flag where the list is made.
   bool needs_template = false;
+  bool needs_camera_section = false;  // the mode copies the template around its camera
   bool needs_cameras = false;
 };
 

@@ -30,35 +30,22 @@ TEST(PlanOutputs, OneModeWithItsFilesInWritingOrderAndWhatItNeeds) {
     output_mode mode;
     std::vector<std::string> files;
     bool needs_template;
+    bool needs_camera_section;
     bool needs_cameras;
   };
+  // clang-format off
   const std::vector<row> rows{
-      {"frames",
-       false,
-       false,
-       "",
-       output_mode::frames,
-       {"scene1.POV", "scene2.POV", "scene3.POV"},
-       true,
-       true},
-      {"animation",
-       false,
-       false,
-       "fly",
-       output_mode::animation,
-       {"fly_1.inc", "fly.pov", "fly.ini"},
-       true,
-       true},
-      {"preview over the animation", false, true, "fly", output_mode::preview, {}, false, false},
-      {"test scene over the preview",
-       true,
-       true,
-       "",
-       output_mode::test_scene,
-       {"scene_3D.POV"},
-       true,
-       false},
+      {"frames", false, false, "", output_mode::frames,
+       {"scene1.POV", "scene2.POV", "scene3.POV"}, true, true, true},
+      {"animation", false, false, "fly", output_mode::animation,
+       {"fly_1.inc", "fly.pov", "fly.ini"}, true, true, true},
+      {"preview over the animation", false, true, "fly", output_mode::preview,
+       {}, false, false, false},
+      {"test scene over the preview", true, true, "", output_mode::test_scene,
+       {"scene_3D.POV"}, true, false, false},
   };
+  // clang-format on
+
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     run_settings s = settings_of("scene.pov");
@@ -69,6 +56,7 @@ TEST(PlanOutputs, OneModeWithItsFilesInWritingOrderAndWhatItNeeds) {
     EXPECT_EQ(outputs.mode, r.mode);
     EXPECT_EQ(listed(outputs.mode_files), r.files);
     EXPECT_EQ(outputs.needs_template, r.needs_template);
+    EXPECT_EQ(outputs.needs_camera_section, r.needs_camera_section);
     EXPECT_EQ(outputs.needs_cameras, r.needs_cameras);
     EXPECT_EQ(outputs.batch_file, "");
     EXPECT_EQ(outputs.report_file, "");
