@@ -9,11 +9,11 @@
 
 namespace {
 
-// Bytes read from the example file: each kept character takes at most two
-// bytes (a carriage return and its line feed), plus one byte to tell whether a
-// carriage return at the end of the prefix ends a line alone or with a line
-// feed after it.
-constexpr std::size_t example_read_limit = 2 * example_text_length + 1;
+// Bytes read from the example file: enough for one character more than the
+// text may hold, each character taking at most two bytes (a carriage return
+// and its line feed), plus one byte to tell whether a carriage return at the
+// end of the prefix ends a line alone or with a line feed after it.
+constexpr std::size_t example_read_limit = 2 * (example_text_length + 1) + 1;
 
 // Characters a shell gives a meaning of their own (quoting, expansion,
 // redirection, globbing, command separation), so a name holding one could
@@ -47,11 +47,21 @@ status batch_name_refusal(std::string_view name) {
 
 bool safe_in_batch_file(std::string_view name) { return !batch_name_refusal(name); }
 
-std::string example_text(std::string_view file_bytes) {
+std::optional<std::string> example_text(std::string_view file_bytes) {
   std::string text = with_line_feeds(file_bytes);
-  std::size_t end = std::min(text.find('\0'), example_text_length);
-  if (end < text.size()) text.resize(end);
+  text.resize(std::min(text.find('\0'), text.size()));
+  if (text.size() > example_text_length) return std::nullopt;
   return text;
+}
+
+result<std::string> read_example(const std::string& name) {
+  std::optional<std::string> bytes = read_file_prefix(name, example_read_limit);
+  if (!bytes) return file_failure(message_kind::cannot_open_example_file, name);
+  std::optional<std::string> text = example_text(*bytes);
+  if (!text) {
+    return failure{message_kind::example_too_long, name, std::to_string(example_text_length)};
+  }
+  return std::move(*text);
 }
 
 void append_frame_text(std::string& out, std::string_view example, std::string_view name) {
@@ -59,10 +69,10 @@ void append_frame_text(std::string& out, std::string_view example, std::string_v
   for (std::size_t tilde = example.find('~'); tilde != std::string_view::npos;
        tilde = example.find('~', start)) {
     out.append(example.substr(start, tilde - start));
-    if (tilde + 1 < example.size()) out.append(name);
+    out.append(name);
     start = tilde + 1;
   }
-  out.append(example.substr(std::min(start, example.size())));
+  out.append(example.substr(start));
 }
 
 std::string batch_text(std::string_view example, const batch_job& job) {
@@ -72,18 +82,14 @@ std::string batch_text(std::string_view example, const batch_job& job) {
   if (frames > 0) {
     // Every frame name has the same length, so the size is known beforehand.
     std::size_t tildes = static_cast<std::size_t>(std::count(example.begin(), example.end(), '~'));
-    std::size_t replaced = example.ends_with('~') ? tildes - 1 : tildes;
-    std::size_t frame_size = example.size() - tildes + replaced * frame_name(base, 1).size();
+    std::size_t frame_size = example.size() - tildes + tildes * frame_name(base, 1).size();
     text.reserve(frame_size * static_cast<std::size_t>(frames));
   }
   for (int i = 1; i <= frames; ++i) append_frame_text(text, example, frame_name(base, i));
   return text;
 }
 
-status write_batch_file(const batch_job& job, console& out) {
-  std::optional<std::string> bytes = read_file_prefix(job.example_batch_file, example_read_limit);
-  if (!bytes) return file_failure(message_kind::cannot_open_example_file, job.example_batch_file);
-  std::string example = example_text(*bytes);
+status write_batch_file(const batch_job& job, std::string_view example, console& out) {
   if (example.find('~') != std::string::npos && !example.ends_with('\n') && job.plan.frames > 1) {
     warn(out, row_text(message_kind::example_runs_on, {job.example_batch_file}));
   }

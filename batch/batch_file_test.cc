@@ -25,38 +25,42 @@ batch_job writing(std::string example_batch_file, std::string batch_file, int nu
   return job;
 }
 
-// write_batch_file with a console that shows no warnings.
+// The run's batch steps: read_example, then write_batch_file with a console
+// that shows no warnings.
 status write_batch(const batch_job& job) {
+  result<std::string> example = read_example(job.example_batch_file);
+  if (!example) return example.error();
   std::ostringstream printed;
   console out{printed};
-  return write_batch_file(job, out);
+  return write_batch_file(job, *example, out);
 }
 
-TEST(ExampleText, NormalisesAndCuts) {
+// `count` times `line`.
+std::string repeated(std::string_view line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+TEST(ExampleText, NormalisesCutsAtNulAndRefusesMoreThan999Characters) {
   struct row {
     const char* name;
     std::string bytes;
-    std::string expected;
+    std::optional<std::string> expected;  // nothing: too long
   };
   const row rows[] = {
       {"plain", "render ~\n", "render ~\n"},
       {"CRLF", "a ~\r\nb ~\r\n", "a ~\nb ~\n"},
       {"lone carriage returns", "a ~\rb ~\r", "a ~\nb ~\n"},
       {"NUL ends the text", std::string("a ~\n\0b ~\n", 9), "a ~\n"},
+      {"a long tail after a NUL", "a ~\n" + std::string(1, '\0') + std::string(3000, 'x'), "a ~\n"},
       {"empty", "", ""},
-      {"999 characters kept", std::string(1200, 'x'), std::string(999, 'x')},
+      {"999 characters", std::string(999, 'x'), std::string(999, 'x')},
+      {"1000 characters", std::string(1000, 'x'), std::nullopt},
+      {"1200 characters", std::string(1200, 'x'), std::nullopt},
       // The limit counts characters after the carriage returns are dropped.
-      {"999 after CRLF",
-       [] {
-         std::string s;
-         for (int i = 0; i < 600; ++i) s += "x\r\n";
-         return s;
-       }(),
-       [] {
-         std::string s;
-         for (int i = 0; i < 499; ++i) s += "x\n";
-         return s + "x";
-       }()},
+      {"999 after CRLF", repeated("x\r\n", 499) + "x", repeated("x\n", 499) + "x"},
+      {"1000 after CRLF", repeated("x\r\n", 500), std::nullopt},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -64,7 +68,7 @@ TEST(ExampleText, NormalisesAndCuts) {
   }
 }
 
-TEST(FrameText, ReplacesEveryTildeButAFinalOne) {
+TEST(FrameText, ReplacesEveryTilde) {
   struct row {
     const char* example;
     const char* expected;
@@ -72,9 +76,9 @@ TEST(FrameText, ReplacesEveryTildeButAFinalOne) {
   const row rows[] = {
       {"no tilde\n", "no tilde\n"},
       {"pov +I~.POV +O~.png\n", "pov +ISCENE007.POV +OSCENE007.png\n"},
-      {"render ~", "render "},
-      {"~~", "SCENE007"},
-      {"~", ""},
+      {"render ~", "render SCENE007"},
+      {"~~", "SCENE007SCENE007"},
+      {"~", "SCENE007"},
       {"", ""},
   };
   for (const row& r : rows) {
@@ -122,7 +126,7 @@ TEST(BatchText, NumbersLikeTheFrameScripts) {
 
 TEST(BatchText, RunsRepetitionsTogetherWithoutAFinalLineBreak) {
   batch_job job = frames_of("SCENE.POV", 3);
-  EXPECT_EQ(batch_text("go ~", job), "go go go ");
+  EXPECT_EQ(batch_text("go ~", job), "go SCENE1go SCENE2go SCENE3");
   EXPECT_EQ(batch_text("", job), "");
 }
 
@@ -186,24 +190,23 @@ TEST(WriteBatchFile, WritesTheBatchFileFromTheExample) {
   EXPECT_EQ(read_file(job.batch_file), "r SCENE1\nr SCENE2\n");
 }
 
-TEST(WriteBatchFile, UsesTheFirst999CharactersOfTheExample) {
+TEST(WriteBatchFile, TakesAnExampleOf999CharactersWholeAndRefusesALongerOne) {
   scratch_dir dir;
-  // 1600 bytes with DOS line ends give 1200 characters, of which 999 are kept.
-  std::string crlf;
-  for (int i = 0; i < 400; ++i) crlf += "a~\r\n";
-  std::string expected_crlf;
-  for (int i = 0; i < 333; ++i) expected_crlf += "aSCENE1\n";
-  // A '~' that becomes the last character by the cut is dropped.
-  std::string cut_at_tilde(5000, 'x');
-  cut_at_tilde[998] = '~';
-  cut_at_tilde[999] = 'y';
-  write_file(dir / "crlf.bat", crlf);
-  write_file(dir / "tilde.bat", cut_at_tilde);
+  // 1332 bytes with DOS line ends give 999 characters, the last a '~'.
+  write_file(dir / "full.bat", repeated("a~\r\n", 332) + "x\r\n~");
+  // 1200 characters, which the limit would cut.
+  write_file(dir / "long.bat", repeated("a~\r\n", 400));
 
-  ASSERT_FALSE(write_batch(writing(dir / "crlf.bat", dir / "A.BAT", 1)).has_value());
-  ASSERT_FALSE(write_batch(writing(dir / "tilde.bat", dir / "B.BAT", 1)).has_value());
-  EXPECT_EQ(read_file(dir / "A.BAT"), expected_crlf);
-  EXPECT_EQ(read_file(dir / "B.BAT"), std::string(998, 'x'));
+  ASSERT_FALSE(write_batch(writing(dir / "full.bat", dir / "A.BAT", 1)).has_value());
+  EXPECT_EQ(read_file(dir / "A.BAT"), repeated("aSCENE1\n", 332) + "x\nSCENE1");
+
+  const batch_job too_long = writing(dir / "long.bat", dir / "B.BAT", 1);
+  status refused = write_batch(too_long);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(message_text(*refused),
+            "\nERROR: Example file too long: " + too_long.example_batch_file +
+                " (999 characters at most)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "B.BAT"));
 }
 
 TEST(WriteBatchFile, ReportsFailures) {

@@ -116,15 +116,15 @@ mode_t default_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// A hidden name beside `name` for the unnamed file that replaces it: the usual
-// temporary name first, then numbered ones when it is taken.
+// A hidden name in the directory of `name` for the file that replaces it: the
+// usual temporary name first, then numbered ones when it is taken. Its length
+// does not grow with the target's, so a target whose final name is as long as
+// a name may be can be replaced too.
 std::string hidden_name(const std::string& name, int attempt) {
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of
   // + that starts with a literal.
   std::string hidden = directory_of(name);
-  hidden += "/.";
-  hidden += final_component(name);
-  hidden += ".travoy-tmp";
+  hidden += "/.travoy-tmp";
   if (attempt > 0) {
     hidden += '.';
     hidden += std::to_string(::getpid());
@@ -135,9 +135,9 @@ std::string hidden_name(const std::string& name, int attempt) {
 }
 
 // Creates a new, empty temporary file in the directory of `name` and stores
-// its name in `temporary`. The usual name is derived from the target, so one
-// open() does it and the umask applies by itself; when that name is taken (a
-// concurrent run, or one that was killed) a unique random name is made instead.
+// its name in `temporary`. The usual name is fixed, so one open() does it and the umask applies by
+// itself; when that name is taken (a concurrent run, or one that was killed) a unique random name
+// is made instead.
 unique_fd create_temporary_beside(const std::string& name, std::string& temporary) {
   temporary = hidden_name(name, 0);
   unique_fd file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};

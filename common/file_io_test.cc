@@ -61,13 +61,27 @@ TEST(FileIo, ALeftoverTemporaryFileIsNeitherUsedNorRemoved) {
     SCOPED_TRACE(w.what);
     scratch_dir dir;
     fs::path name = dir.path / "frame.POV";
-    write_file(dir.path / ".frame.POV.travoy-tmp", "left over");
+    write_file(dir.path / ".travoy-tmp", "left over");
     ASSERT_TRUE(write_text(w, name, "new"));
     EXPECT_EQ(read_file(name), "new");
     ASSERT_TRUE(write_text(w, name, "newer"));  // replacing takes a hidden name too
     EXPECT_EQ(read_file(name), "newer");
-    EXPECT_EQ(read_file(dir.path / ".frame.POV.travoy-tmp"), "left over");
-    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{".frame.POV.travoy-tmp", "frame.POV"}));
+    EXPECT_EQ(read_file(dir.path / ".travoy-tmp"), "left over");
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{".travoy-tmp", "frame.POV"}));
+  }
+}
+
+TEST(FileIo, ANameAsLongAsANameMayBeIsWrittenAndReplaced) {
+  for (const writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    scratch_dir dir;
+    const long longest = ::pathconf(dir.path.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 0);
+    const fs::path name = dir.path / std::string(static_cast<std::size_t>(longest), 'n');
+    ASSERT_TRUE(write_text(w, name, "first"));
+    ASSERT_TRUE(write_text(w, name, "second"));
+    EXPECT_EQ(read_file(name), "second");
+    EXPECT_EQ(list_dir(dir.path).size(), 1u);
   }
 }
 
@@ -78,7 +92,7 @@ TEST(FileIo, NewFilesGetTheUsualPermissions) {
     mode_t old_mask = ::umask(022);
     fs::path name = dir.path / "f";
     ASSERT_TRUE(write_text(w, name, "x"));
-    write_file(dir.path / ".g.travoy-tmp", "taken");
+    write_file(dir.path / ".travoy-tmp", "taken");
     ASSERT_TRUE(write_text(w, dir.path / "g", "y"));
     ::umask(old_mask);
     EXPECT_EQ(fs::status(dir.path / "g").permissions(), fs::status(name).permissions());
@@ -172,7 +186,7 @@ TEST(FileIo, ASignalWhileANamedTemporaryIsWrittenRemovesItAndEndsTheProcessByTha
     SCOPED_TRACE(signal_number);
     scratch_dir dir;
     const fs::path target = dir.path / "big";
-    const fs::path temporary = dir.path / ".big.travoy-tmp";
+    const fs::path temporary = dir.path / ".travoy-tmp";
     pid_t pid = ::fork();
     if (pid == 0) {
       rlimit no_core{0, 0};

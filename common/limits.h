@@ -52,8 +52,9 @@ inline constexpr std::size_t test_scene_base_length = 6;
 // ... followed by this.
 inline constexpr std::string_view test_scene_suffix = "_3D.POV";
 
-// The example batch file's text is cut to this many characters (after every
-// line end is made one line feed), and at its first NUL, whichever comes first.
+// The most characters the example batch file's text may hold (after every
+// line end is made one line feed, up to its first NUL); a longer one is
+// refused.
 inline constexpr std::size_t example_text_length = 999;
 
 // A point file's line shorter than this (its length counted up to its first

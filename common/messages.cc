@@ -19,6 +19,7 @@ constexpr message_row message_table[] = {
     {file_name_missing, "\nERROR: File name must be specified.\n\n", true},
     {options_cannot_be_combined, "\nERROR: Options cannot be combined: {} and {}\n\n", true},
     {unknown_export_format, "\nERROR: Unknown export format: {}\n\n", true},
+    {option_used_by_no_output, "\nERROR: No output uses {}: it goes with {}\n\n", true},
 
     {cannot_open_point_file, "\nERROR: Cannot open point file: {}.\n", false},
     {too_many_control_points, "\nERROR: Too many control points.\n\n", false},
@@ -59,6 +60,7 @@ constexpr message_row message_table[] = {
      "command line)\n",
      false},
     {cannot_open_example_file, "\nERROR: Cannot open example file: {}\n", false},
+    {example_too_long, "\nERROR: Example file too long: {} ({} characters at most)\n", false},
     {cannot_write_file, "\nERROR: Cannot write file: {}\n", false},
     {unsafe_animation_name, "\nERROR: Name not safe for POV-Ray: {}\n", false},
 
@@ -77,8 +79,7 @@ constexpr message_row message_table[] = {
     {banner,
      "\n/// Travoy {} /// \nCamera path generator for POV-Ray, by the Travoy developers\n\n", false,
      message_role::status},
-    {default_frames, "No frame number specified, defaulting to 100.\n", false,
-     message_role::status},
+    {default_frames, "No frame number specified, defaulting to {}.\n", false, message_role::status},
     {closed_path, "Closed path detected, inserting control point to smooth.\n", false,
      message_role::status},
     {computing_frames, "Computing frame #", false, message_role::status},

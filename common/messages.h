@@ -19,6 +19,7 @@ enum class message_kind {
   file_name_missing,
   options_cannot_be_combined,  // {} and {} the two options
   unknown_export_format,       // {} the --export file
+  option_used_by_no_output,    // {} the option, {} the options of the outputs that use it
   // The point file, the target path and the camera options.
   cannot_open_point_file,  // {} the file
   too_many_control_points,
@@ -53,6 +54,7 @@ enum class message_kind {
   unsafe_batch_name,         // {} the first frame's name
   non_ascii_batch_name,      // {} the first frame's name
   cannot_open_example_file,  // {} the example batch file
+  example_too_long,          // {} the example batch file, {} the most characters it may hold
   cannot_write_file,         // {} the file
   unsafe_animation_name,     // {} the animation's name
   // The run as a whole.
@@ -62,8 +64,8 @@ enum class message_kind {
   example_runs_on,     // {} the example batch file
   near_vertical_view,  // {} the frame number
   // Status lines, on standard output.
-  banner,  // {} the version
-  default_frames,
+  banner,          // {} the version
+  default_frames,  // {} the default frame count
   closed_path,
   computing_frames,     // followed by the progress text
   generating_frames,    // followed by the progress text

@@ -86,7 +86,7 @@ TEST(Utf8CutLength, NeverSplitsASequence) {
   }
 }
 
-TEST(IntToStr, WritesDigitsWithoutLeadingZerosAndNothingForZeroOrNegative) {
+TEST(PositiveDigits, WritesDigitsWithoutLeadingZerosAndNothingForZeroOrNegative) {
   EXPECT_EQ(positive_digits(7), "7");
   EXPECT_EQ(positive_digits(100), "100");
   EXPECT_EQ(positive_digits(10000), "10000");

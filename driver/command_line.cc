@@ -11,9 +11,6 @@
 
 namespace {
 
-// The frames of a run whose -f gives no positive count.
-constexpr int default_frames = 100;
-
 // The version the help screen, the banner and --version show.
 constexpr std::string_view version = "v1.00";
 
@@ -104,8 +101,8 @@ status parse_degree(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
-// The preview planes, as typed after the dash; run_settings::view counts them
-// from 1.
+// The preview planes, as typed after the dash, in the order of view_plane,
+// which counts them from 1.
 constexpr std::array<std::string_view, 3> plane_switches{"xy", "xz", "yz"};
 
 // Any other letter after the 'x' or 'y' is ignored.
@@ -211,7 +208,9 @@ status parse_animation(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+// A report name names a file: one that ends in a directory separator names none.
 status parse_report(const option_text& t, run_settings& s) {
+  if (file_part_start(t.value) == t.value.size()) return failure{message_kind::file_name_missing};
   s.report.name = t.value;
   return std::nullopt;
 }
@@ -230,6 +229,7 @@ status parse_fps(const option_text& t, run_settings& s) {
   std::optional<int> fps = read_whole_count(t.value, max_count);
   if (!fps) return invalid_number(t.arg);
   s.report.fps = *fps;
+  s.report.fps_given = true;
   return std::nullopt;
 }
 
@@ -254,6 +254,26 @@ status parse_aspect(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+// The defaults the help lines name, each from its constant.
+std::string frames_default() { return positive_digits(default_frame_count); }
+std::string degree_default() { return positive_digits(default_degree); }
+std::string fps_default() { return positive_digits(default_report_fps); }
+// The help line writes POV-Ray's up as whole numbers ("0,1,0"), which keeps
+// the help screen clear of the floating-point formatter and its tables.
+constexpr bool whole(double coordinate) {
+  return coordinate == static_cast<double>(static_cast<long>(coordinate));
+}
+static_assert(whole(pov_ray_up.x) && whole(pov_ray_up.y) && whole(pov_ray_up.z));
+
+std::string up_default() {
+  std::string text;
+  for (double coordinate : {pov_ray_up.x, pov_ray_up.y, pov_ray_up.z}) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(static_cast<long>(coordinate));
+  }
+  return text;
+}
+
 using enum option_kind;
 using enum option_value;
 
@@ -262,7 +282,7 @@ using enum option_value;
 // clang-format off
 constexpr option_row option_rows[] = {
     {switch_letter, {"f"}, required, "number", "(# frames)",
-     "how many frames to generate (default 100)", parse_frames},
+     "how many frames to generate (default {})", parse_frames, frames_default},
     {switch_letter, {"b"}, optional, "name", "(filename)",
      "create output batch file (filename optional)", parse_batch},
     {switch_letter, {"d"}, required, "name", "(filename)",
@@ -270,7 +290,7 @@ constexpr option_row option_rows[] = {
     {switch_letter, {"o"}, required, "name", "(filename)",
      "override filename for the output scripts", parse_override},
     {switch_letter, {"p"}, required, "degree", "(#)",
-     "degree of polynomial for spline (default 3)", parse_degree},
+     "degree of polynomial for spline (default {})", parse_degree, degree_default},
     {switch_letter, plane_switches, none, "", "",
      "view curve in xy, xz, or yz plane without generating scripts", parse_plane},
     {switch_letter, {"l"}, required, "x,y,z", "(x,y,z)",
@@ -293,7 +313,7 @@ constexpr option_row option_rows[] = {
     {long_name, {"keys"}, none, "", "",
      "a fourth number on a point's line is its frame, angle=A roll=R its lens", parse_keys},
     {long_name, {"up"}, required, "X,Y,Z", "",
-     "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
+     "the scene's up direction, the sky of every frame (default {})", parse_up, up_default},
     {long_name, {"level"}, none, "", "",
      "keep the horizon level, and the picture steady looking straight up", parse_level},
     {long_name, {"bank"}, required, "MAX", "",
@@ -303,7 +323,8 @@ constexpr option_row option_rows[] = {
     {long_name, {"report"}, required, "NAME", "",
      "write NAME.csv, the cameras' motion, and print a summary", parse_report},
     {long_name, {"fps"}, required, "N", "",
-     "the frame rate of the report's pans and of --export (default 25)", parse_fps},
+     "the frame rate of the report's pans and of --export (default {})", parse_fps,
+     fps_default},
     {long_name, {"export"}, required, "FILE", "",
      "write the cameras to FILE: .gltf, .glb or .chan (may be given twice)", parse_export},
     {long_name, {"aspect"}, required, "W:H", "",
@@ -376,16 +397,15 @@ bool look_at_not_a_point(const run_settings& s) {
   return !s.fixed_look_at_text.empty() && !s.fixed_look_at_point;
 }
 
-// The orientation options with what they cannot go with: the test scene and
-// the preview, which write no camera, and a fixed look_at that is not three
-// numbers, whose view a level horizon needs.
+// The orientation options with what they cannot go with: a fixed look_at
+// that is not three numbers, whose view a level horizon needs. The test scene
+// and the preview take them (and stay as they are): the report's cameras
+// follow them.
 status check_orientation(const run_settings& s) {
   const up_rule& o = s.orientation;
-  std::string_view option = o.bank_degrees > 0.0 ? "--bank" : o.level ? "--level" : "--up";
-  if (!o.up && !o.level && o.bank_degrees == 0.0) return std::nullopt;
-  if (s.test_scene) return cannot_combine(option, "-t");
-  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
-  if (option != "--up" && look_at_not_a_point(s)) return cannot_combine(option, "-l");
+  std::string_view option = o.bank_degrees > 0.0 ? "--bank" : "--level";
+  if (!o.level) return std::nullopt;
+  if (look_at_not_a_point(s)) return cannot_combine(option, "-l");
   return std::nullopt;
 }
 
@@ -407,9 +427,18 @@ status check_combinations(const run_settings& s) {
 
 status check_lens(const run_settings& s);
 
+// True when an output of the run uses the frame rate: the motion report and
+// the exported cameras, which fps_outputs names.
+bool uses_fps(const run_settings& s) { return !s.report.name.empty() || !s.exports.files.empty(); }
+constexpr std::string_view fps_outputs = "--report or --export";
+
 // The report measures every view and an export holds every view, so with
-// either a fixed look_at must be a point.
+// either a fixed look_at must be a point; --fps goes only with an output that
+// uses it.
 status check_report(const run_settings& s) {
+  if (s.report.fps_given && !uses_fps(s)) {
+    return failure{message_kind::option_used_by_no_output, "--fps", std::string(fps_outputs)};
+  }
   if (look_at_not_a_point(s)) {
     if (!s.report.name.empty()) return cannot_combine("--report", "-l");
     if (!s.exports.files.empty()) return cannot_combine("--export", "-l");
@@ -488,13 +517,23 @@ std::string help_line(std::string label, std::size_t width, std::string_view tex
   return line;
 }
 
+// What the help line of `row` says: its text, the default filled in.
+std::string help_description(const option_row& row) {
+  std::string text(row.help);
+  if (row.help_default) {
+    const std::size_t mark = text.find("{}");
+    if (mark != std::string::npos) text.replace(mark, 2, row.help_default());
+  }
+  return text;
+}
+
 // The help lines of the switches or of the long options, the descriptions
 // lined up one blank after the longest label.
 std::string help_lines(option_kind kind) {
   const std::size_t width = help_width(kind);
   std::string lines;
   for (const option_row& row : option_rows) {
-    if (row.kind == kind) lines += help_line(help_label(row), width, row.help);
+    if (row.kind == kind) lines += help_line(help_label(row), width, help_description(row));
   }
   return lines;
 }
@@ -540,7 +579,9 @@ std::string banner_text() { return row_text(message_kind::banner, {version}); }
 
 std::string opening_text(const run_settings& settings) {
   std::string text = banner_text();
-  if (settings.frames_defaulted) text += fixed_message(message_kind::default_frames);
+  if (settings.frames_defaulted) {
+    text += row_text(message_kind::default_frames, {positive_digits(default_frame_count)});
+  }
   return text;
 }
 
@@ -565,7 +606,7 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
   if (status refused = check_report(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
-    settings.num_frames = default_frames;
+    settings.num_frames = default_frame_count;
   }
   return settings;
 }

@@ -5,6 +5,8 @@
 // and long option is one row of the option table, which the parser, the help
 // screen and the man page's list of options (driver/man_options.cc) all read.
 
+#include "motion/motion_report.h"
+
 #include "cameras/cameras.h"
 #include "common/failure.h"
 #include "common/limits.h"
@@ -22,7 +24,8 @@
 // The motion report, set by long options: none without --report.
 struct report_options {
   std::string name;  // --report=NAME: write NAME.csv and print a summary; empty: no report
-  int fps = 25;      // --fps=N: the frame rate the report judges pans at
+  int fps = default_report_fps;  // --fps=N: the frame rate the report judges pans at
+  bool fps_given = false;        // --fps was given
 };
 
 // The files the cameras are exported to, set by long options: none without
@@ -49,6 +52,9 @@ struct camera_options {
 
 // The spline's degree when -p gives none (or 0).
 inline constexpr int default_degree = 3;
+
+// The frames of a run whose -f gives no positive count.
+inline constexpr int default_frame_count = 100;
 
 // Everything the command line decides about a run.
 struct run_settings {
@@ -103,8 +109,9 @@ struct option_row {
   option_value value = option_value::none;
   std::string_view placeholder;  // the value in the man page ("number"); "--ease=N" in the help
   std::string_view help_value;   // a switch's value in the help screen ("(# frames)")
-  std::string_view help;         // what the help line says the option does
+  std::string_view help;         // what the help line says the option does, "{}" its default
   status (*parse)(const option_text& text, run_settings& settings) = nullptr;
+  std::string (*help_default)() = nullptr;  // the default the help line names, from its constant
 };
 
 // The option table: the switches in the order of the help screen, then the

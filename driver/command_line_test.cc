@@ -365,6 +365,10 @@ TEST(CommandLine, OrientationOptionsTakeAUnitUpVectorAndABankBelowAQuarterTurn) 
       {{"p", "s", "--level", "-l0,1.5,0"}, std::nullopt, true, 0.0},
       {{"p", "s", "--bank=30", "--up=0,0,1"}, point{0, 0, 1}, true, 30.0},
       {{"p", "s", "--bank=89.5", "--level"}, std::nullopt, true, 89.5},
+      // The test scene and the preview take them too (for the report's cameras).
+      {{"p", "s", "--level", "-t"}, std::nullopt, true, 0.0},
+      {{"p", "s", "-xz", "--up=0,0,1"}, point{0, 0, 1}, false, 0.0},
+      {{"p", "s", "--level", "--bank=20", "-xy"}, std::nullopt, true, 20.0},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.args.back());
@@ -396,10 +400,6 @@ TEST(CommandLine, RefusesBadOrientationOptionsAndWhatTheyCannotGoWith) {
       {{"p", "s", "--bank=90"}, "\nERROR: Invalid number: --bank=90\n\n"},
       {{"p", "s", "--bank=-10"}, "\nERROR: Invalid number: --bank=-10\n\n"},
       {{"p", "s", "--bank=nan"}, "\nERROR: Invalid number: --bank=nan\n\n"},
-      {{"p", "s", "--level", "-t"}, "\nERROR: Options cannot be combined: --level and -t\n\n"},
-      {{"p", "s", "-xz", "--up=0,0,1"}, "\nERROR: Options cannot be combined: --up and -xz\n\n"},
-      {{"p", "s", "--level", "--bank=20", "-xy"},
-       "\nERROR: Options cannot be combined: --bank and -xy\n\n"},
       {{"p", "s", "--level", "-lCenter"},
        "\nERROR: Options cannot be combined: --level and -l\n\n"},
       {{"p", "s", "-l0,y,0", "--bank=10"},
@@ -473,7 +473,8 @@ TEST(CommandLine, LongOptionNumbersFollowThePointFileGrammar) {
   // clang-format on
   for (const number_case& c : cases) {
     SCOPED_TRACE(c.arg);
-    parsed p = parse({"p", "s", c.arg});
+    // --fps goes with the report only.
+    parsed p = parse({"p", "s", c.arg, "--report=r"});
     EXPECT_EQ(!p.refusal, c.accepted);
     if (p.refusal) {
       EXPECT_EQ(failure_text(*p.refusal),
@@ -508,6 +509,14 @@ TEST(CommandLine, ReportOptionsNameTheReportAndItsFrameRate) {
        "\nERROR: Options cannot be combined: --report and -l\n\n"},
       {{"p", "s", "--report=r", "-l1,2"},
        "\nERROR: Options cannot be combined: --report and -l\n\n"},
+      // A report name names a file.
+      {{"p", "s", "--report=sub/"}, "\nERROR: File name must be specified.\n\n"},
+      {{"p", "s", "--report=sub\\"}, "\nERROR: File name must be specified.\n\n"},
+      // The frame rate goes only with an output that uses it.
+      {{"p", "s", "--fps=30"},
+       "\nERROR: No output uses --fps: it goes with --report or --export\n\n"},
+      {{"p", "s", "-t", "--fps=25"},
+       "\nERROR: No output uses --fps: it goes with --report or --export\n\n"},
   };
   for (const refusal& r : rows) expect_refused(r);
 

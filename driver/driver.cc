@@ -115,6 +115,13 @@ result<run_inputs> read_run_inputs(const run_settings& s, const run_outputs& out
   return inputs;
 }
 
+// With a batch file, the example batch file's text, read before anything is
+// written; empty without one.
+result<std::string> read_run_example(const run_settings& s, const run_outputs& outputs) {
+  if (outputs.batch_file.empty()) return std::string();
+  return read_example(s.example_batch_file);
+}
+
 // The preview of the path in the run's plane.
 status show_preview(const run_settings& s, const run_path& path, console& out) {
   // What was printed stays on the main screen.
@@ -133,6 +140,7 @@ struct writer_input {
   const run_path& path;
   const run_inputs& inputs;
   const std::vector<frame_camera>& cameras;
+  const std::string& example_text;  // the example batch file's, with -b
 };
 
 // The mode's output: the test scene, the preview, the animation or the frame
@@ -144,7 +152,7 @@ status write_mode_output(const writer_input& w, const template_pieces* pieces,
   const camera_path& camera = w.path.camera;
   switch (w.outputs.mode) {
     case output_mode::test_scene:
-      return write_test_scene(w.inputs.template_text, w.outputs.mode_files.front(), camera.position,
+      return write_test_scene(w.inputs.template_text, w.outputs.mode_files[0], camera.position,
                               s.point_file, out, camera.key_positions);
     case output_mode::preview:
       return show_preview(s, w.path, out);
@@ -169,7 +177,7 @@ status write_batch_and_report(const writer_input& w, const frame_plan& plan, dou
   const run_settings& s = w.settings;
   if (!w.outputs.batch_file.empty()) {
     const batch_job job{w.outputs.batch_file, s.example_batch_file, plan};
-    if (status bad = write_batch_file(job, out)) return bad;
+    if (status bad = write_batch_file(job, w.example_text, out)) return bad;
   }
   if (w.outputs.report_file.empty()) return std::nullopt;
   const report_job job{
@@ -244,9 +252,7 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
                      const run_path& path, const run_inputs& inputs, console& out) {
   std::string storage;
   const template_cut cut = cut_template(inputs.template_text, storage);
-  const bool writes_frames =
-      outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
-  if (writes_frames && !cut.pieces) return cut.pieces.error();
+  if (outputs.needs_camera_section && !cut.pieces) return cut.pieces.error();
   look_rule rule = run_look_rule(s);
   if (rolls(inputs.lens)) rule.orientation.level = true;
   std::vector<frame_camera> cameras;
@@ -256,8 +262,10 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
     cameras = std::move(*computed);
     if (status bad = apply_run_lens(s, inputs.lens, cut.camera_angle, cameras)) return bad;
   }
-  if (writes_frames) warn_unfocused(s, *cut.pieces, out);
-  const writer_input w{s, outputs, path, inputs, cameras};
+  if (outputs.needs_camera_section) warn_unfocused(s, *cut.pieces, out);
+  const result<std::string> example = read_run_example(s, outputs);
+  if (!example) return example.error();
+  const writer_input w{s, outputs, path, inputs, cameras, *example};
   const template_pieces* pieces = cut.pieces ? &*cut.pieces : nullptr;
   if (status bad = write_mode_output(w, pieces, rule, out)) return bad;
   if (status bad = write_batch_and_report(w, plan, cut.camera_angle, out)) return bad;

@@ -2,9 +2,8 @@
 
 // The run, in one pass: the command line, the control points, the frame plan
 // and the list of the run's outputs, the checks of that list, the path, the
-// inputs read after it (the template), the template scanned once, the frames'
-// cameras computed once, the output mode, the batch file and the motion
-// report.
+// inputs read after it (the template, the example batch file), the template scanned once, the
+// frames' cameras computed once, the output mode, the batch file and the motion report.
 
 #include "common/console.h"
 #include "common/failure.h"
@@ -29,10 +28,10 @@ struct run_inputs {
 
 // The outputs of a run whose path is made and whose outputs are checked: the
 // template scanned once, the frames' cameras computed once when an output
-// needs them, then the mode's output (the test scene, the preview, the
-// animation or the frame scripts), the batch file and the motion report, each
-// under its name in `outputs`. A template without a camera section (when the
-// mode copies it around its camera) or a camera that cannot be computed fails
+// needs them, the example batch file read with -b, then the mode's output (the test scene, the
+// preview, the animation or the frame scripts), the batch file and the motion report, each under
+// its name in `outputs`. A template without a camera section (when the mode copies it around its
+// camera), a camera that cannot be computed or an example batch file that cannot be used fails
 // before any file is written.
 status write_outputs(const run_settings& settings, const frame_plan& plan,
                      const run_outputs& outputs, const run_path& path, const run_inputs& inputs,

@@ -121,8 +121,8 @@ status check_outputs(const run_settings& s, const frame_plan& plan, const run_ou
   if (status unsafe = check_animation_name(s)) return unsafe;
   const std::vector<file_location> inputs = existing_inputs(s);
   const side_outputs side = locate_side_outputs(outputs);
-  for (const std::string& name : outputs.mode_files) {
-    if (status clash = check_mode_output(name, inputs, side)) return clash;
+  for (std::size_t k = 0; k < outputs.mode_files.size(); ++k) {
+    if (status clash = check_mode_output(outputs.mode_files[k], inputs, side)) return clash;
   }
   if (status clash = check_side_outputs(inputs, side)) return clash;
   return check_exports(inputs, side);

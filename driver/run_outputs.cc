@@ -1,5 +1,6 @@
 #include "driver/run_outputs.h"
 
+#include "common/text.h"
 #include "script/animation_writer.h"
 #include "testscene/test_scene.h"
 
@@ -12,24 +13,27 @@ output_mode mode_of(const run_settings& s) {
   return output_mode::frames;
 }
 
-std::vector<std::string> mode_file_names(const run_settings& s, const frame_plan& plan,
-                                         output_mode mode) {
+file_names mode_file_names(const run_settings& s, const frame_plan& plan, output_mode mode) {
   switch (mode) {
     case output_mode::test_scene:
-      return {test_scene_name(s.template_file, s.base_name_override)};
+      return file_names({test_scene_name(s.template_file, s.base_name_override)});
     case output_mode::preview:
       return {};
     case output_mode::animation:
-      return animation_file_names(s.animation_name, plan.frames);
+      return file_names(animation_file_names(s.animation_name, plan.frames));
     case output_mode::frames:
-      return frame_script_names(plan);
+      return file_names(plan);
   }
   return {};
 }
 
 }  // namespace
 
-std::string motion_report_file_name(std::string_view name) { return std::string(name) + ".csv"; }
+std::string motion_report_file_name(std::string_view name) {
+  std::string file(name);
+  if (!file_part_has_dot(file)) file += ".csv";
+  return file;
+}
 
 run_outputs plan_outputs(const run_settings& s, const frame_plan& plan) {
   run_outputs outputs;
@@ -40,6 +44,7 @@ run_outputs plan_outputs(const run_settings& s, const frame_plan& plan) {
   const bool writes_cameras =
       outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
   outputs.needs_template = outputs.mode != output_mode::preview;
+  outputs.needs_camera_section = writes_cameras;
   outputs.needs_cameras = writes_cameras;
   if (s.batch) outputs.batch_file = s.batch_file;
   if (!s.report.name.empty()) {

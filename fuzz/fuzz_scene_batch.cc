@@ -207,10 +207,12 @@ bool check_test_scene(const scene_input& in) {
   return true;
 }
 
-std::string expected_example(std::string_view bytes) {
+// The example text of the file's bytes, or nothing when it is too long.
+std::optional<std::string> expected_example(std::string_view bytes) {
   std::string text = line_feeds_only(bytes);
   text = text.substr(0, text.find('\0'));
-  return text.substr(0, std::min(text.size(), max_example_chars));
+  if (text.size() > max_example_chars) return std::nullopt;
+  return text;
 }
 
 void check_batch(const scene_input& in, bool scene_written) {
@@ -218,10 +220,20 @@ void check_batch(const scene_input& in, bool scene_written) {
   check_frame_base(in);
   std::ostringstream printed;
   console out{printed};
-  status result = write_batch_file({batch_name, example_name, in.plan}, out);
+  const std::optional<std::string> model = expected_example(in.example);
+  result<std::string> read = read_example(example_name);
+  check(static_cast<bool>(read) == model.has_value(), "only a text too long is refused");
+  if (!read) {
+    check(message_text(read.error()) ==
+              "\nERROR: Example file too long: " + example_name + " (999 characters at most)\n",
+          "a text too long is refused by name");
+    return;
+  }
+  check(*read == *model, "the example text is the file's, line ends as line feeds");
+  status result = write_batch_file({batch_name, example_name, in.plan}, *read, out);
   check(!result, "a batch file from a readable example is written");
 
-  std::string example = expected_example(in.example);
+  const std::string& example = *model;
   const frame_base& base = in.plan.base;
   std::string expected;
   for (int i = 1; i <= in.plan.frames; ++i) {
@@ -230,7 +242,7 @@ void check_batch(const scene_input& in, bool scene_written) {
     for (std::size_t j = 0; j < example.size(); ++j) {
       if (example[j] != '~') {
         expected += example[j];
-      } else if (j + 1 < example.size()) {
+      } else {
         expected += name;
       }
     }

@@ -50,9 +50,12 @@ std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, co
 
 // What pans are judged against: the template camera's horizontal field of
 // view and the frame rate the animation will play at.
+// The frame rate pans are judged at when --fps gives none.
+inline constexpr int default_report_fps = 25;
+
 struct pan_rule {
   double camera_angle = 0.0;  // degrees
-  int fps = 25;
+  int fps = default_report_fps;
   bool angle_varies = false;  // the cameras carry their own angles, each frame judged at its own
 };
 

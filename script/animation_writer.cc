@@ -303,18 +303,19 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
   bool fixed_look_at = !job.fixed_look_at_text.empty();
   int frames = static_cast<int>(cameras.size());
   // The include files, then NAME.pov and NAME.ini.
-  std::span<const std::string> includes = job.files.first(job.files.size() - 2);
-  const std::string& scene = job.files[job.files.size() - 2];
-  const std::string& ini = job.files.back();
+  const std::size_t includes = job.files.size() - 2;
+  const std::string scene = job.files[includes];
+  const std::string ini = job.files[includes + 1];
 
   frame_progress progress(out);
-  for (std::size_t k = 0; k < includes.size(); ++k) {
+  for (std::size_t k = 0; k < includes; ++k) {
     int first = static_cast<int>(k) * animation_include_frames + 1;
     int last = std::min(frames, first + animation_include_frames - 1);
     if (!progress.show(last)) return standard_output_failed();
-    if (!write_file_atomically(includes[k],
+    const std::string include = job.files[k];
+    if (!write_file_atomically(include,
                                animation_include_text(cameras, first, last, fixed_look_at)))
-      return cannot_write_file(includes[k]);
+      return cannot_write_file(include);
   }
   progress.finish();
 

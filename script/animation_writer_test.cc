@@ -77,8 +77,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     scratch_dir dir;
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
-    const std::vector<std::string> names =
-        frame_script_names(plan_frames(3, false, (dir.path / "T.POV").string(), ""));
+    const file_names names(plan_frames(3, false, (dir.path / "T.POV").string(), ""));
     const frame_job job{names, ""};
     const std::vector<frame_camera> cameras{
         {position[0], position[1]}, {position[1], position[2]}, {position[2], position[0]}};
@@ -335,7 +334,7 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }\n", storage);
   std::vector<frame_camera> cameras = walk(501);
   const std::string name = (dir.path / "fly").string();
-  const std::vector<std::string> files = animation_file_names(name, 501);
+  const file_names files(animation_file_names(name, 501));
   animation_job job{name, "", files};
   std::ostringstream captured;
   console out{captured};
@@ -357,7 +356,7 @@ TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
   std::vector<frame_camera> cameras = walk(3);
   fs::create_directory(dir.path / "fly.pov");  // in the way of the scene
   const std::string name = (dir.path / "fly").string();
-  const std::vector<std::string> files = animation_file_names(name, 3);
+  const file_names files(animation_file_names(name, 3));
   animation_job job{name, "", files};
   std::ostringstream captured;
   console out{captured};

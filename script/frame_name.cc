@@ -34,11 +34,15 @@ std::string frame_name(const frame_base& base, int i) {
   return base.prefix + zero_padded(i, base.width);
 }
 
-std::vector<std::string> frame_script_names(const frame_plan& plan) {
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(plan.frames));
-  for (int i = 1; i <= plan.frames; ++i) {
-    names.push_back(frame_name(plan.base, i) + std::string(script_extension));
-  }
-  return names;
+std::string frame_script_name(const frame_base& base, int i) {
+  return frame_name(base, i) + std::string(script_extension);
+}
+
+std::size_t file_names::size() const {
+  return frames_ > 0 ? static_cast<std::size_t>(frames_) : names_.size();
+}
+
+std::string file_names::operator[](std::size_t k) const {
+  if (frames_ > 0) return frame_script_name(base_, static_cast<int>(k) + 1);
+  return names_[k];
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct frame_base {
@@ -34,6 +35,26 @@ frame_plan plan_frames(int num_frames, bool closed, std::string_view template_fi
 // The name of frame `i` (from 1) without extension, e.g. "SCENE007".
 std::string frame_name(const frame_base& base, int i);
 
-// The file names of the plan's frame scripts, in frame order: each frame's
-// name with the script extension, e.g. "SCENE007.POV".
-std::vector<std::string> frame_script_names(const frame_plan& plan);
+// The file name of frame script `i` (from 1): the frame's name with the script
+// extension, e.g. "SCENE007.POV".
+std::string frame_script_name(const frame_base& base, int i);
+
+// The names of the files of one output, in the order they are written: given
+// one by one, or the frame scripts of a plan, each made by frame_script_name
+// when asked for, so that a run of many frames keeps no list of their names.
+class file_names {
+ public:
+  file_names() = default;
+  explicit file_names(std::vector<std::string> names) : names_(std::move(names)) {}
+  // The plan's frame scripts, in frame order.
+  explicit file_names(const frame_plan& plan) : base_(plan.base), frames_(plan.frames) {}
+
+  std::size_t size() const;
+  // The name of file `k`, from 0; k < size().
+  std::string operator[](std::size_t k) const;
+
+ private:
+  std::vector<std::string> names_;
+  frame_base base_;
+  int frames_ = 0;  // frame scripts named after base_; 0: the names given
+};

@@ -178,7 +178,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
       look_at_text.clear();
       append_vector(look_at_text, "look_at", camera.look_at);
     }
-    const std::string& name = job.names[static_cast<std::size_t>(i - 1)];
+    const std::string name = job.names[static_cast<std::size_t>(i - 1)];
     bool written = false;
     if (camera.angle || camera.focal_point) {
       const lens_parts lens = frame_lens(camera, pieces.lens, lens_text);

@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "script/camera_scan.h"
+#include "script/frame_name.h"
 
 #include <array>
 #include <span>
@@ -15,8 +16,8 @@
 #include <vector>
 
 struct frame_job {
-  std::span<const std::string> names;  // the frame scripts' file names, in frame order
-  std::string fixed_look_at_text;      // text given with -l, or empty
+  const file_names& names;         // the frame scripts' file names, in frame order
+  std::string fixed_look_at_text;  // text given with -l, or empty
 };
 
 // What the writers take of a template, from its one scan: the pieces around

@@ -28,8 +28,7 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
                  std::string_view text = one_line_template) {
   // A closed path's last position only closes the loop.
   const int frames = static_cast<int>(position.size()) - (closed ? 1 : 0);
-  const std::vector<std::string> names =
-      frame_script_names(plan_frames(frames, closed, (dir.path / "T.POV").string(), ""));
+  const file_names names(plan_frames(frames, closed, (dir.path / "T.POV").string(), ""));
   const frame_job job{names, std::move(fixed_look_at_text)};
   run_path path;
   path.camera.position = position;
@@ -62,7 +61,7 @@ std::string frame(const char* location, const char* look_at) {
 
 }  // namespace
 
-TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
+TEST(WriteFrameScripts, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
   struct row {
     const char* name;
     std::string text;
@@ -95,7 +94,7 @@ TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
   }
 }
 
-TEST(DoScript, UsesTheLookAtTextAsTyped) {
+TEST(WriteFrameScripts, UsesTheLookAtTextAsTyped) {
   scratch_dir dir;
   run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}}, false, {}, "100,50, 25");
   ASSERT_EQ(done.result, std::nullopt);
@@ -138,7 +137,7 @@ TEST(DoScript, UsesTheLookAtTextAsTyped) {
   }
 }
 
-TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
+TEST(WriteFrameScripts, BacksOverEveryDigitOfTheFrameNumber) {
   scratch_dir dir;
   std::vector<point> position(12, {0, 0, 0});
   for (std::size_t i = 0; i < position.size(); ++i) position[i].x = static_cast<double>(i);
@@ -149,7 +148,7 @@ TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
   EXPECT_EQ(read_file(dir.path / "T12.POV"), frame("11, 0, 0", "12, 0, 0"));
 }
 
-TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
+TEST(WriteFrameScripts, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
   scratch_dir dir;
   fs::create_directory(dir.path / "T3.POV");
   run done = write_frames(dir, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
@@ -161,7 +160,7 @@ TEST(DoScript, StopsAtAFrameThatCannotBeWrittenAndKeepsTheFramesBefore) {
   EXPECT_EQ(read_file(dir.path / "T2.POV"), frame("1, 0, 0", "2, 0, 0"));
 }
 
-TEST(DoScript, ReportsTheScanFailureBeforeWritingAnything) {
+TEST(WriteFrameScripts, ReportsTheScanFailureBeforeWritingAnything) {
   scratch_dir dir;
   run done = write_frames(dir, {{0, 0, 0}}, false, {}, "",
                           "// no cam\nlocation <1,2,3>\nlook_at <4,5,6>\n");

@@ -172,9 +172,9 @@ TEST(BatchRun, RefusesFrameNamesAShellOrPovRayWouldMisreadBeforeWritingAnything)
 }
 
 TEST(BatchRun, RepeatsTheExampleTextOncePerFrame) {
-  std::string long_example(1200, '-');
-  long_example[5] = '~';
-  long_example[998] = '~';  // the last character kept: dropped
+  std::string full_example(999, '-');
+  full_example[5] = '~';
+  full_example[998] = '~';  // the last character: replaced like the others
   const std::vector<std::string> frames = numbered("SCENE", 1, 1, 3);
   struct row {
     const char* name;
@@ -184,10 +184,10 @@ TEST(BatchRun, RepeatsTheExampleTextOncePerFrame) {
   const row rows[] = {
       {"no tilde", "echo rendering\n", "echo rendering\n"},
       {"two tildes", "pov +I~.POV +O~.png\n", "pov +I@.POV +O@.png\n"},
-      {"final tilde", "go ~ ~", "go @ "},
+      {"final tilde", "go ~ ~", "go @ @"},
       {"NUL", std::string("a ~\n\0b ~\n", 9), "a @\n"},
       {"empty", "", ""},
-      {"more than 999 characters", long_example, "-----@" + std::string(992, '-')},
+      {"999 characters", full_example, "-----@" + std::string(992, '-') + "@"},
       {"CRLF", "a ~\r\nb\r\n", "a @\nb\n"},
   };
   for (const row& r : rows) {
@@ -213,17 +213,43 @@ TEST(BatchRun, RepeatsTheExampleTextOncePerFrame) {
   }
 }
 
-TEST(BatchRun, AMissingExampleLeavesTheFrameScripts) {
-  scratch_dir dir;
-  write_file(dir / "PATH.3D", open_path);
-  write_file(dir / "SCENE.POV", scene_template);
+TEST(BatchRun, AnExampleThatCannotBeUsedEndsTheRunBeforeAnythingIsWritten) {
+  // One line of 1417 bytes ending in a '~' command: the limit would cut it.
+  const std::string one_line = std::string(1400, '#') + " +O~.png END\n";
+  struct row {
+    const char* name;
+    std::vector<std::string> modes;  // besides the frames
+    std::string example;             // empty: none
+    std::string message;
+  };
+  const row rows[] = {
+      {"missing", {}, "", "\nERROR: Cannot open example file: EX.BAT\n"},
+      {"missing, with the test scene", {"-t"}, "", "\nERROR: Cannot open example file: EX.BAT\n"},
+      {"longer than 999 characters",
+       {},
+       one_line,
+       "\nERROR: Example file too long: EX.BAT (999 characters at most)\n"},
+      {"1000 characters",
+       {"-t"},
+       std::string(1000, '~'),
+       "\nERROR: Example file too long: EX.BAT (999 characters at most)\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    scratch_dir dir;
+    write_file(dir / "PATH.3D", open_path);
+    write_file(dir / "SCENE.POV", scene_template);
+    if (!r.example.empty()) write_file(dir / "EX.BAT", r.example);
+    const std::vector<std::string> before = list_dir(dir.path);
+    std::vector<std::string> args{"PATH.3D", "SCENE.POV", "-f3", "-b", "-dEX"};
+    args.insert(args.end(), r.modes.begin(), r.modes.end());
 
-  run_result run = run_travoy(dir.path, {"PATH.3D", "SCENE.POV", "-f3", "-b", "-dNONE"});
+    run_result run = run_travoy(dir.path, args);
 
-  EXPECT_EQ(run.exit_status, 255);
-  EXPECT_TRUE(run.out.ends_with("\nERROR: Cannot open example file: NONE.BAT\n")) << run.out;
-  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"PATH.3D", "SCENE.POV", "SCENE1.POV",
-                                                          "SCENE2.POV", "SCENE3.POV"}));
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(error_part(run.out), r.message);
+    EXPECT_EQ(list_dir(dir.path), before);
+  }
 }
 
 TEST(BatchRun, FollowsTheTestSceneOrThePreview) {

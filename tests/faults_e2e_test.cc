@@ -241,29 +241,21 @@ TEST(Faults, AnInputThatIsADirectoryEndsTheRunBeforeItsOutputs) {
     std::vector<std::string> args;
     std::string directory;  // stands where the input is looked for
     std::string message;
-    bool frames_stay;  // the frame scripts come before the failing input
   };
   const row rows[] = {
       {"point file",
        {"pdir", "scene.pov"},
        "pdir.3D",
-       "\nERROR: Cannot open point file: pdir.3D.\n",
-       false},
-      {"template",
-       {"path", "tdir"},
-       "tdir.POV",
-       "\nERROR: Cannot open script file: tdir.POV\n",
-       false},
+       "\nERROR: Cannot open point file: pdir.3D.\n"},
+      {"template", {"path", "tdir"}, "tdir.POV", "\nERROR: Cannot open script file: tdir.POV\n"},
       {"template of a test scene",
        {"path", "tdir", "-t"},
        "tdir.POV",
-       "\nERROR: Cannot open script file: tdir.POV\n",
-       false},
+       "\nERROR: Cannot open script file: tdir.POV\n"},
       {"example batch file",
        {"path", "scene.pov", "-f9", "-b", "-dexdir"},
        "exdir.BAT",
-       "\nERROR: Cannot open example file: exdir.BAT\n",
-       true},
+       "\nERROR: Cannot open example file: exdir.BAT\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -274,10 +266,8 @@ TEST(Faults, AnInputThatIsADirectoryEndsTheRunBeforeItsOutputs) {
     run_result run = run_travoy(dir.path, r.args);
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_TRUE(run.out.ends_with(r.message)) << run.out;
-    std::map<std::string, std::string> expected = inputs;
-    if (r.frames_stay) expected.merge(outputs_with_room({"path", "scene.pov", "-f9"}, ""));
     tree after = snapshot(dir.path);
-    EXPECT_EQ(after.files, expected);
+    EXPECT_EQ(after.files, inputs);
     EXPECT_EQ(after.directories, std::set<std::string>{r.directory});
   }
 }
@@ -288,15 +278,13 @@ TEST(Faults, AnUnreadableInputEndsTheRunBeforeItsOutputs) {
     std::string input;
     std::vector<std::string> args;
     std::string message;
-    bool frames_stay;
   };
   const row rows[] = {
-      {"path.3D", {"path", "scene.pov"}, "\nERROR: Cannot open point file: path.3D.\n", false},
-      {"scene.pov", {"path", "scene.pov"}, "\nERROR: Cannot open script file: scene.pov\n", false},
+      {"path.3D", {"path", "scene.pov"}, "\nERROR: Cannot open point file: path.3D.\n"},
+      {"scene.pov", {"path", "scene.pov"}, "\nERROR: Cannot open script file: scene.pov\n"},
       {"3dsample.bat",
        {"path", "scene.pov", "-f9", "-b"},
-       "\nERROR: Cannot open example file: 3dsample.bat\n",
-       true},
+       "\nERROR: Cannot open example file: 3dsample.bat\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);
@@ -308,9 +296,7 @@ TEST(Faults, AnUnreadableInputEndsTheRunBeforeItsOutputs) {
     fs::permissions(dir / r.input, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_TRUE(run.out.ends_with(r.message)) << run.out;
-    std::map<std::string, std::string> expected = inputs;
-    if (r.frames_stay) expected.merge(outputs_with_room({"path", "scene.pov", "-f9"}, ""));
-    EXPECT_EQ(snapshot(dir.path).files, expected);
+    EXPECT_EQ(snapshot(dir.path).files, inputs);
   }
 }
 

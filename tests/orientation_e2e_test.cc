@@ -265,6 +265,30 @@ TEST(Orientation, AnimationCarriesTheSkyAsAThirdVectorPerFrame) {
   }
 }
 
+// The test scene takes the orientation options and stays as it is; its
+// report is the report of the oriented flight.
+TEST(Orientation, TheTestSceneTakesThemAndReportsTheOrientedFlight) {
+  for (const std::string option : {"--level", "--bank=30", "--up=0,0,1"}) {
+    SCOPED_TRACE(option);
+    scratch_dir plain;
+    scratch_dir oriented;
+    scratch_dir frames;
+    for (const scratch_dir* dir : {&plain, &oriented, &frames}) {
+      write_inputs(dir->path, climb, camera_template);
+    }
+    ASSERT_EQ(run_travoy(plain.path, {"path.3D", "scene.pov", "-f30", "-t"}).exit_status, 0);
+    const run_result run =
+        run_travoy(oriented.path, {"path.3D", "scene.pov", "-f30", "-t", option, "--report=r"});
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    ASSERT_EQ(
+        run_travoy(frames.path, {"path.3D", "scene.pov", "-f30", option, "--report=r"}).exit_status,
+        0);
+    EXPECT_EQ(read_file(oriented / "scene_3D.POV"), read_file(plain / "scene_3D.POV"));
+    EXPECT_EQ(read_file(oriented / "r.csv"), read_file(frames / "r.csv"));
+    EXPECT_NE(read_file(oriented / "r.csv").find("up_x"), std::string::npos);
+  }
+}
+
 TEST(Orientation, RefusalsLeaveNoFile) {
   scratch_dir dir;
   write_inputs(dir.path, climb, camera_template);
@@ -275,7 +299,6 @@ TEST(Orientation, RefusalsLeaveNoFile) {
   const std::vector<refusal_case> cases{
       {{"--up=0,0,0"}, "\nERROR: Invalid number: --up=0,0,0\n\n"},
       {{"--bank=90"}, "\nERROR: Invalid number: --bank=90\n\n"},
-      {{"--level", "-t"}, "\nERROR: Options cannot be combined: --level and -t\n\n"},
       {{"--level", "-lCenter"}, "\nERROR: Options cannot be combined: --level and -l\n\n"},
   };
   for (const refusal_case& c : cases) {

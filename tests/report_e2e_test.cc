@@ -91,6 +91,28 @@ TEST(Report, HoldsTheCamerasTheFrameScriptsWriteAndSumsThemUpLast) {
   EXPECT_TRUE(std::filesystem::exists(dir / "scene.BAT"));
 }
 
+TEST(Report, NAMEGetsCsvOnlyWhenItsFilePartHasNoDot) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"motion", "motion.csv"},
+      {"motion.csv", "motion.csv"},
+      {"motion.txt", "motion.txt"},
+      {"out.v2/motion", "out.v2/motion.csv"},
+  };
+  for (const auto& [name, file] : rows) {
+    SCOPED_TRACE(name);
+    scratch_dir dir;
+    write_inputs(dir.path, four_points, camera_template);
+    std::filesystem::create_directory(dir / "out.v2");
+    run_result run =
+        run_travoy(dir.path, {"path", "scene.pov", "-t", "--report=" + std::string(name)});
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_NE(run.out.find("Motion report written to " + std::string(file) + ":\n"),
+              std::string::npos)
+        << run.out;
+    read_report(dir / file, 100);
+  }
+}
+
 TEST(Report, EveryOutputModeReportsTheSameCameras) {
   struct row {
     std::string name;
