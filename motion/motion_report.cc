@@ -2,60 +2,29 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "common/view_geometry.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <optional>
 
 namespace {
-
-constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
-
-// The angle in degrees between two nonzero vectors, from 0 to 180: atan2 of
-// the cross and dot products, which stays accurate for small angles where
-// acos of the cosine loses half its digits.
-double degrees_between(const point& a, const point& b) {
-  return std::atan2(length(cross(a, b)), dot(a, b)) * degrees_per_radian;
-}
-
-// `v` scaled to unit length, or nothing for a zero vector.
-std::optional<point> unit(const point& v) {
-  const double size = length(v);
-  if (!(size > 0.0)) return std::nullopt;
-  return (1.0 / size) * v;
-}
 
 // The picture's up vector of a camera looking along the unit vector `view`
 // with the sky `sky`: the sky with its part along the view taken away, as
 // POV-Ray turns a sky into the picture's up; nothing when the sky lies along
 // the view.
 std::optional<point> picture_up(const point& view, const point& sky) {
-  return unit(sky - dot(sky, view) * view);
-}
-
-// Two views closer than this to opposite have no one smallest rotation
-// between them: 1 + cos of their angle below it (about 0.03 degrees short of
-// a half turn) carries no roll across.
-constexpr double opposite_views = 1e-7;
-
-// `u` turned by the smallest rotation that takes the unit vector `from` to
-// the unit vector `to` (Rodrigues' formula with the unnormalised axis
-// from x to: c u + (v x u) + (v . u) v / (1 + c)); nothing for opposite views.
-std::optional<point> carried(const point& u, const point& from, const point& to) {
-  const double c = dot(from, to);
-  if (1.0 + c < opposite_views) return std::nullopt;
-  const point v = cross(from, to);
-  return c * u + cross(v, u) + (dot(v, u) / (1.0 + c)) * v;
+  return direction_of(perpendicular_part(sky, view));
 }
 
 // Degrees of `view` (unit length) above the plane perpendicular to the unit
 // vector `up`.
 double elevation_of(const point& view, const point& up) {
   const double along = dot(view, up);
-  return std::atan2(along, length(view - along * up)) * degrees_per_radian;
+  return degrees(std::atan2(along, length(view - along * up)));
 }
 
 // The picture's lean, in degrees from -180 to 180: the signed angle about the
@@ -63,7 +32,7 @@ double elevation_of(const point& view, const point& up) {
 // picture's up vector `picture`.
 double lean_of(const point& view, const point& picture, const point& up) {
   const point level = *picture_up(view, up);
-  return std::atan2(dot(cross(level, picture), view), dot(level, picture)) * degrees_per_radian;
+  return degrees(signed_angle(level, picture, view));
 }
 
 // The roll from the previous frame's picture to this one's, in degrees: 0
@@ -80,14 +49,12 @@ double roll_between(const frame_camera& before, const point& before_view, const 
   std::optional<point> up_before = picture_up(before_view, *before.sky);
   std::optional<point> up_now = picture_up(now_view, *now.sky);
   if (!up_before || !up_now) return 0.0;
-  const double clear = 90.0 - vertical_view_margin_degrees;
-  if (std::abs(elevation_of(before_view, up)) < clear &&
-      std::abs(elevation_of(now_view, up)) < clear) {
+  if (degrees_from_vertical(before_view, up) > vertical_view_margin_degrees &&
+      degrees_from_vertical(now_view, up) > vertical_view_margin_degrees) {
     const double turn = lean_of(now_view, *up_now, up) - lean_of(before_view, *up_before, up);
     return std::abs(std::remainder(turn, 360.0));
   }
-  std::optional<point> moved = carried(*up_before, before_view, now_view);
-  return moved ? degrees_between(*moved, *up_now) : 0.0;
+  return degrees_between(carry_over(*up_before, before_view, now_view), *up_now);
 }
 
 // A figure of the summary: three significant digits ("0.213", "23.1"), and
@@ -131,7 +98,7 @@ std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, co
     const frame_camera& camera = cameras[i];
     const point view = camera.look_at - camera.location;
     motion_row& row = rows[i];
-    views[i] = unit(view);
+    views[i] = direction_of(view);
     row.distance = length(view);
     if (views[i]) row.elevation = elevation_of(*views[i], up);
     if (i == 0) continue;

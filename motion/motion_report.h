@@ -11,6 +11,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/point.h"
+#include "common/view_geometry.h"
 
 #include <span>
 #include <string>
@@ -20,10 +21,6 @@
 // A pan is comfortable when the picture sweeps its own width in no less than
 // this many seconds.
 inline constexpr double pan_width_seconds = 7.0;
-
-// A view closer than this to straight up or down is counted: there POV-Ray's
-// default sky leaves the picture's orientation to chance.
-inline constexpr double vertical_view_margin_degrees = 5.0;
 
 // How one frame's camera moves from the frame before. Where a previous frame
 // is needed and there is none, the figure is 0.

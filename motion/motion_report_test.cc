@@ -28,8 +28,6 @@ constexpr double step_tolerance = 1e-12;
 
 const point y_up{0.0, 1.0, 0.0};
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
 // The unit vector at `heading` degrees round the y axis from +x towards +z
 // and `elevation` degrees above the xz plane.
 point direction(double heading, double elevation) {

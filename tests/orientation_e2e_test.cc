@@ -47,8 +47,6 @@ frame_camera_text camera_of(const std::string& script) {
   return c;
 }
 
-point unit(const point& v) { return (1.0 / length(v)) * v; }
-
 double degrees_between(const point& a, const point& b) {
   return std::acos(std::clamp(dot(unit(a), unit(b)), -1.0, 1.0)) * 180.0 / std::numbers::pi;
 }
