@@ -1,5 +1,6 @@
 #include "common/view_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 double degrees_between(const point& a, const point& b) {
@@ -27,4 +28,18 @@ double degrees_from_vertical(const point& view, const point& up) {
   const double along = std::abs(dot(scaled, up));
   const double across = length(cross(scaled, up));
   return degrees(std::atan2(across, along));
+}
+
+double degrees_from_vertical_between(const point& from, const point& to, const point& up) {
+  const double ends = std::min(degrees_from_vertical(from, up), degrees_from_vertical(to, up));
+  const point normal = cross(from, to);
+  // The point of the arc's great circle nearest the up axis, and its opposite.
+  const point nearest = perpendicular_part(up, unit(normal));
+  if (!is_finite(nearest) || nearest == point{}) return ends;
+  for (const point& q : {nearest, -nearest}) {
+    if (dot(cross(from, q), normal) >= 0.0 && dot(cross(q, to), normal) >= 0.0) {
+      return std::min(ends, degrees_from_vertical(q, up));
+    }
+  }
+  return ends;
 }

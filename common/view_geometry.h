@@ -74,3 +74,10 @@ point carry_over(const point& v, const point& from, const point& to);
 // The angle in degrees between `view` and the line of the unit vector `up`:
 // 0 looking straight up or straight down, 90 looking level; 0 for a zero view.
 double degrees_from_vertical(const point& view, const point& up);
+
+// The least angle in degrees from the line of the unit vector `up` of the
+// views on the shorter great-circle arc from the unit view `from` to the unit
+// view `to`: the view's nearest approach to straight up or down while it turns
+// by the smallest rotation between them (for parallel or opposite views, the
+// nearer of the two).
+double degrees_from_vertical_between(const point& from, const point& to, const point& up);

@@ -35,26 +35,36 @@ double lean_of(const point& view, const point& picture, const point& up) {
   return degrees(signed_angle(level, picture, view));
 }
 
+// A roll smaller than this many degrees is rounding, not a turn: the skies
+// carried over from frame to frame gather a few 1e-16 a frame, and the sky
+// components written as 0 (below sky_rounding_tolerance of the sky's length)
+// turn the picture by less than 1e-7 degrees. A millionth of a degree turns a
+// picture 10000 pixels across by 1e-4 of a pixel at its corners.
+constexpr double roll_rounding_degrees = 1e-6;
+
 // The roll from the previous frame's picture to this one's, in degrees: 0
-// unless both frames have a sky and both pictures an up vector. Where both
-// views stand clear of the vertical, it is the change of the picture's lean
-// against the level horizon, so that a level picture never rolls however the
-// view turns; nearer the vertical, where the horizon means nothing and
-// turning the view spins the picture, it is the angle between the picture's
-// up vector and the previous one carried along by the smallest rotation
-// between the two views.
+// unless both frames have a sky and both pictures an up vector. Where the
+// view, turning from the one to the other by the smallest rotation, stays
+// clear of the vertical, it is the change of the picture's lean against the
+// level horizon, so that a level picture never rolls however the view turns;
+// where it passes nearer the vertical, where the horizon means nothing (and
+// turns over when the view sweeps through straight up or down), it is the
+// angle between the picture's up vector and the previous one carried over by
+// that rotation, so that a picture that does not turn shows no roll.
 double roll_between(const frame_camera& before, const point& before_view, const frame_camera& now,
                     const point& now_view, const point& up) {
   if (!before.sky || !now.sky) return 0.0;
   std::optional<point> up_before = picture_up(before_view, *before.sky);
   std::optional<point> up_now = picture_up(now_view, *now.sky);
   if (!up_before || !up_now) return 0.0;
-  if (degrees_from_vertical(before_view, up) > vertical_view_margin_degrees &&
-      degrees_from_vertical(now_view, up) > vertical_view_margin_degrees) {
+  double roll = 0.0;
+  if (degrees_from_vertical_between(before_view, now_view, up) > vertical_view_margin_degrees) {
     const double turn = lean_of(now_view, *up_now, up) - lean_of(before_view, *up_before, up);
-    return std::abs(std::remainder(turn, 360.0));
+    roll = std::abs(std::remainder(turn, 360.0));
+  } else {
+    roll = degrees_between(carry_over(*up_before, before_view, now_view), *up_now);
   }
-  return degrees_between(carry_over(*up_before, before_view, now_view), *up_now);
+  return roll < roll_rounding_degrees ? 0.0 : roll;
 }
 
 // A figure of the summary: three significant digits ("0.213", "23.1"), and

@@ -38,11 +38,11 @@ struct motion_row {
 // first two frames; a frame whose view has no length pans by 0 and looks
 // level. The roll is 0 unless both frames have a sky; then it compares the
 // pictures' up vectors (each sky projected across its view, as POV-Ray takes
-// it): where both views are more than vertical_view_margin_degrees from the
-// vertical, by the change of the picture's lean against the level horizon
-// (`up` across the view), nearer the vertical by the angle between this up
-// vector and the previous one carried along by the smallest rotation between
-// the two views.
+// it): where the view, turning by the smallest rotation from the previous
+// one, stays more than vertical_view_margin_degrees from the vertical, by the
+// change of the picture's lean against the level horizon (`up` across the
+// view), else by the angle between this up vector and the previous one
+// carried over by that rotation; a roll of rounding size is 0.
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up);
 
 // What pans are judged against: the template camera's horizontal field of

@@ -187,20 +187,69 @@ TEST(MeasureMotion, RollIsTheTurnOfThePictureAboutItsView) {
     banked.push_back({location, location + ahead,
                       std::cos(radians(20)) * y_up + std::sin(radians(20)) * inward});
   }
+  // Over the top: the view turning 12 degrees a frame on a great circle that
+  // passes 3 degrees from straight up, so that the frames on either side of
+  // the top stand more than 5 degrees from it; the sky keeps its angle to the
+  // circle (as carrying it over does), and the picture never turns.
+  std::vector<frame_camera> over_the_top;
+  // Flying level upside down round a circle, the sky leaning 0.5 degrees one
+  // way and the other in turn: a lean of 179.5 then -179.5 degrees, a roll of
+  // 1 degree a frame.
+  std::vector<frame_camera> upside_down;
+  const point tilted_normal{std::sin(radians(3)), 0, std::cos(radians(3))};
+  const point across{0, 1, 0};
+  const point along = cross(tilted_normal, across);  // level, in the circle's plane
+  for (int i = 0; i < 12; ++i) {
+    const double angle = radians(30.0 + 12.0 * i);
+    const point view = std::cos(angle) * along + std::sin(angle) * cross(tilted_normal, along);
+    const point tangent = -std::sin(angle) * along + std::cos(angle) * cross(tilted_normal, along);
+    over_the_top.push_back(
+        {{1, 2, 3},
+         point{1, 2, 3} + view,
+         std::cos(radians(30)) * tangent + std::sin(radians(30)) * tilted_normal});
+    const double heading = 10.0 * i;
+    const point location = 8.0 * direction(heading, 0);
+    const point ahead = direction(heading + 90.0, 0);
+    const double lean = radians(i % 2 == 0 ? 0.5 : -0.5);
+    upside_down.push_back(
+        {location, location + ahead, -std::cos(lean) * y_up + std::sin(lean) * cross(ahead, y_up)});
+  }
   const std::vector<row> rows{{"spinning", spinning, 3.0},
                               {"level", level, 0.0},
                               {"banked", banked, 0.0},
                               {"panning while looking down, level", panning, 0.0},
-                              {"spinning while looking straight down", down, 3.0}};
+                              {"spinning while looking straight down", down, 3.0},
+                              {"carried over the top", over_the_top, 0.0},
+                              {"upside down, leaning back and forth", upside_down, 1.0}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     const std::vector<motion_row> motion = measure_motion(r.cameras, y_up);
     EXPECT_EQ(motion[0].roll, 0.0);
     for (std::size_t i = 1; i < motion.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_NEAR(motion[i].roll, r.roll, angle_tolerance);
+      // A picture that does not turn shows no roll at all, not rounding.
+      if (r.roll == 0.0) {
+        EXPECT_EQ(motion[i].roll, 0.0);
+      } else {
+        EXPECT_NEAR(motion[i].roll, r.roll, angle_tolerance);
+      }
     }
   }
+  // The same sweep over the top under the fixed sky y: the picture turns
+  // over while the view passes the top (frames 6 to 8, from 78 to 102 degrees
+  // round the circle, by way of 3 degrees from straight up), and nowhere else.
+  for (frame_camera& camera : over_the_top) camera.sky = y_up;
+  const std::vector<motion_row> flipping = measure_motion(over_the_top, y_up);
+  double over_the_top_roll = 0.0;
+  for (std::size_t i = 1; i < flipping.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i >= 5 && i <= 7) {
+      over_the_top_roll += flipping[i].roll;
+    } else {
+      EXPECT_EQ(flipping[i].roll, 0.0);
+    }
+  }
+  EXPECT_NEAR(over_the_top_roll, 180.0, angle_tolerance);
   // Without skies the picture stays level: no roll, even while it spins.
   for (frame_camera& camera : spinning) camera.sky.reset();
   for (const motion_row& m : measure_motion(spinning, y_up)) EXPECT_EQ(m.roll, 0.0);
