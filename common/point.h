@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 // One position in space.
@@ -65,4 +66,32 @@ inline point unit(const point& v) {
 inline std::optional<point> direction_of(const point& v) {
   if (v == point{} || !is_finite(v)) return std::nullopt;
   return unit(v);
+}
+
+// The length of `v` with no overflow or underflow on the way: the plain sum of
+// squares where that is a normal number (so the same as length), else `v`
+// scaled down first; infinite only where the length is beyond the doubles.
+inline double length_without_overflow(const point& v) {
+  const double squares = dot(v, v);
+  if (squares >= std::numeric_limits<double>::min() && std::isfinite(squares)) {
+    return std::sqrt(squares);
+  }
+  if (v == point{} || !is_finite(v)) return length(v);
+  return largest_coordinate(v) * length(scaled_down(v));
+}
+
+// `to - from`, halved where the difference of two finite points overflows: a
+// finite vector along it for any two finite points.
+inline point difference_without_overflow(const point& to, const point& from) {
+  const point d = to - from;
+  if (is_finite(d) || !is_finite(to) || !is_finite(from)) return d;
+  return 0.5 * to - 0.5 * from;
+}
+
+// The straight distance between two points with no overflow or underflow on
+// the way (the same as distance wherever that is exact to rounding).
+inline double distance_without_overflow(const point& a, const point& b) {
+  const point d = a - b;
+  if (is_finite(d) || !is_finite(a) || !is_finite(b)) return length_without_overflow(d);
+  return 2.0 * length_without_overflow(0.5 * a - 0.5 * b);
 }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -67,12 +68,32 @@ double roll_between(const frame_camera& before, const point& before_view, const 
   return roll < roll_rounding_degrees ? 0.0 : roll;
 }
 
-// A figure of the summary: three significant digits ("0.213", "23.1"), and
-// whole numbers from 100 on ("412", "1305").
+// From this size on a figure of the summary is written with an exponent
+// ("4.12e+40"); below it, from 100 on, as a whole number ("412", "1960").
+constexpr double exponent_figures = 1e6;
+
+// A figure of the summary, with three significant digits in any range:
+// "0.213", "23.1", "412", "1960", "4.12e+40", "1.59e-15".
 std::string figure(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, std::abs(value) < 100.0 ? "%.3g" : "%.0f", value);
+  std::snprintf(text, sizeof text, "%.3g", value);
+  const double rounded = std::strtod(text, nullptr);
+  if (std::abs(rounded) >= 100.0 && std::abs(rounded) < exponent_figures) {
+    std::snprintf(text, sizeof text, "%.0f", rounded);
+  }
   return text;
+}
+
+// The mean of the steps of frames 2 on (at least two rows): their sum over
+// their count, or where the sum overflows, the sum of each over the count.
+double mean_step(std::span<const motion_row> rows) {
+  const auto steps = static_cast<double>(rows.size() - 1);
+  double total = 0.0;
+  for (std::size_t i = 1; i < rows.size(); ++i) total += rows[i].step;
+  if (std::isfinite(total)) return total / steps;
+  double mean = 0.0;
+  for (std::size_t i = 1; i < rows.size(); ++i) mean += rows[i].step / steps;
+  return mean;
 }
 
 // "1 frame pans", "3 frames pan": the count with its verb.
@@ -103,27 +124,24 @@ void append_point_fields(std::string& line, const point& p) {
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up) {
   std::vector<motion_row> rows(cameras.size());
   std::vector<std::optional<point>> views(cameras.size());
-  double total_step = 0.0;
   for (std::size_t i = 0; i < cameras.size(); ++i) {
     const frame_camera& camera = cameras[i];
-    const point view = camera.look_at - camera.location;
     motion_row& row = rows[i];
-    views[i] = direction_of(view);
-    row.distance = length(view);
+    views[i] = direction_of(difference_without_overflow(camera.look_at, camera.location));
+    row.distance = distance_without_overflow(camera.look_at, camera.location);
     if (views[i]) row.elevation = elevation_of(*views[i], up);
     if (i == 0) continue;
-    row.step = distance(camera.location, cameras[i - 1].location);
-    total_step += row.step;
+    row.step = distance_without_overflow(camera.location, cameras[i - 1].location);
     if (views[i] && views[i - 1]) {
       row.pan = degrees_between(*views[i - 1], *views[i]);
       row.roll = roll_between(cameras[i - 1], *views[i - 1], camera, *views[i], up);
     }
   }
   if (cameras.size() < 3) return rows;
-  const double mean_step = total_step / static_cast<double>(cameras.size() - 1);
-  if (!(mean_step > 0.0)) return rows;
+  const double mean = mean_step(rows);
+  if (!(mean > 0.0)) return rows;
   for (std::size_t i = 2; i < rows.size(); ++i) {
-    rows[i].speed_change = (rows[i].step - rows[i - 1].step) / mean_step;
+    rows[i].speed_change = (rows[i].step - rows[i - 1].step) / mean;
   }
   return rows;
 }
@@ -135,15 +153,11 @@ double pan_limit(const pan_rule& rule) {
 motion_summary summarize_motion(std::span<const motion_row> rows, double limit) {
   motion_summary s;
   s.frames = static_cast<int>(rows.size());
-  double total_step = 0.0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const motion_row& row = rows[i];
     const int frame = static_cast<int>(i) + 1;
     if (i == 1 || (i > 1 && row.step < s.smallest_step)) s.smallest_step = row.step;
-    if (i > 0) {
-      s.largest_step = std::max(s.largest_step, row.step);
-      total_step += row.step;
-    }
+    if (i > 0) s.largest_step = std::max(s.largest_step, row.step);
     if (row.pan > s.largest_pan) {
       s.largest_pan = row.pan;
       s.largest_pan_frame = frame;
@@ -155,7 +169,7 @@ motion_summary summarize_motion(std::span<const motion_row> rows, double limit) 
     if (row.pan > limit) ++s.fast_pans;
     if (std::abs(row.elevation) >= 90.0 - vertical_view_margin_degrees) ++s.vertical_views;
   }
-  if (rows.size() > 1) s.mean_step = total_step / static_cast<double>(rows.size() - 1);
+  if (rows.size() > 1) s.mean_step = mean_step(rows);
   return s;
 }
 

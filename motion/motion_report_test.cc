@@ -364,15 +364,65 @@ TEST(MotionSummaryText, SumsUpTheMoveInAFewLines) {
       "  largest roll 0 degrees\n"
       "  1 frame looks within 5 degrees of straight up or down\n");
   // Twenty steps of 1 and one of 300: a mean of 320 / 21, a spread of 1962%,
-  // written whole.
+  // written whole with three significant digits.
   std::vector<motion_row> jolt(22);
   for (std::size_t i = 1; i < jolt.size(); ++i) jolt[i].step = i == 11 ? 300.0 : 1.0;
   EXPECT_NE(motion_summary_text(summarize_motion(jolt, 1.0), "j.csv", rule)
-                .find("  step 1 to 300 units (spread 1962% of the mean step)\n"),
+                .find("  step 1 to 300 units (spread 1960% of the mean step)\n"),
             std::string::npos);
   const std::vector<motion_row> still = measure_motion(turning_in_place({}), y_up);
   EXPECT_EQ(motion_summary_text(summarize_motion(still, 0.4), "one.csv", rule),
             "Motion report written to one.csv:\n"
             "  one frame: no steps, pans or rolls\n"
             "  0 frames look within 5 degrees of straight up or down\n");
+}
+
+TEST(MeasureMotion, TheFiguresHoldAtAnyScale) {
+  // Steps of 1, 2 and 3 along x, each camera looking 45 degrees up, all
+  // scaled: the steps and distances scale with it, the angles and speed
+  // changes stay, nothing overflows or underflows, and the summary gives
+  // three significant digits.
+  struct row {
+    double scale;
+    const char* steps;  // the summary's line
+  };
+  const std::vector<row> rows{
+      {1e-300, "  step 1e-300 to 3e-300 units (spread 100% of the mean step)\n"},
+      {1.2345e-5, "  step 1.23e-05 to 3.7e-05 units (spread 100% of the mean step)\n"},
+      {1, "  step 1 to 3 units (spread 100% of the mean step)\n"},
+      {1234.5, "  step 1230 to 3700 units (spread 100% of the mean step)\n"},
+      {1.2345e40, "  step 1.23e+40 to 3.7e+40 units (spread 100% of the mean step)\n"},
+      {1e160, "  step 1e+160 to 3e+160 units (spread 100% of the mean step)\n"},
+      {1e300, "  step 1e+300 to 3e+300 units (spread 100% of the mean step)\n"},
+  };
+  const std::vector<double> x{0, 1, 3, 6};
+  const std::vector<double> speed_change{0, 0, 0.5, 0.5};  // over the mean step of 2
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.scale);
+    std::vector<frame_camera> cameras;
+    for (double at : x) {
+      const point location{r.scale * at, 0, 0};
+      cameras.push_back({location, location + r.scale * point{1, 1, 0}, y_up});
+    }
+    const std::vector<motion_row> motion = measure_motion(cameras, y_up);
+    for (std::size_t i = 0; i < motion.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(motion[i].step / r.scale, i == 0 ? 0.0 : x[i] - x[i - 1], 1e-12);
+      EXPECT_NEAR(motion[i].distance / r.scale, std::sqrt(2.0), 1e-12);
+      EXPECT_NEAR(motion[i].elevation, 45.0, angle_tolerance);
+      EXPECT_NEAR(motion[i].pan, 0.0, angle_tolerance);
+      EXPECT_EQ(motion[i].roll, 0.0);
+      EXPECT_NEAR(motion[i].speed_change, speed_change[i], 1e-12);
+    }
+    const std::string text = motion_summary_text(summarize_motion(motion, 1.0), "r.csv", {60, 25});
+    EXPECT_NE(text.find(r.steps), std::string::npos) << text;
+  }
+  // Finite cameras whose view overflows a double's range as a difference
+  // still have a direction: 2, 0, 1 across x and z.
+  const std::vector<frame_camera> wide{{{-1e308, 0, 0}, {1e308, 0, 1e308}},
+                                       {{-1e308, 0, 0}, {1e308, 1e308, 0}}};
+  const std::vector<motion_row> motion = measure_motion(wide, y_up);
+  EXPECT_NEAR(motion[0].elevation, 0.0, angle_tolerance);
+  EXPECT_NEAR(motion[1].elevation, std::atan(0.5) * degrees_per_radian, angle_tolerance);
+  EXPECT_NEAR(motion[1].pan, degrees_between({2, 0, 1}, {2, 1, 0}), angle_tolerance);
 }
