@@ -126,6 +126,21 @@ std::optional<point> default_look_at(const path_index& path, std::span<const poi
   return std::nullopt;
 }
 
+// Where a loop's single frame looks: along the loop's direction at its
+// start, its velocity at the first position's parameter (given, or else the
+// curve's beginning when the first position lies there); nothing where that
+// is not known or the look point is not far enough from the camera.
+std::optional<point> loop_start_look_at(const camera_path& path) {
+  const measured_curve& m = path.measured;
+  if (!path.loop || m.velocity.control.empty() || path.position.empty()) return std::nullopt;
+  const point& start = path.position.front();
+  const double u = path.parameter.empty() ? m.curve.begin : path.parameter.front();
+  if (path.parameter.empty() && !too_close(curve_point(m.curve, u), start)) return std::nullopt;
+  const point look_at = start + curve_point(m.velocity, u);
+  if (too_close(look_at, path.position.front())) return std::nullopt;
+  return look_at;
+}
+
 // The cameras of the first `frames` positions by the default rules, or with
 // a fixed look_at only their locations.
 status default_cameras(const camera_path& path, std::size_t frames, const look_rule& rule,
@@ -143,6 +158,10 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
     for (const point& location : used) {
       cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
     }
+    return std::nullopt;
+  }
+  if (std::optional<point> look_at = frames == 1 ? loop_start_look_at(path) : std::nullopt) {
+    cameras.push_back({used[0], *look_at});
     return std::nullopt;
   }
   const path_index index = index_path(used);

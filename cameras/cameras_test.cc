@@ -6,6 +6,8 @@
 
 #include "cameras/cameras.h"
 
+#include "common/view_geometry.h"
+
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -312,6 +314,28 @@ TEST(RunCameras, LoopsLastFrameLooksAtTheFirstFramesPosition) {
   ASSERT_EQ(cameras.size(), 8u);
   EXPECT_EQ(cameras.back().look_at, path.camera.position.front());
   EXPECT_EQ(cameras[3].look_at, path.camera.position[4]);
+}
+
+TEST(RunCameras, ALoopsSingleFrameLooksAlongTheLoopAtItsStart) {
+  // Not along its last two control points (-4 0 0 to 0 0 0, along +x): the
+  // way the loop leaves its first position, which a run of many frames takes
+  // its first step along.
+  const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
+  for (bool even : {false, true}) {
+    SCOPED_TRACE(even);
+    run_path one;
+    one.camera = make_camera_path(ring, true, {3, 2, {.even = even, .loop = true}, false});
+    const result<std::vector<frame_camera>> made = cameras_of_run(one, 1, {});
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->size(), 1u);
+    const camera_path many =
+        make_camera_path(ring, true, {3, 10001, {.even = even, .loop = true}, false});
+    ASSERT_EQ(made->front().location, many.position[0]);
+    const point view = made->front().look_at - made->front().location;
+    // A step of a ten-thousandth of the lap turns off the start's direction
+    // by half its turn, well under 0.1 degrees on this ring.
+    EXPECT_LT(degrees_between(view, many.position[1] - many.position[0]), 0.1);
+  }
 }
 
 TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
