@@ -126,6 +126,10 @@ std::optional<point> default_look_at(const path_index& path, std::span<const poi
   return std::nullopt;
 }
 
+failure camera_meets_look_at(int frame) {
+  return {message_kind::camera_meets_look_at, std::to_string(frame)};
+}
+
 // Where a loop's single frame looks: along the loop's direction at its
 // start, its velocity at the first position's parameter (given, or else the
 // curve's beginning when the first position lies there); nothing where that
@@ -155,7 +159,11 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
       std::all_of(used.begin(), used.end(), [](const point& p) { return is_finite(p); });
   if (rule.fixed_look_at || !finite) {
     const bool keep_point = rule.fixed_look_at && rule.fixed_look_at_point;
-    for (const point& location : used) {
+    for (std::size_t i = 0; i < used.size(); ++i) {
+      const point& location = used[i];
+      if (keep_point && too_close(location, *rule.fixed_look_at_point)) {
+        return camera_meets_look_at(static_cast<int>(i) + 1);
+      }
       cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
     }
     return std::nullopt;
@@ -173,10 +181,6 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
     cameras.push_back({used[i - 1], *look_at});
   }
   return std::nullopt;
-}
-
-failure camera_meets_look_at(int frame) {
-  return {message_kind::camera_meets_look_at, std::to_string(frame)};
 }
 
 // True when every control point lies within POV-Ray's least distance of

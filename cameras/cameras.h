@@ -67,8 +67,8 @@ struct look_rule {
 // Then the sky of every frame, by rule.orientation: with level, the level up
 // vectors of the frames' views (orientation/camera_up.h), rolled into the
 // path's turns with bank_degrees (needing path.camera's parameters); else
-// with an up direction, that direction; else none. With level, a camera
-// whose fixed look_at point is within 1e-5 of it is refused, naming the frame.
+// with an up direction, that direction; else none. A camera whose fixed
+// look_at point is within 1e-5 of it is refused, naming the frame.
 result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,
                                                  const look_rule& rule);
 
@@ -82,6 +82,7 @@ status check_finite_cameras(std::span<const frame_camera> cameras, const look_ru
 // The warning for cameras left with POV-Ray's default sky (no level) of which
 // one looks within near_vertical_degrees of the up axis, naming the first
 // such frame and --level; nothing when none does, or when the views are not
-// known (a fixed look_at text that is not three numbers).
+// known (a fixed look_at text that is not three numbers). A camera at its
+// look_at point looks nowhere, not up.
 std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,
                                                  const look_rule& rule);

@@ -420,3 +420,64 @@ TEST(CheckFiniteCameras, RefusesTheFirstVectorThatIsNotFiniteNamingItsPointFile)
   ASSERT_TRUE(refused);
   EXPECT_EQ(message_text(*refused), in_path);
 }
+
+TEST(RunCameras, AFixedLookAtPointOnThePathIsRefusedNamingTheFrame) {
+  // Frames along x at 0, 3, 4 and 10; POV-Ray refuses a camera closer than
+  // 1e-5 to its look_at, with or without a sky.
+  struct row {
+    const char* name;
+    point look_at;
+    bool level;
+    const char* message;  // nothing: the cameras are computed
+  };
+  const char* frame_1 = "\nERROR: Camera and look_at point coincide in frame 1.\n\n";
+  const char* frame_3 = "\nERROR: Camera and look_at point coincide in frame 3.\n\n";
+  const row rows[] = {
+      {"at the first frame", {0, 5, 0}, false, frame_1},
+      {"at the first frame, level", {0, 5, 0}, true, frame_1},
+      {"within 1e-5 of the third", {4, 5, 0.000009}, false, frame_3},
+      {"between frames", {3.5, 5, 0}, false, nullptr},
+      {"just far enough from the third", {4, 5, 0.000011}, false, nullptr},
+  };
+  run_path path;
+  path.camera.position = line;
+  path.camera.control_points = line;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    look_rule rule;
+    rule.fixed_look_at = true;
+    rule.fixed_look_at_point = r.look_at;
+    rule.orientation.level = r.level;
+    const result<std::vector<frame_camera>> made = cameras_of_run(path, 4, rule);
+    EXPECT_EQ(made ? std::string("(computed)") : message_text(made.error()),
+              r.message ? r.message : "(computed)");
+  }
+}
+
+TEST(NearVerticalWarning, NamesTheFirstFrameLookingNearlyStraightUpButNotOneLookingNowhere) {
+  const point up{0, 1, 0};
+  struct row {
+    const char* name;
+    std::vector<frame_camera> cameras;
+    const char* frame;  // nothing: no warning
+  };
+  const row rows[] = {
+      {"straight up at frame 2", {{{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 3, 0}}}, "2"},
+      {"0.9 degrees off vertical at frame 1",
+       {{{0, 0, 0}, {std::tan(radians(0.9)), 1, 0}}, {{0, 0, 0}, {1, 0, 0}}},
+       "1"},
+      {"1.1 degrees off vertical", {{{0, 0, 0}, {std::tan(radians(1.1)), 1, 0}}}, nullptr},
+      {"a camera at its look_at", {{{1, 2, 3}, {1, 2, 3}}, {{1, 2, 3}, {2, 2, 3}}}, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    look_rule rule;
+    rule.fixed_look_at = true;
+    rule.fixed_look_at_point = up;
+    const std::optional<std::string> warning = near_vertical_warning(r.cameras, rule);
+    ASSERT_EQ(warning.has_value(), r.frame != nullptr);
+    if (warning) {
+      EXPECT_EQ(*warning, row_text(message_kind::near_vertical_view, {r.frame}));
+    }
+  }
+}

@@ -320,7 +320,9 @@ point without_rounding_dust(const point& sky) {
 
 std::optional<std::size_t> first_near_vertical(std::span<const point> views, const point& up) {
   for (std::size_t i = 0; i < views.size(); ++i) {
-    if (degrees_from_vertical(views[i], up) < near_vertical_degrees) return i;
+    if (views[i] != point{} && degrees_from_vertical(views[i], up) < near_vertical_degrees) {
+      return i;
+    }
   }
   return std::nullopt;
 }

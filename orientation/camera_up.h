@@ -71,5 +71,5 @@ inline constexpr double sky_rounding_tolerance = 1e-9;
 point without_rounding_dust(const point& sky);
 
 // The first frame (from 0) whose view is closer than near_vertical_degrees to
-// the line of `up`, or nothing.
+// the line of `up`, or nothing; a zero view looks nowhere and is passed over.
 std::optional<std::size_t> first_near_vertical(std::span<const point> views, const point& up);
