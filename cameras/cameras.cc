@@ -309,3 +309,9 @@ std::optional<std::string> near_vertical_warning(std::span<const frame_camera> c
   if (!frame) return std::nullopt;
   return row_text(message_kind::near_vertical_view, {std::to_string(*frame + 1)});
 }
+
+std::optional<std::string> bank_warning(const camera_path& path, const look_rule& rule) {
+  const int degree = path.measured.curve.order - 1;
+  if (!(rule.orientation.bank_degrees > 0.0) || degree > 1) return std::nullopt;
+  return row_text(message_kind::bank_without_turns, {std::to_string(std::max(degree, 0))});
+}

@@ -86,3 +86,8 @@ status check_finite_cameras(std::span<const frame_camera> cameras, const look_ru
 // look_at point looks nowhere, not up.
 std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,
                                                  const look_rule& rule);
+
+// The warning for --bank on a path of degree 1 (or less), whose straight
+// pieces have no curvature to lean into, naming the degree; nothing for any
+// other run.
+std::optional<std::string> bank_warning(const camera_path& path, const look_rule& rule);

@@ -221,6 +221,9 @@ status write_frame_output(const run_settings& s, const frame_plan& plan, const r
   if (std::optional<std::string> warning = near_vertical_warning(cameras, run_look_rule(s))) {
     warn(out, *warning);
   }
+  if (std::optional<std::string> warning = bank_warning(path.camera, run_look_rule(s))) {
+    warn(out, *warning);
+  }
   if (!s.animation_name.empty()) {
     return write_animation({s.animation_name, s.fixed_look_at_text}, pieces, cameras, out);
   }

@@ -241,6 +241,32 @@ TEST(Orientation, ARunLookingStraightUpWithoutLevelSaysSoOnce) {
   EXPECT_NE(below.err.find("Frame 1 looks within"), std::string::npos);
 }
 
+TEST(Orientation, BankingAPathOfDegreeOneSaysOnceThatItLeansNothing) {
+  scratch_dir dir;
+  write_inputs(dir.path, "0 0 0\n10 0 0\n10 0 10\n0 0 10\n", camera_template);
+  const std::string flat =
+      "\nWARNING: --bank leans no picture: a path of degree 1 has no curvature to lean into.\n";
+  struct row {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<row> rows{
+      {{"-p1", "--bank=20"}, flat},
+      {{"-p1", "--bank=20", "--through"}, flat},
+      {{"-p1", "--bank=20", "--animation=fly"}, flat},
+      {{"-p1", "--level"}, ""},
+      {{"-p2", "--bank=20"}, ""},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args{"path.3D", "scene.pov", "-f30"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    SCOPED_TRACE(r.args.back());
+    const run_result run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, r.err);
+  }
+}
+
 TEST(Orientation, AnimationCarriesTheSkyAsAThirdVectorPerFrame) {
   scratch_dir dir;
   write_inputs(dir.path, climb, camera_template);
