@@ -481,3 +481,51 @@ TEST(NearVerticalWarning, NamesTheFirstFrameLookingNearlyStraightUpButNotOneLook
     }
   }
 }
+
+TEST(RunCameras, ATargetPassingThroughAStandingCameraNamesTheFrameTheyMeet) {
+  // The camera stands still at 5 5 0; the target passes through it at frame
+  // 3. Not a path without length: the target, not the path, is looked at.
+  run_path path;
+  path.camera.position.assign(5, point{5, 5, 0});
+  path.camera.control_points.assign(2, point{5, 5, 0});
+  camera_path target;
+  for (int i = 0; i < 5; ++i) target.position.push_back({5, 3.0 + i, 0});
+  path.target = target;
+  const result<std::vector<frame_camera>> refused = cameras_of_run(path, 5, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(message_text(refused.error()),
+            "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
+}
+
+TEST(RunCameras, BankingKeepsTheLevelSkyOfEveryFrameThatDoesNotTurn) {
+  // Up, over the top and down in the plane x = 0, where seen from above the
+  // path does not turn, then round a bend to the side: the frames in the
+  // plane keep --level's skies exactly, those on the bend lean.
+  const std::vector<point> over{{0, 2, -20}, {0, 2, -10}, {0, 2, -4}, {0, 8, 0},
+                                {0, 14, -4}, {0, 8, -8},  {0, 4, -2}, {0, 3, 6},
+                                {0, 3, 14},  {0, 3, 22},  {8, 3, 28}, {16, 3, 28}};
+  run_path path;
+  path.camera = make_camera_path(over, false, {3, 60, {}, false, true});
+  look_rule level;
+  level.orientation.level = true;
+  look_rule bank = level;
+  bank.orientation.bank_degrees = 45.0;
+  const result<std::vector<frame_camera>> levelled = cameras_of_run(path, 60, level);
+  const result<std::vector<frame_camera>> banked = cameras_of_run(path, 60, bank);
+  ASSERT_TRUE(levelled && banked);
+  int in_plane = 0;
+  int leaning = 0;
+  for (std::size_t i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    const frame_camera& c = (*banked)[i];
+    ASSERT_TRUE(c.sky && (*levelled)[i].sky);
+    if (c.location.x == 0.0 && c.look_at.x == 0.0) {
+      ++in_plane;
+      EXPECT_EQ(*c.sky, *(*levelled)[i].sky);
+    } else if (*c.sky != *(*levelled)[i].sky) {
+      ++leaning;
+    }
+  }
+  EXPECT_GT(in_plane, 20);
+  EXPECT_GT(leaning, 5);
+}

@@ -426,3 +426,35 @@ TEST(MeasureMotion, TheFiguresHoldAtAnyScale) {
   EXPECT_NEAR(motion[1].elevation, std::atan(0.5) * degrees_per_radian, angle_tolerance);
   EXPECT_NEAR(motion[1].pan, degrees_between({2, 0, 1}, {2, 1, 0}), angle_tolerance);
 }
+
+TEST(MeasureMotion, ACameraAtItsLookAtLooksNowhere) {
+  // Frame 2 stands at its look_at (a -l point on the path): it pans by 0,
+  // looks level, and the frames around it pan by 0 from it and to it.
+  const std::vector<frame_camera> cameras{
+      {{0, 0, 0}, {1, 1, 0}, y_up}, {{1, 1, 0}, {1, 1, 0}, y_up}, {{2, 2, 0}, {1, 1, 0}, y_up}};
+  const std::vector<motion_row> motion = measure_motion(cameras, y_up);
+  for (std::size_t i = 0; i < motion.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(motion[i].pan, 0.0);
+    EXPECT_EQ(motion[i].roll, 0.0);
+  }
+  EXPECT_EQ(motion[1].elevation, 0.0);
+  EXPECT_EQ(motion[1].distance, 0.0);
+  EXPECT_NEAR(motion[2].elevation, -45.0, angle_tolerance);
+}
+
+TEST(SummarizeMotion, AStraightPathsLargestPanIsAtFrameOne) {
+  // Along x with every view exactly +x: no frame pans, and the summary names
+  // the first frame.
+  std::vector<frame_camera> cameras;
+  for (int i = 0; i < 10; ++i) {
+    cameras.push_back({{0.5 * i, 2, 0}, {0.5 * i + 3, 2, 0}});
+  }
+  const std::vector<motion_row> motion = measure_motion(cameras, y_up);
+  const motion_summary summary = summarize_motion(motion, 0.4);
+  EXPECT_EQ(summary.largest_pan, 0.0);
+  EXPECT_EQ(summary.largest_pan_frame, 1);
+  EXPECT_NE(
+      motion_summary_text(summary, "s.csv", {70, 25}).find("  largest pan 0 degrees, at frame 1\n"),
+      std::string::npos);
+}
