@@ -311,10 +311,19 @@ TEST(Orientation, RefusalsLeaveNoFile) {
     EXPECT_EQ(error_part(run.out), c.message + help_screen());
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.pov"}));
   }
-  // A fixed look_at on the path: POV-Ray would refuse the camera there.
-  const run_result run =
-      run_travoy(dir.path, {"path.3D", "scene.pov", "-f30", "--level", "-l0,0,0"});
-  EXPECT_EQ(run.exit_status, 255);
-  EXPECT_EQ(error_part(run.out), "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
-  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.pov"}));
+  // A fixed look_at on the path, with or without a sky, and before anything
+  // else is written: POV-Ray would refuse the camera there.
+  for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+           {"--level", "-l0,0,0"}, {"-l0,0,0"}, {"-l20,0,0", "--report=r"}}) {
+    SCOPED_TRACE(extra.front());
+    std::vector<std::string> args{"path.3D", "scene.pov", "-f30"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const run_result run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(error_part(run.out),
+              std::string("\nERROR: Camera and look_at point coincide in frame ") +
+                  (extra.front() == "-l20,0,0" ? "30" : "1") + ".\n\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.pov"}));
+  }
 }
