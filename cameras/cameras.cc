@@ -145,6 +145,23 @@ std::optional<point> loop_start_look_at(const camera_path& path) {
   return look_at;
 }
 
+// The cameras at `used` with a fixed look_at, or at positions that are not
+// all finite: each looking at the fixed look_at point when its text is one
+// (refused, naming the frame, where a camera stands within POV-Ray's least
+// distance of it), else at its own location.
+status cameras_at(std::span<const point> used, const look_rule& rule,
+                  std::vector<frame_camera>& cameras) {
+  const bool keep_point = rule.fixed_look_at && rule.fixed_look_at_point;
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    const point& location = used[i];
+    if (keep_point && too_close(location, *rule.fixed_look_at_point)) {
+      return camera_meets_look_at(static_cast<int>(i) + 1);
+    }
+    cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
+  }
+  return std::nullopt;
+}
+
 // The cameras of the first `frames` positions by the default rules, or with
 // a fixed look_at only their locations.
 status default_cameras(const camera_path& path, std::size_t frames, const look_rule& rule,
@@ -157,17 +174,7 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
   // cameras are refused by check_finite_cameras.
   const bool finite =
       std::all_of(used.begin(), used.end(), [](const point& p) { return is_finite(p); });
-  if (rule.fixed_look_at || !finite) {
-    const bool keep_point = rule.fixed_look_at && rule.fixed_look_at_point;
-    for (std::size_t i = 0; i < used.size(); ++i) {
-      const point& location = used[i];
-      if (keep_point && too_close(location, *rule.fixed_look_at_point)) {
-        return camera_meets_look_at(static_cast<int>(i) + 1);
-      }
-      cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
-    }
-    return std::nullopt;
-  }
+  if (rule.fixed_look_at || !finite) return cameras_at(used, rule, cameras);
   if (std::optional<point> look_at = frames == 1 ? loop_start_look_at(path) : std::nullopt) {
     cameras.push_back({used[0], *look_at});
     return std::nullopt;
