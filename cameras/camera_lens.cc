@@ -1,19 +1,15 @@
 #include "cameras/camera_lens.h"
 
-#include "orientation/camera_up.h"
-
 #include "common/numbers.h"
 #include "common/text.h"
+#include "common/view_geometry.h"
+#include "orientation/camera_up.h"
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <string>
 
 namespace {
-
-double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
-double degrees(double radians) { return radians * (180.0 / std::numbers::pi); }
 
 // The index of the location in [first, last] nearest to `place`, the first
 // of equally near ones.
@@ -36,8 +32,7 @@ std::size_t nearest_location(std::span<const frame_camera> cameras, const point&
 // direction, so a lean towards it is a turn by minus the angle about the
 // view (Rodrigues' rotation of the picture's up vector).
 point rolled_sky(const point& sky, const point& view, double roll_degrees) {
-  const point across = sky - dot(sky, view) * view;
-  const point up = (1.0 / length(across)) * across;
+  const point up = unit(perpendicular_part(sky, view));
   const double angle = -radians(roll_degrees);
   return without_rounding_dust(std::cos(angle) * up + std::sin(angle) * cross(view, up));
 }
@@ -71,7 +66,7 @@ void set_rolls(std::vector<frame_camera>& cameras, std::span<const value_key> ke
     frame_camera& c = cameras[i];
     if (rolls[i] == 0.0 || !c.sky) continue;
     const point view = c.look_at - c.location;
-    c.sky = rolled_sky(*c.sky, (1.0 / length(view)) * view, rolls[i]);
+    c.sky = rolled_sky(*c.sky, unit(view), rolls[i]);
   }
 }
 

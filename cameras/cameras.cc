@@ -125,6 +125,42 @@ std::optional<point> default_look_at(const path_index& path, std::span<const poi
   return std::nullopt;
 }
 
+failure camera_meets_look_at(int frame) {
+  return {message_kind::camera_meets_look_at, std::to_string(frame)};
+}
+
+// Where a loop's single frame looks: along the loop's direction at its
+// start, its velocity at the first position's parameter (given, or else the
+// curve's beginning when the first position lies there); nothing where that
+// is not known or the look point is not far enough from the camera.
+std::optional<point> loop_start_look_at(const camera_path& path) {
+  const measured_curve& m = path.measured;
+  if (!path.loop || m.velocity.control.empty() || path.position.empty()) return std::nullopt;
+  const point& start = path.position.front();
+  const double u = path.parameter.empty() ? m.curve.begin : path.parameter.front();
+  if (path.parameter.empty() && !too_close(curve_point(m.curve, u), start)) return std::nullopt;
+  const point look_at = start + curve_point(m.velocity, u);
+  if (too_close(look_at, path.position.front())) return std::nullopt;
+  return look_at;
+}
+
+// The cameras at `used` with a fixed look_at, or at positions that are not
+// all finite: each looking at the fixed look_at point when its text is one
+// (refused, naming the frame, where a camera stands within POV-Ray's least
+// distance of it), else at its own location.
+status cameras_at(std::span<const point> used, const look_rule& rule,
+                  std::vector<frame_camera>& cameras) {
+  const bool keep_point = rule.fixed_look_at && rule.fixed_look_at_point;
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    const point& location = used[i];
+    if (keep_point && too_close(location, *rule.fixed_look_at_point)) {
+      return camera_meets_look_at(static_cast<int>(i) + 1);
+    }
+    cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
+  }
+  return std::nullopt;
+}
+
 // The cameras of the first `frames` positions by the default rules, or with
 // a fixed look_at only their locations.
 status default_cameras(const camera_path& path, std::size_t frames, const look_rule& rule,
@@ -137,11 +173,9 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
   // cameras are refused by check_finite_cameras.
   const bool finite =
       std::all_of(used.begin(), used.end(), [](const point& p) { return is_finite(p); });
-  if (rule.fixed_look_at || !finite) {
-    const bool keep_point = rule.fixed_look_at && rule.fixed_look_at_point;
-    for (const point& location : used) {
-      cameras.push_back({location, keep_point ? *rule.fixed_look_at_point : location});
-    }
+  if (rule.fixed_look_at || !finite) return cameras_at(used, rule, cameras);
+  if (std::optional<point> look_at = frames == 1 ? loop_start_look_at(path) : std::nullopt) {
+    cameras.push_back({used[0], *look_at});
     return std::nullopt;
   }
   const path_index index = index_path(used);
@@ -153,10 +187,6 @@ status default_cameras(const camera_path& path, std::size_t frames, const look_r
     cameras.push_back({used[i - 1], *look_at});
   }
   return std::nullopt;
-}
-
-failure camera_meets_look_at(int frame) {
-  return {message_kind::camera_meets_look_at, std::to_string(frame)};
 }
 
 // True when every control point lies within POV-Ray's least distance of
@@ -285,4 +315,10 @@ std::optional<std::string> near_vertical_warning(std::span<const frame_camera> c
       first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
   if (!frame) return std::nullopt;
   return row_text(message_kind::near_vertical_view, {std::to_string(*frame + 1)});
+}
+
+std::optional<std::string> bank_warning(const camera_path& path, const look_rule& rule) {
+  const int degree = path.measured.curve.order - 1;
+  if (!(rule.orientation.bank_degrees > 0.0) || degree > 1) return std::nullopt;
+  return row_text(message_kind::bank_without_turns, {std::to_string(std::max(degree, 0))});
 }

@@ -57,7 +57,8 @@ struct look_rule {
 //   (wrapping on a closed path, straight on past an open path's end);
 // - otherwise by the default rules: at the next frame's position, the last
 //   frame continuing the last step (a single frame looking along the last two
-//   control points, a loop's last frame at the closing position), a position
+//   control points, or on a loop along the loop's direction at its start; a
+//   loop's last frame at the closing position), a position
 //   closer than 1e-5 to the camera giving way to the next one far enough away,
 //   else to the continuation of the last move that was.
 // A vector that is not finite is left for check_finite_cameras. Fails by
@@ -69,8 +70,8 @@ struct look_rule {
 // Then the sky of every frame, by rule.orientation: with level, the level up
 // vectors of the frames' views (orientation/camera_up.h), rolled into the
 // path's turns with bank_degrees (needing path.camera's parameters); else
-// with an up direction, that direction; else none. With level, a camera
-// whose fixed look_at point is within 1e-5 of it is refused, naming the frame.
+// with an up direction, that direction; else none. A camera whose fixed
+// look_at point is within 1e-5 of it is refused, naming the frame.
 result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,
                                                  const look_rule& rule);
 
@@ -89,6 +90,12 @@ std::optional<camera_input> check_finite_cameras(std::span<const frame_camera> c
 // The warning for cameras left with POV-Ray's default sky (no level) of which
 // one looks within near_vertical_degrees of the up axis, naming the first
 // such frame and --level; nothing when none does, or when the views are not
-// known (a fixed look_at text that is not three numbers).
+// known (a fixed look_at text that is not three numbers). A camera at its
+// look_at point looks nowhere, not up.
 std::optional<std::string> near_vertical_warning(std::span<const frame_camera> cameras,
                                                  const look_rule& rule);
+
+// The warning for --bank on a path of degree 1 (or less), whose straight
+// pieces have no curvature to lean into, naming the degree; nothing for any
+// other run.
+std::optional<std::string> bank_warning(const camera_path& path, const look_rule& rule);

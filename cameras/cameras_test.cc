@@ -6,6 +6,8 @@
 
 #include "cameras/cameras.h"
 
+#include "common/view_geometry.h"
+
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -314,6 +316,28 @@ TEST(RunCameras, LoopsLastFrameLooksAtTheFirstFramesPosition) {
   EXPECT_EQ(cameras[3].look_at, path.camera.position[4]);
 }
 
+TEST(RunCameras, ALoopsSingleFrameLooksAlongTheLoopAtItsStart) {
+  // Not along its last two control points (-4 0 0 to 0 0 0, along +x): the
+  // way the loop leaves its first position, which a run of many frames takes
+  // its first step along.
+  const std::vector<point> ring{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {-4, 0, 0}, {0, 0, 0}};
+  for (bool even : {false, true}) {
+    SCOPED_TRACE(even);
+    run_path one;
+    one.camera = make_camera_path(ring, true, {3, 2, {.even = even, .loop = true}, false});
+    const result<std::vector<frame_camera>> made = cameras_of_run(one, 1, {});
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->size(), 1u);
+    const camera_path many =
+        make_camera_path(ring, true, {3, 10001, {.even = even, .loop = true}, false});
+    ASSERT_EQ(made->front().location, many.position[0]);
+    const point view = made->front().look_at - made->front().location;
+    // A step of a ten-thousandth of the lap turns off the start's direction
+    // by half its turn, well under 0.1 degrees on this ring.
+    EXPECT_LT(degrees_between(view, many.position[1] - many.position[0]), 0.1);
+  }
+}
+
 TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   // The target crosses the camera path at the third frame.
   run_path path;
@@ -384,4 +408,113 @@ TEST(CheckFiniteCameras, FindsTheFirstVectorThatIsNotFiniteAndTheInputItCameFrom
   cameras[3].location = {inf, 0, 0};
   const look_rule rule{false, 0.0, true};
   EXPECT_EQ(check_finite_cameras(cameras, rule), in_path);
+}
+
+TEST(RunCameras, AFixedLookAtPointOnThePathIsRefusedNamingTheFrame) {
+  // Frames along x at 0, 3, 4 and 10; POV-Ray refuses a camera closer than
+  // 1e-5 to its look_at, with or without a sky.
+  struct row {
+    const char* name;
+    point look_at;
+    bool level;
+    const char* message;  // nothing: the cameras are computed
+  };
+  const char* frame_1 = "\nERROR: Camera and look_at point coincide in frame 1.\n\n";
+  const char* frame_3 = "\nERROR: Camera and look_at point coincide in frame 3.\n\n";
+  const row rows[] = {
+      {"at the first frame", {0, 5, 0}, false, frame_1},
+      {"at the first frame, level", {0, 5, 0}, true, frame_1},
+      {"within 1e-5 of the third", {4, 5, 0.000009}, false, frame_3},
+      {"between frames", {3.5, 5, 0}, false, nullptr},
+      {"just far enough from the third", {4, 5, 0.000011}, false, nullptr},
+  };
+  run_path path;
+  path.camera.position = line;
+  path.camera.control_points = line;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    look_rule rule;
+    rule.fixed_look_at = true;
+    rule.fixed_look_at_point = r.look_at;
+    rule.orientation.level = r.level;
+    const result<std::vector<frame_camera>> made = cameras_of_run(path, 4, rule);
+    EXPECT_EQ(made ? std::string("(computed)") : message_text(made.error()),
+              r.message ? r.message : "(computed)");
+  }
+}
+
+TEST(NearVerticalWarning, NamesTheFirstFrameLookingNearlyStraightUpButNotOneLookingNowhere) {
+  const point up{0, 1, 0};
+  struct row {
+    const char* name;
+    std::vector<frame_camera> cameras;
+    const char* frame;  // nothing: no warning
+  };
+  const row rows[] = {
+      {"straight up at frame 2", {{{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 3, 0}}}, "2"},
+      {"0.9 degrees off vertical at frame 1",
+       {{{0, 0, 0}, {std::tan(radians(0.9)), 1, 0}}, {{0, 0, 0}, {1, 0, 0}}},
+       "1"},
+      {"1.1 degrees off vertical", {{{0, 0, 0}, {std::tan(radians(1.1)), 1, 0}}}, nullptr},
+      {"a camera at its look_at", {{{1, 2, 3}, {1, 2, 3}}, {{1, 2, 3}, {2, 2, 3}}}, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    look_rule rule;
+    rule.fixed_look_at = true;
+    rule.fixed_look_at_point = up;
+    const std::optional<std::string> warning = near_vertical_warning(r.cameras, rule);
+    ASSERT_EQ(warning.has_value(), r.frame != nullptr);
+    if (warning) {
+      EXPECT_EQ(*warning, row_text(message_kind::near_vertical_view, {r.frame}));
+    }
+  }
+}
+
+TEST(RunCameras, ATargetPassingThroughAStandingCameraNamesTheFrameTheyMeet) {
+  // The camera stands still at 5 5 0; the target passes through it at frame
+  // 3. Not a path without length: the target, not the path, is looked at.
+  run_path path;
+  path.camera.position.assign(5, point{5, 5, 0});
+  path.camera.control_points.assign(2, point{5, 5, 0});
+  camera_path target;
+  for (int i = 0; i < 5; ++i) target.position.push_back({5, 3.0 + i, 0});
+  path.target = target;
+  const result<std::vector<frame_camera>> refused = cameras_of_run(path, 5, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(message_text(refused.error()),
+            "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
+}
+
+TEST(RunCameras, BankingKeepsTheLevelSkyOfEveryFrameThatDoesNotTurn) {
+  // Up, over the top and down in the plane x = 0, where seen from above the
+  // path does not turn, then round a bend to the side: the frames in the
+  // plane keep --level's skies exactly, those on the bend lean.
+  const std::vector<point> over{{0, 2, -20}, {0, 2, -10}, {0, 2, -4}, {0, 8, 0},
+                                {0, 14, -4}, {0, 8, -8},  {0, 4, -2}, {0, 3, 6},
+                                {0, 3, 14},  {0, 3, 22},  {8, 3, 28}, {16, 3, 28}};
+  run_path path;
+  path.camera = make_camera_path(over, false, {3, 60, {}, false, true});
+  look_rule level;
+  level.orientation.level = true;
+  look_rule bank = level;
+  bank.orientation.bank_degrees = 45.0;
+  const result<std::vector<frame_camera>> levelled = cameras_of_run(path, 60, level);
+  const result<std::vector<frame_camera>> banked = cameras_of_run(path, 60, bank);
+  ASSERT_TRUE(levelled && banked);
+  int in_plane = 0;
+  int leaning = 0;
+  for (std::size_t i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    const frame_camera& c = (*banked)[i];
+    ASSERT_TRUE(c.sky && (*levelled)[i].sky);
+    if (c.location.x == 0.0 && c.look_at.x == 0.0) {
+      ++in_plane;
+      EXPECT_EQ(*c.sky, *(*levelled)[i].sky);
+    } else if (*c.sky != *(*levelled)[i].sky) {
+      ++leaning;
+    }
+  }
+  EXPECT_GT(in_plane, 20);
+  EXPECT_GT(leaning, 5);
 }

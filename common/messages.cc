@@ -75,6 +75,9 @@ constexpr message_row message_table[] = {
      "\nWARNING: Frame {} looks within 1 degree of straight up or down, where the picture's "
      "orientation is left to chance: --level keeps it level.\n",
      false, message_role::warning},
+    {bank_without_turns,
+     "\nWARNING: --bank leans no picture: a path of degree {} has no curvature to lean into.\n",
+     false, message_role::warning},
 
     {banner,
      "\n/// Travoy {} /// \nCamera path generator for POV-Ray, by the Travoy developers\n\n", false,

@@ -63,6 +63,7 @@ enum class message_kind {
   // Warnings, on standard error; the run goes on.
   example_runs_on,     // {} the example batch file
   near_vertical_view,  // {} the frame number
+  bank_without_turns,  // {} the path's degree
   // Status lines, on standard output.
   banner,          // {} the version
   default_frames,  // {} the default frame count

@@ -169,16 +169,6 @@ status parse_keys(const option_text&, run_settings& s) {
   return std::nullopt;
 }
 
-// The unit vector along a finite nonzero one; divided by its largest
-// coordinate first, so that no square overflows or underflows (a division,
-// since the reciprocal of a subnormal coordinate overflows).
-std::optional<point> direction_of(const point& v) {
-  const double largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-  if (largest == 0.0) return std::nullopt;
-  const point scaled{v.x / largest, v.y / largest, v.z / largest};
-  return (1.0 / length(scaled)) * scaled;
-}
-
 status parse_up(const option_text& t, run_settings& s) {
   std::optional<point> typed = read_vector(t.value);
   std::optional<point> up = typed ? direction_of(*typed) : std::nullopt;

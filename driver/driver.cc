@@ -163,6 +163,7 @@ status write_mode_output(const writer_input& w, const template_pieces* pieces,
   if (std::optional<std::string> warning = near_vertical_warning(w.cameras, rule)) {
     warn(out, *warning);
   }
+  if (std::optional<std::string> warning = bank_warning(camera, rule)) warn(out, *warning);
   if (w.outputs.mode == output_mode::animation) {
     return write_animation({s.animation_name, s.fixed_look_at_text, w.outputs.mode_files}, *pieces,
                            w.cameras, out);

@@ -24,11 +24,16 @@ stats report using "location_x" name "X" nooutput
 stats report using "location_z" name "Z" nooutput
 stats report using "pan_limit" name "L" nooutput
 extent = X_max - X_min > Z_max - Z_min ? X_max - X_min : Z_max - Z_min
-extent = extent > 0 ? extent : 1
-tick = extent / 15
+# A path with no extent from above (a vertical climb, one frame) is drawn
+# one unit wide; every division is of reals, so that no margin is cut to 0.
+extent = extent > 0 ? extent : 1.0
+tick = extent / 15.0
 frames = X_records
 every_tick = frames > 60 ? ceil(frames / 60.0) : 1
-margin = extent / 10
+# The first frame has no step or pan of its own; it is drawn only when it is
+# the only one.
+first_moving = frames > 1 ? 1 : 0
+margin = extent / 10.0
 
 # A view's direction across the ground, scaled to a tick's length (0 for a
 # view straight up or down).
@@ -70,7 +75,7 @@ set size 1, 0.23
 set xlabel ""
 set ylabel "step"
 set yrange [0 : *]
-plot report every ::1 using "frame":"step" with lines lw 2 lc rgb "#1f77b4" title "step between frames"
+plot report every ::first_moving using "frame":"step" with lines lw 2 lc rgb "#1f77b4" title "step between frames"
 
 # The pan per frame, logarithmic, against the seven-second pan; pans below a
 # hundredth of it (rounding on a straight run) stand at the bottom.
@@ -80,7 +85,7 @@ set xlabel "frame"
 set ylabel "pan, degrees"
 set yrange [L_max / 100 : *]
 set logscale y
-plot report every ::1 using "frame":(column("pan") > L_max / 100 ? column("pan") : L_max / 100) with lines lw 2 lc rgb "#ff7f0e" title "pan per frame", \
+plot report every ::first_moving using "frame":(column("pan") > L_max / 100 ? column("pan") : L_max / 100) with lines lw 2 lc rgb "#ff7f0e" title "pan per frame", \
      report using "frame":"pan_limit" with lines dt 2 lw 2 lc rgb "#000000" title "seven-second pan"
 
 unset multiplot

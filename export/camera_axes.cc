@@ -1,8 +1,9 @@
 #include "export/camera_axes.h"
 
+#include "common/view_geometry.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -12,8 +13,6 @@ constexpr double pov_ray_epsilon = 1e-10;
 
 // POV-Ray's default right direction, used where sky x view vanishes.
 constexpr point pov_ray_right{1.0, 0.0, 0.0};
-
-point unit(const point& v) { return (1.0 / length(v)) * v; }
 
 bool vanishes(const point& v) {
   return std::abs(v.x) < pov_ray_epsilon && std::abs(v.y) < pov_ray_epsilon &&
@@ -25,8 +24,6 @@ bool vanishes(const point& v) {
 // b, would pass 1e-8 radians, while leaving the z angle out (gimbal lock)
 // errs by no more than cos b itself.
 constexpr double gimbal_cosine = 1e-8;
-
-double degrees_to_radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 }  // namespace
 
@@ -100,5 +97,5 @@ point euler_xyz(const camera_rotation& r) {
 }
 
 double vertical_fov(double horizontal_degrees, double aspect) {
-  return 2.0 * std::atan(std::tan(degrees_to_radians(horizontal_degrees) / 2.0) / aspect);
+  return 2.0 * std::atan(std::tan(radians(horizontal_degrees) / 2.0) / aspect);
 }

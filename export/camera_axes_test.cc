@@ -22,12 +22,14 @@ void expect_near(const point& a, const point& b, const std::string& what) {
   EXPECT_NEAR(a.z, b.z, close) << what;
 }
 
-point unit(const point& v) { return (1.0 / length(v)) * v; }
+point normalized(const point& v) { return (1.0 / length(v)) * v; }
 
 double determinant(const camera_rotation& r) { return dot(r.x, cross(r.y, r.z)); }
 
 // The picture's up found another way: the sky's part across the view.
-point up_across(const point& sky, const point& view) { return unit(sky - dot(sky, view) * view); }
+point up_across(const point& sky, const point& view) {
+  return normalized(sky - dot(sky, view) * view);
+}
 
 struct camera_case {
   const char* name;
@@ -49,11 +51,11 @@ TEST(PovRayAxes, RightUpAndViewAsPovRayMakesThem) {
   for (const camera_case& c : cameras) {
     SCOPED_TRACE(c.name);
     const picture_axes axes = pov_ray_axes(c.camera);
-    const point view = unit(c.camera.look_at - c.camera.location);
+    const point view = normalized(c.camera.look_at - c.camera.location);
     const point sky = c.camera.sky.value_or(point{0, 1, 0});
     expect_near(axes.view, view, "view");
     expect_near(axes.up, up_across(sky, view), "up");
-    expect_near(axes.right, unit(cross(sky, view)), "right");
+    expect_near(axes.right, normalized(cross(sky, view)), "right");
   }
 }
 
@@ -64,7 +66,7 @@ TEST(PovRayAxes, ViewAlongTheSkyTakesXForTheRight) {
   expect_near(down.right, {1, 0, 0}, "right");
   expect_near(down.up, {0, 0, 1}, "up");
   const picture_axes slanted = pov_ray_axes({{0, 0, 0}, {1, 1, 0}, point{1, 1, 0}});
-  const point view = unit({1, 1, 0});
+  const point view = normalized({1, 1, 0});
   expect_near(slanted.view, view, "view");
   EXPECT_NEAR(dot(slanted.up, view), 0.0, close);
   EXPECT_NEAR(dot(slanted.right, view), 0.0, close);

@@ -1,11 +1,11 @@
 #include "export/camera_export.h"
 
 #include "common/text.h"
+#include "common/view_geometry.h"
 #include "export/camera_axes.h"
 #include "export/gltf.h"
 
 #include <array>
-#include <numbers>
 
 namespace {
 
@@ -17,21 +17,19 @@ struct format_ending {
 constexpr std::array<format_ending, 3> format_endings{
     {{".gltf", export_format::gltf}, {".glb", export_format::glb}, {".chan", export_format::chan}}};
 
-double degrees_of(double radians) { return radians * 180.0 / std::numbers::pi; }
-
 // The .chan file: per frame its number, the mirrored location, the rotation
 // as Euler angles (degrees, x then y then z) and the vertical field of view
 // in degrees, with the digits of a frame script's coordinates.
 std::string chan_text(const export_scene& scene) {
   const double vfov =
-      degrees_of(vertical_fov(scene.camera_angle, scene.aspect.width / scene.aspect.height));
+      degrees(vertical_fov(scene.camera_angle, scene.aspect.width / scene.aspect.height));
   std::string text;
   int frame = 0;
   for (const frame_camera& camera : scene.cameras) {
     const point t = mirror_z(camera.location);
     const point r = euler_xyz(mirrored_rotation(pov_ray_axes(camera)));
     text += std::to_string(++frame);
-    for (double value : {t.x, t.y, t.z, degrees_of(r.x), degrees_of(r.y), degrees_of(r.z), vfov}) {
+    for (double value : {t.x, t.y, t.z, degrees(r.x), degrees(r.y), degrees(r.z), vfov}) {
       text += ' ';
       append_coordinate_text(text, value + 0.0);  // 0, not -0
     }

@@ -2,60 +2,30 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "common/view_geometry.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
+#include <cstdlib>
 #include <optional>
 
 namespace {
-
-constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
-
-// The angle in degrees between two nonzero vectors, from 0 to 180: atan2 of
-// the cross and dot products, which stays accurate for small angles where
-// acos of the cosine loses half its digits.
-double degrees_between(const point& a, const point& b) {
-  return std::atan2(length(cross(a, b)), dot(a, b)) * degrees_per_radian;
-}
-
-// `v` scaled to unit length, or nothing for a zero vector.
-std::optional<point> unit(const point& v) {
-  const double size = length(v);
-  if (!(size > 0.0)) return std::nullopt;
-  return (1.0 / size) * v;
-}
 
 // The picture's up vector of a camera looking along the unit vector `view`
 // with the sky `sky`: the sky with its part along the view taken away, as
 // POV-Ray turns a sky into the picture's up; nothing when the sky lies along
 // the view.
 std::optional<point> picture_up(const point& view, const point& sky) {
-  return unit(sky - dot(sky, view) * view);
-}
-
-// Two views closer than this to opposite have no one smallest rotation
-// between them: 1 + cos of their angle below it (about 0.03 degrees short of
-// a half turn) carries no roll across.
-constexpr double opposite_views = 1e-7;
-
-// `u` turned by the smallest rotation that takes the unit vector `from` to
-// the unit vector `to` (Rodrigues' formula with the unnormalised axis
-// from x to: c u + (v x u) + (v . u) v / (1 + c)); nothing for opposite views.
-std::optional<point> carried(const point& u, const point& from, const point& to) {
-  const double c = dot(from, to);
-  if (1.0 + c < opposite_views) return std::nullopt;
-  const point v = cross(from, to);
-  return c * u + cross(v, u) + (dot(v, u) / (1.0 + c)) * v;
+  return direction_of(perpendicular_part(sky, view));
 }
 
 // Degrees of `view` (unit length) above the plane perpendicular to the unit
 // vector `up`.
 double elevation_of(const point& view, const point& up) {
   const double along = dot(view, up);
-  return std::atan2(along, length(view - along * up)) * degrees_per_radian;
+  return degrees(std::atan2(along, length(view - along * up)));
 }
 
 // The picture's lean, in degrees from -180 to 180: the signed angle about the
@@ -63,39 +33,67 @@ double elevation_of(const point& view, const point& up) {
 // picture's up vector `picture`.
 double lean_of(const point& view, const point& picture, const point& up) {
   const point level = *picture_up(view, up);
-  return std::atan2(dot(cross(level, picture), view), dot(level, picture)) * degrees_per_radian;
+  return degrees(signed_angle(level, picture, view));
 }
 
+// A roll smaller than this many degrees is rounding, not a turn: the skies
+// carried over from frame to frame gather a few 1e-16 a frame, and the sky
+// components written as 0 (below sky_rounding_tolerance of the sky's length)
+// turn the picture by less than 1e-7 degrees. A millionth of a degree turns a
+// picture 10000 pixels across by 1e-4 of a pixel at its corners.
+constexpr double roll_rounding_degrees = 1e-6;
+
 // The roll from the previous frame's picture to this one's, in degrees: 0
-// unless both frames have a sky and both pictures an up vector. Where both
-// views stand clear of the vertical, it is the change of the picture's lean
-// against the level horizon, so that a level picture never rolls however the
-// view turns; nearer the vertical, where the horizon means nothing and
-// turning the view spins the picture, it is the angle between the picture's
-// up vector and the previous one carried along by the smallest rotation
-// between the two views.
+// unless both frames have a sky and both pictures an up vector. Where the
+// view, turning from the one to the other by the smallest rotation, stays
+// clear of the vertical, it is the change of the picture's lean against the
+// level horizon, so that a level picture never rolls however the view turns;
+// where it passes nearer the vertical, where the horizon means nothing (and
+// turns over when the view sweeps through straight up or down), it is the
+// angle between the picture's up vector and the previous one carried over by
+// that rotation, so that a picture that does not turn shows no roll.
 double roll_between(const frame_camera& before, const point& before_view, const frame_camera& now,
                     const point& now_view, const point& up) {
   if (!before.sky || !now.sky) return 0.0;
   std::optional<point> up_before = picture_up(before_view, *before.sky);
   std::optional<point> up_now = picture_up(now_view, *now.sky);
   if (!up_before || !up_now) return 0.0;
-  const double clear = 90.0 - vertical_view_margin_degrees;
-  if (std::abs(elevation_of(before_view, up)) < clear &&
-      std::abs(elevation_of(now_view, up)) < clear) {
+  double roll = 0.0;
+  if (degrees_from_vertical_between(before_view, now_view, up) > vertical_view_margin_degrees) {
     const double turn = lean_of(now_view, *up_now, up) - lean_of(before_view, *up_before, up);
-    return std::abs(std::remainder(turn, 360.0));
+    roll = std::abs(std::remainder(turn, 360.0));
+  } else {
+    roll = degrees_between(carry_over(*up_before, before_view, now_view), *up_now);
   }
-  std::optional<point> moved = carried(*up_before, before_view, now_view);
-  return moved ? degrees_between(*moved, *up_now) : 0.0;
+  return roll < roll_rounding_degrees ? 0.0 : roll;
 }
 
-// A figure of the summary: three significant digits ("0.213", "23.1"), and
-// whole numbers from 100 on ("412", "1305").
+// From this size on a figure of the summary is written with an exponent
+// ("4.12e+40"); below it, from 100 on, as a whole number ("412", "1960").
+constexpr double exponent_figures = 1e6;
+
+// A figure of the summary, with three significant digits in any range:
+// "0.213", "23.1", "412", "1960", "4.12e+40", "1.59e-15".
 std::string figure(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, std::abs(value) < 100.0 ? "%.3g" : "%.0f", value);
+  std::snprintf(text, sizeof text, "%.3g", value);
+  const double rounded = std::strtod(text, nullptr);
+  if (std::abs(rounded) >= 100.0 && std::abs(rounded) < exponent_figures) {
+    std::snprintf(text, sizeof text, "%.0f", rounded);
+  }
   return text;
+}
+
+// The mean of the steps of frames 2 on (at least two rows): their sum over
+// their count, or where the sum overflows, the sum of each over the count.
+double mean_step(std::span<const motion_row> rows) {
+  const auto steps = static_cast<double>(rows.size() - 1);
+  double total = 0.0;
+  for (std::size_t i = 1; i < rows.size(); ++i) total += rows[i].step;
+  if (std::isfinite(total)) return total / steps;
+  double mean = 0.0;
+  for (std::size_t i = 1; i < rows.size(); ++i) mean += rows[i].step / steps;
+  return mean;
 }
 
 // "1 frame pans", "3 frames pan": the count with its verb.
@@ -126,27 +124,24 @@ void append_point_fields(std::string& line, const point& p) {
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up) {
   std::vector<motion_row> rows(cameras.size());
   std::vector<std::optional<point>> views(cameras.size());
-  double total_step = 0.0;
   for (std::size_t i = 0; i < cameras.size(); ++i) {
     const frame_camera& camera = cameras[i];
-    const point view = camera.look_at - camera.location;
     motion_row& row = rows[i];
-    views[i] = unit(view);
-    row.distance = length(view);
+    views[i] = direction_of(difference_without_overflow(camera.look_at, camera.location));
+    row.distance = distance_without_overflow(camera.look_at, camera.location);
     if (views[i]) row.elevation = elevation_of(*views[i], up);
     if (i == 0) continue;
-    row.step = distance(camera.location, cameras[i - 1].location);
-    total_step += row.step;
+    row.step = distance_without_overflow(camera.location, cameras[i - 1].location);
     if (views[i] && views[i - 1]) {
       row.pan = degrees_between(*views[i - 1], *views[i]);
       row.roll = roll_between(cameras[i - 1], *views[i - 1], camera, *views[i], up);
     }
   }
   if (cameras.size() < 3) return rows;
-  const double mean_step = total_step / static_cast<double>(cameras.size() - 1);
-  if (!(mean_step > 0.0)) return rows;
+  const double mean = mean_step(rows);
+  if (!(mean > 0.0)) return rows;
   for (std::size_t i = 2; i < rows.size(); ++i) {
-    rows[i].speed_change = (rows[i].step - rows[i - 1].step) / mean_step;
+    rows[i].speed_change = (rows[i].step - rows[i - 1].step) / mean;
   }
   return rows;
 }
@@ -171,15 +166,11 @@ std::vector<double> frame_pan_limits(std::span<const frame_camera> cameras, cons
 motion_summary summarize_motion(std::span<const motion_row> rows, std::span<const double> limits) {
   motion_summary s;
   s.frames = static_cast<int>(rows.size());
-  double total_step = 0.0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const motion_row& row = rows[i];
     const int frame = static_cast<int>(i) + 1;
     if (i == 1 || (i > 1 && row.step < s.smallest_step)) s.smallest_step = row.step;
-    if (i > 0) {
-      s.largest_step = std::max(s.largest_step, row.step);
-      total_step += row.step;
-    }
+    if (i > 0) s.largest_step = std::max(s.largest_step, row.step);
     if (row.pan > s.largest_pan) {
       s.largest_pan = row.pan;
       s.largest_pan_frame = frame;
@@ -191,7 +182,7 @@ motion_summary summarize_motion(std::span<const motion_row> rows, std::span<cons
     if (row.pan > limits[i]) ++s.fast_pans;
     if (std::abs(row.elevation) >= 90.0 - vertical_view_margin_degrees) ++s.vertical_views;
   }
-  if (rows.size() > 1) s.mean_step = total_step / static_cast<double>(rows.size() - 1);
+  if (rows.size() > 1) s.mean_step = mean_step(rows);
   return s;
 }
 

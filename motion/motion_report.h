@@ -11,6 +11,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/point.h"
+#include "common/view_geometry.h"
 
 #include <span>
 #include <string>
@@ -20,10 +21,6 @@
 // A pan is comfortable when the picture sweeps its own width in no less than
 // this many seconds.
 inline constexpr double pan_width_seconds = 7.0;
-
-// A view closer than this to straight up or down is counted: there POV-Ray's
-// default sky leaves the picture's orientation to chance.
-inline constexpr double vertical_view_margin_degrees = 5.0;
 
 // How one frame's camera moves from the frame before. Where a previous frame
 // is needed and there is none, the figure is 0.
@@ -41,11 +38,11 @@ struct motion_row {
 // first two frames; a frame whose view has no length pans by 0 and looks
 // level. The roll is 0 unless both frames have a sky; then it compares the
 // pictures' up vectors (each sky projected across its view, as POV-Ray takes
-// it): where both views are more than vertical_view_margin_degrees from the
-// vertical, by the change of the picture's lean against the level horizon
-// (`up` across the view), nearer the vertical by the angle between this up
-// vector and the previous one carried along by the smallest rotation between
-// the two views.
+// it): where the view, turning by the smallest rotation from the previous
+// one, stays more than vertical_view_margin_degrees from the vertical, by the
+// change of the picture's lean against the level horizon (`up` across the
+// view), else by the angle between this up vector and the previous one
+// carried over by that rotation; a roll of rounding size is 0.
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up);
 
 // What pans are judged against: the template camera's horizontal field of

@@ -28,8 +28,6 @@ constexpr double step_tolerance = 1e-12;
 
 const point y_up{0.0, 1.0, 0.0};
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
 // The unit vector at `heading` degrees round the y axis from +x towards +z
 // and `elevation` degrees above the xz plane.
 point direction(double heading, double elevation) {
@@ -215,20 +213,69 @@ TEST(MeasureMotion, RollIsTheTurnOfThePictureAboutItsView) {
     banked.push_back({location, location + ahead,
                       std::cos(radians(20)) * y_up + std::sin(radians(20)) * inward});
   }
+  // Over the top: the view turning 12 degrees a frame on a great circle that
+  // passes 3 degrees from straight up, so that the frames on either side of
+  // the top stand more than 5 degrees from it; the sky keeps its angle to the
+  // circle (as carrying it over does), and the picture never turns.
+  std::vector<frame_camera> over_the_top;
+  // Flying level upside down round a circle, the sky leaning 0.5 degrees one
+  // way and the other in turn: a lean of 179.5 then -179.5 degrees, a roll of
+  // 1 degree a frame.
+  std::vector<frame_camera> upside_down;
+  const point tilted_normal{std::sin(radians(3)), 0, std::cos(radians(3))};
+  const point across{0, 1, 0};
+  const point along = cross(tilted_normal, across);  // level, in the circle's plane
+  for (int i = 0; i < 12; ++i) {
+    const double angle = radians(30.0 + 12.0 * i);
+    const point view = std::cos(angle) * along + std::sin(angle) * cross(tilted_normal, along);
+    const point tangent = -std::sin(angle) * along + std::cos(angle) * cross(tilted_normal, along);
+    over_the_top.push_back(
+        {{1, 2, 3},
+         point{1, 2, 3} + view,
+         std::cos(radians(30)) * tangent + std::sin(radians(30)) * tilted_normal});
+    const double heading = 10.0 * i;
+    const point location = 8.0 * direction(heading, 0);
+    const point ahead = direction(heading + 90.0, 0);
+    const double lean = radians(i % 2 == 0 ? 0.5 : -0.5);
+    upside_down.push_back(
+        {location, location + ahead, -std::cos(lean) * y_up + std::sin(lean) * cross(ahead, y_up)});
+  }
   const std::vector<row> rows{{"spinning", spinning, 3.0},
                               {"level", level, 0.0},
                               {"banked", banked, 0.0},
                               {"panning while looking down, level", panning, 0.0},
-                              {"spinning while looking straight down", down, 3.0}};
+                              {"spinning while looking straight down", down, 3.0},
+                              {"carried over the top", over_the_top, 0.0},
+                              {"upside down, leaning back and forth", upside_down, 1.0}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     const std::vector<motion_row> motion = measure_motion(r.cameras, y_up);
     EXPECT_EQ(motion[0].roll, 0.0);
     for (std::size_t i = 1; i < motion.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_NEAR(motion[i].roll, r.roll, angle_tolerance);
+      // A picture that does not turn shows no roll at all, not rounding.
+      if (r.roll == 0.0) {
+        EXPECT_EQ(motion[i].roll, 0.0);
+      } else {
+        EXPECT_NEAR(motion[i].roll, r.roll, angle_tolerance);
+      }
     }
   }
+  // The same sweep over the top under the fixed sky y: the picture turns
+  // over while the view passes the top (frames 6 to 8, from 78 to 102 degrees
+  // round the circle, by way of 3 degrees from straight up), and nowhere else.
+  for (frame_camera& camera : over_the_top) camera.sky = y_up;
+  const std::vector<motion_row> flipping = measure_motion(over_the_top, y_up);
+  double over_the_top_roll = 0.0;
+  for (std::size_t i = 1; i < flipping.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i >= 5 && i <= 7) {
+      over_the_top_roll += flipping[i].roll;
+    } else {
+      EXPECT_EQ(flipping[i].roll, 0.0);
+    }
+  }
+  EXPECT_NEAR(over_the_top_roll, 180.0, angle_tolerance);
   // Without skies the picture stays level: no roll, even while it spins.
   for (frame_camera& camera : spinning) camera.sky.reset();
   for (const motion_row& m : measure_motion(spinning, y_up)) EXPECT_EQ(m.roll, 0.0);
@@ -343,15 +390,97 @@ TEST(MotionSummaryText, SumsUpTheMoveInAFewLines) {
       "  largest roll 0 degrees\n"
       "  1 frame looks within 5 degrees of straight up or down\n");
   // Twenty steps of 1 and one of 300: a mean of 320 / 21, a spread of 1962%,
-  // written whole.
+  // written whole with three significant digits.
   std::vector<motion_row> jolt(22);
   for (std::size_t i = 1; i < jolt.size(); ++i) jolt[i].step = i == 11 ? 300.0 : 1.0;
   EXPECT_NE(motion_summary_text(summarize_motion(jolt, 1.0), "j.csv", rule)
-                .find("  step 1 to 300 units (spread 1962% of the mean step)\n"),
+                .find("  step 1 to 300 units (spread 1960% of the mean step)\n"),
             std::string::npos);
   const std::vector<motion_row> still = measure_motion(turning_in_place({}), y_up);
   EXPECT_EQ(motion_summary_text(summarize_motion(still, 0.4), "one.csv", rule),
             "Motion report written to one.csv:\n"
             "  one frame: no steps, pans or rolls\n"
             "  0 frames look within 5 degrees of straight up or down\n");
+}
+
+TEST(MeasureMotion, TheFiguresHoldAtAnyScale) {
+  // Steps of 1, 2 and 3 along x, each camera looking 45 degrees up, all
+  // scaled: the steps and distances scale with it, the angles and speed
+  // changes stay, nothing overflows or underflows, and the summary gives
+  // three significant digits.
+  struct row {
+    double scale;
+    const char* steps;  // the summary's line
+  };
+  const std::vector<row> rows{
+      {1e-300, "  step 1e-300 to 3e-300 units (spread 100% of the mean step)\n"},
+      {1.2345e-5, "  step 1.23e-05 to 3.7e-05 units (spread 100% of the mean step)\n"},
+      {1, "  step 1 to 3 units (spread 100% of the mean step)\n"},
+      {1234.5, "  step 1230 to 3700 units (spread 100% of the mean step)\n"},
+      {1.2345e40, "  step 1.23e+40 to 3.7e+40 units (spread 100% of the mean step)\n"},
+      {1e160, "  step 1e+160 to 3e+160 units (spread 100% of the mean step)\n"},
+      {1e300, "  step 1e+300 to 3e+300 units (spread 100% of the mean step)\n"},
+  };
+  const std::vector<double> x{0, 1, 3, 6};
+  const std::vector<double> speed_change{0, 0, 0.5, 0.5};  // over the mean step of 2
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.scale);
+    std::vector<frame_camera> cameras;
+    for (double at : x) {
+      const point location{r.scale * at, 0, 0};
+      cameras.push_back({location, location + r.scale * point{1, 1, 0}, y_up});
+    }
+    const std::vector<motion_row> motion = measure_motion(cameras, y_up);
+    for (std::size_t i = 0; i < motion.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(motion[i].step / r.scale, i == 0 ? 0.0 : x[i] - x[i - 1], 1e-12);
+      EXPECT_NEAR(motion[i].distance / r.scale, std::sqrt(2.0), 1e-12);
+      EXPECT_NEAR(motion[i].elevation, 45.0, angle_tolerance);
+      EXPECT_NEAR(motion[i].pan, 0.0, angle_tolerance);
+      EXPECT_EQ(motion[i].roll, 0.0);
+      EXPECT_NEAR(motion[i].speed_change, speed_change[i], 1e-12);
+    }
+    const std::string text = motion_summary_text(summarize_motion(motion, 1.0), "r.csv", {60, 25});
+    EXPECT_NE(text.find(r.steps), std::string::npos) << text;
+  }
+  // Finite cameras whose view overflows a double's range as a difference
+  // still have a direction: 2, 0, 1 across x and z.
+  const std::vector<frame_camera> wide{{{-1e308, 0, 0}, {1e308, 0, 1e308}},
+                                       {{-1e308, 0, 0}, {1e308, 1e308, 0}}};
+  const std::vector<motion_row> motion = measure_motion(wide, y_up);
+  EXPECT_NEAR(motion[0].elevation, 0.0, angle_tolerance);
+  EXPECT_NEAR(motion[1].elevation, std::atan(0.5) * degrees_per_radian, angle_tolerance);
+  EXPECT_NEAR(motion[1].pan, degrees_between({2, 0, 1}, {2, 1, 0}), angle_tolerance);
+}
+
+TEST(MeasureMotion, ACameraAtItsLookAtLooksNowhere) {
+  // Frame 2 stands at its look_at (a -l point on the path): it pans by 0,
+  // looks level, and the frames around it pan by 0 from it and to it.
+  const std::vector<frame_camera> cameras{
+      {{0, 0, 0}, {1, 1, 0}, y_up}, {{1, 1, 0}, {1, 1, 0}, y_up}, {{2, 2, 0}, {1, 1, 0}, y_up}};
+  const std::vector<motion_row> motion = measure_motion(cameras, y_up);
+  for (std::size_t i = 0; i < motion.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(motion[i].pan, 0.0);
+    EXPECT_EQ(motion[i].roll, 0.0);
+  }
+  EXPECT_EQ(motion[1].elevation, 0.0);
+  EXPECT_EQ(motion[1].distance, 0.0);
+  EXPECT_NEAR(motion[2].elevation, -45.0, angle_tolerance);
+}
+
+TEST(SummarizeMotion, AStraightPathsLargestPanIsAtFrameOne) {
+  // Along x with every view exactly +x: no frame pans, and the summary names
+  // the first frame.
+  std::vector<frame_camera> cameras;
+  for (int i = 0; i < 10; ++i) {
+    cameras.push_back({{0.5 * i, 2, 0}, {0.5 * i + 3, 2, 0}});
+  }
+  const std::vector<motion_row> motion = measure_motion(cameras, y_up);
+  const motion_summary summary = summarize_motion(motion, 0.4);
+  EXPECT_EQ(summary.largest_pan, 0.0);
+  EXPECT_EQ(summary.largest_pan_frame, 1);
+  EXPECT_NE(
+      motion_summary_text(summary, "s.csv", {70, 25}).find("  largest pan 0 degrees, at frame 1\n"),
+      std::string::npos);
 }

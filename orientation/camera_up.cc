@@ -11,38 +11,6 @@ namespace {
 // direction on the picture plane is lost in rounding).
 constexpr double vertical_sine = 1e-12;
 
-// Two unit views whose dot product comes within this of -1 are taken as
-// opposite: the axis of the smallest rotation between them, their cross
-// product, is then lost in rounding (its length is about sqrt(2 * this)).
-constexpr double opposite_tolerance = 1e-12;
-
-double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
-
-double largest_coordinate(const point& v) {
-  return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-}
-
-// `v` divided by `by`.
-point divided(const point& v, double by) { return {v.x / by, v.y / by, v.z / by}; }
-
-// `v` divided by its largest coordinate (nonzero for a nonzero `v`), so
-// that the squares in its length neither overflow nor underflow.
-point scaled_down(const point& v) { return divided(v, largest_coordinate(v)); }
-
-point unit(const point& v) {
-  const point scaled = scaled_down(v);
-  return (1.0 / length(scaled)) * scaled;
-}
-
-// `v` without its component along the unit vector `axis`.
-point perpendicular_part(const point& v, const point& axis) { return v - dot(v, axis) * axis; }
-
-// The angle that turns `a` into `b` about the unit `axis` (all three mutually
-// perpendicular but for a and b), positive by the right-hand rule.
-double signed_angle(const point& a, const point& b, const point& axis) {
-  return std::atan2(dot(axis, cross(a, b)), dot(a, b));
-}
-
 // `v`, perpendicular to the unit `axis`, turned by `angle` about it.
 point rotate_about(const point& v, const point& axis, double angle) {
   return std::cos(angle) * v + std::sin(angle) * cross(axis, v);
@@ -79,26 +47,7 @@ constexpr double level_offset_tolerance = 1e-6;
 
 }  // namespace
 
-double degrees_from_vertical(const point& view, const point& up) {
-  if (view == point{}) return 0.0;
-  const point scaled = scaled_down(view);
-  const double along = std::abs(dot(scaled, up));
-  const double across = length(cross(scaled, up));
-  return std::atan2(across, along) * (180.0 / std::numbers::pi);
-}
-
 double level_weight(double degrees) { return blend_weight(degrees, transport_zone_degrees); }
-
-point carry_over(const point& v, const point& from, const point& to) {
-  const double c = dot(from, to);
-  point turned = v;
-  if (1.0 + c > opposite_tolerance) {
-    // Rodrigues' rotation with axis sin(angle) * n = from x to and cos(angle) = c.
-    const point k = cross(from, to);
-    turned = c * v + cross(k, v) + (dot(k, v) / (1.0 + c)) * k;
-  }
-  return unit(perpendicular_part(turned, to));
-}
 
 namespace {
 
@@ -340,8 +289,8 @@ double turn_sharpness(const point& velocity, const point& acceleration, const po
   // multiplies the curvature by s, so that neither the cross product nor the
   // cube of the speed overflows or underflows on a path of any size.
   const double s = largest_coordinate(velocity);
-  const point v = divided(velocity, s);
-  const point a = divided(acceleration, s);
+  const point v = scaled_down(velocity);
+  const point a = {acceleration.x / s, acceleration.y / s, acceleration.z / s};
   const double horizontal = length(perpendicular_part(v, up));
   // up . (h(v) x h(a)) = up . (v x a) for the horizontal parts h.
   return weight * dot(up, cross(v, a)) / (horizontal * horizontal * horizontal) / s;
@@ -371,7 +320,9 @@ point without_rounding_dust(const point& sky) {
 
 std::optional<std::size_t> first_near_vertical(std::span<const point> views, const point& up) {
   for (std::size_t i = 0; i < views.size(); ++i) {
-    if (degrees_from_vertical(views[i], up) < near_vertical_degrees) return i;
+    if (views[i] != point{} && degrees_from_vertical(views[i], up) < near_vertical_degrees) {
+      return i;
+    }
   }
   return std::nullopt;
 }

@@ -9,43 +9,18 @@
 // the path makes there, seen from above.
 
 #include "common/point.h"
+#include "common/view_geometry.h"
 
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
 
-// Every view at least this far from the up axis gets an exactly level
-// horizon.
-inline constexpr double level_zone_degrees = 20.0;
-
-// Closer than this to the up axis the picture's up vector is only carried
-// over from frame to frame; between this and level_zone_degrees it blends
-// smoothly back to the level one. At 10 degrees the level up vector turns
-// about the view at most 1 / sin 10 = 5.8 times as fast as the view itself
-// turns, and the blend has 10 degrees to spread the return to level over.
-inline constexpr double transport_zone_degrees = 10.0;
-
-// A run without --level whose view comes closer than this to the up axis is
-// warned about: there POV-Ray's default sky leaves the picture's orientation
-// to chance.
-inline constexpr double near_vertical_degrees = 1.0;
-
-// The angle in degrees between `view` and the line of the unit vector `up`:
-// 0 looking straight up or straight down, 90 looking level; 0 for a zero view.
-double degrees_from_vertical(const point& view, const point& up);
-
 // How much of the level up vector a picture at `degrees` from vertical takes:
 // 0 within transport_zone_degrees, 1 from level_zone_degrees on, and between
 // them 3x^2 - 2x^3 of the way across, so that the blend starts and ends with
 // no kink.
 double level_weight(double degrees);
-
-// `v` (perpendicular to the unit vector `from`) turned by the smallest
-// rotation that takes `from` to the unit vector `to`: the carried-over up
-// vector of a camera whose view turns from `from` to `to`. When `to` is
-// (within rounding) `-from`, the half turn about `v` itself.
-point carry_over(const point& v, const point& from, const point& to);
 
 // One frame's orientation: the sky vector to write, and the picture's up
 // vector (unit length, perpendicular to the view) it gives.
@@ -96,5 +71,5 @@ inline constexpr double sky_rounding_tolerance = 1e-9;
 point without_rounding_dust(const point& sky);
 
 // The first frame (from 0) whose view is closer than near_vertical_degrees to
-// the line of `up`, or nothing.
+// the line of `up`, or nothing; a zero view looks nowhere and is passed over.
 std::optional<std::size_t> first_near_vertical(std::span<const point> views, const point& up);

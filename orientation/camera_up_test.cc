@@ -176,6 +176,39 @@ TEST(LevelUpVectors, ComesBackToLevelGraduallyAfterTheVertical) {
   EXPECT_EQ(ups.back().sky, y_up);
 }
 
+TEST(LevelWeight, IsASmoothStepAcrossTheBlend) {
+  // 0 within 10 degrees of the vertical, 1 from 20 on, 3x^2 - 2x^3 of the way
+  // x across between.
+  const struct {
+    double degrees;
+    double weight;
+  } rows[] = {{0, 0}, {10, 0}, {12.5, 0.15625}, {15, 0.5}, {17.5, 0.84375}, {20, 1}, {45, 1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.degrees);
+    EXPECT_NEAR(level_weight(r.degrees), r.weight, 1e-15);
+  }
+}
+
+TEST(LevelUpVectors, APassThatTurnsRoundNearTheVerticalReachesLevelWithoutAJump) {
+  // The view comes no nearer than 15 degrees to straight up, and its
+  // heading turns half round while it is within 17.4: the carried-over up vector leaves the zone
+  // half a turn off the level it entered with, and the blend must take it to
+  // the exit's level by 20 degrees, frame by frame.
+  const int frames = 600;
+  std::vector<point> views;
+  for (int i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / (frames - 1);
+    const double from_vertical = (15.0 + 60.0 * (2.0 * t - 1.0) * (2.0 * t - 1.0)) * pi / 180.0;
+    const double heading = pi * std::clamp((t - 0.5) / 0.2 + 0.5, 0.0, 1.0);  // within 17.4
+    views.push_back({std::sin(from_vertical) * std::cos(heading), std::cos(from_vertical),
+                     std::sin(from_vertical) * std::sin(heading)});
+  }
+  const std::vector<frame_up> ups = level_up_vectors(views, y_up);
+  expect_level_orientation(views, ups, y_up);
+  EXPECT_EQ(ups.front().sky, y_up);
+  EXPECT_TRUE(ups.back().sky == y_up || ups.back().sky == -y_up);
+}
+
 TEST(LevelUpVectors, LoopTheLoopStaysUpsideDownOverTheTopAndContinuous) {
   // Once round a vertical circle, drifting sideways a little so that the view
   // passes close by the vertical rather than through it.
@@ -236,9 +269,31 @@ TEST(LevelUpVectors, ViewsThatStartOrStayVertical) {
     const double a = pi / 2 * i / 100.0;
     tip_over.push_back({std::sin(a), std::cos(a), 0.0});
   }
+  // Spiralling out from 2 degrees off straight up to 40, the heading turning
+  // twice round: the frames before the first level one are carried back from
+  // it through views that turn about more than one axis.
+  std::vector<point> spiral_out;
+  for (int i = 0; i <= 400; ++i) {
+    const double tilt = (2.0 + 38.0 * i / 400.0) * pi / 180.0;
+    const double heading = 4.0 * pi * i / 400.0;
+    spiral_out.push_back(
+        {std::sin(tilt) * std::cos(heading), std::cos(tilt), std::sin(tilt) * std::sin(heading)});
+  }
+  // Straight up for ten frames, then circling out to 8 degrees off it, never
+  // leaving the zone: the vertical frames carried back from the first that
+  // is not.
+  std::vector<point> lift_and_circle(10, point{0.0, 1.0, 0.0});
+  for (int i = 1; i <= 200; ++i) {
+    const double tilt = 8.0 * pi / 180.0 * i / 200.0;
+    const double heading = 2.0 * pi * i / 200.0;
+    lift_and_circle.push_back(
+        {std::sin(tilt) * std::cos(heading), std::cos(tilt), std::sin(tilt) * std::sin(heading)});
+  }
   const std::vector<vertical_case> cases{{"straight up all along", lift},
+                                         {"straight up, then circling near it", lift_and_circle},
                                          {"swaying about straight down", sway},
-                                         {"from straight up to level", tip_over}};
+                                         {"from straight up to level", tip_over},
+                                         {"spiralling out from near straight up", spiral_out}};
   for (const vertical_case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<frame_up> ups = level_up_vectors(c.views, y_up);

@@ -17,11 +17,7 @@ namespace {
 // above the rounding of the positions.
 constexpr double end_chord = 1e-9;
 
-point unit_or_zero(const point& v) {
-  const double size = length(v);
-  if (!(size > 0.0) || !std::isfinite(size)) return {};
-  return {v.x / size, v.y / size, v.z / size};
-}
+point unit_or_zero(const point& v) { return direction_of(v).value_or(point{}); }
 
 // The direction in which the clamped curve leaves its end (or, backwards, its
 // start): the derivative there, its last (first) control point, or where that

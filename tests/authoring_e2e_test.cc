@@ -153,3 +153,17 @@ TEST(Authoring, WithoutKeysAFourthNumberChangesNothing) {
     EXPECT_EQ(read_file(keyed / name), read_file(plain / name)) << i;
   }
 }
+
+TEST(Authoring, ALoopsFirstLineKeyedAtFrameOneIsNotOnTheSeam) {
+  // Frame 1 is where a loop's lap starts anyway: the key holds it there.
+  for (const char* through : {"", "--through"}) {
+    SCOPED_TRACE(through);
+    scratch_dir dir;
+    write_inputs(dir.path, "0 0 0 1\n10 0 0\n10 10 0 20\n0 10 0\n0 0 0\n", camera_template);
+    std::vector<std::string> args{"path.3D", "scene.pov", "-f40", "--keys", "--loop"};
+    if (*through != '\0') args.push_back(through);
+    const run_result run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 0) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "scene40.POV"));
+  }
+}

@@ -47,8 +47,6 @@ frame_camera_text camera_of(const std::string& script) {
   return c;
 }
 
-point unit(const point& v) { return (1.0 / length(v)) * v; }
-
 double degrees_between(const point& a, const point& b) {
   return std::acos(std::clamp(dot(unit(a), unit(b)), -1.0, 1.0)) * 180.0 / std::numbers::pi;
 }
@@ -243,6 +241,32 @@ TEST(Orientation, ARunLookingStraightUpWithoutLevelSaysSoOnce) {
   EXPECT_NE(below.err.find("Frame 1 looks within"), std::string::npos);
 }
 
+TEST(Orientation, BankingAPathOfDegreeOneSaysOnceThatItLeansNothing) {
+  scratch_dir dir;
+  write_inputs(dir.path, "0 0 0\n10 0 0\n10 0 10\n0 0 10\n", camera_template);
+  const std::string flat =
+      "\nWARNING: --bank leans no picture: a path of degree 1 has no curvature to lean into.\n";
+  struct row {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<row> rows{
+      {{"-p1", "--bank=20"}, flat},
+      {{"-p1", "--bank=20", "--through"}, flat},
+      {{"-p1", "--bank=20", "--animation=fly"}, flat},
+      {{"-p1", "--level"}, ""},
+      {{"-p2", "--bank=20"}, ""},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args{"path.3D", "scene.pov", "-f30"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    SCOPED_TRACE(r.args.back());
+    const run_result run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, r.err);
+  }
+}
+
 TEST(Orientation, AnimationCarriesTheSkyAsAThirdVectorPerFrame) {
   scratch_dir dir;
   write_inputs(dir.path, climb, camera_template);
@@ -310,10 +334,19 @@ TEST(Orientation, RefusalsLeaveNoFile) {
     EXPECT_EQ(error_part(run.out), c.message + help_screen());
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.pov"}));
   }
-  // A fixed look_at on the path: POV-Ray would refuse the camera there.
-  const run_result run =
-      run_travoy(dir.path, {"path.3D", "scene.pov", "-f30", "--level", "-l0,0,0"});
-  EXPECT_EQ(run.exit_status, 255);
-  EXPECT_EQ(error_part(run.out), "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
-  EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.pov"}));
+  // A fixed look_at on the path, with or without a sky, and before anything
+  // else is written: POV-Ray would refuse the camera there.
+  for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+           {"--level", "-l0,0,0"}, {"-l0,0,0"}, {"-l20,0,0", "--report=r"}}) {
+    SCOPED_TRACE(extra.front());
+    std::vector<std::string> args{"path.3D", "scene.pov", "-f30"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const run_result run = run_travoy(dir.path, args);
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(error_part(run.out),
+              std::string("\nERROR: Camera and look_at point coincide in frame ") +
+                  (extra.front() == "-l20,0,0" ? "30" : "1") + ".\n\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"path.3D", "scene.pov"}));
+  }
 }

@@ -59,7 +59,7 @@ travoy_shell_tests(render render_scripts.sh 120 gap_check render_frames_range
                    render_frames_signal)
 
 # The report's gnuplot script.
-travoy_shell_tests(render render_report.sh 60 report_plot)
+travoy_shell_tests(render render_report.sh 60 report_plot report_plot_without_extent)
 
 # The several-machines recipe against an sshd of the test's own, as two hosts;
 # skipped where sshd cannot start.

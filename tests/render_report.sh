@@ -68,4 +68,20 @@ case_report_plot() {
     fail "plot-motion.gp without a picture name printed: $(cat usage.out)"
 }
 
+# A path with no extent from above, a vertical climb and a single frame, is
+# drawn too (one unit wide).
+case_report_plot_without_extent() {
+  need_gnuplot
+  cp "$examples/scene.pov" .
+  printf '0 1 0\n0 5 0\n0 10 0\n0 20 0\n' >climb.3d
+  local frames
+  for frames in 10 1; do
+    run_travoy climb.3d scene.pov -f"$frames" --report=climb"$frames"
+    run_logged gnuplot"$frames".log "gnuplot -c plot-motion.gp on $frames frames" \
+      gnuplot -c "$examples/plot-motion.gp" climb"$frames".csv climb"$frames".png
+    [ "$(head -c 8 climb"$frames".png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+      fail "gnuplot wrote no PNG picture of $frames frames"
+  done
+}
+
 run_case nothing

@@ -274,3 +274,22 @@ TEST(Report, TheSkiesOfTheOrientationOptionsGiveTheUpColumnsAndTheRoll) {
     EXPECT_NEAR(r[13], 0.0, 1e-9);
   }
 }
+
+TEST(Report, AViewSweepingThroughTheVerticalWithCarriedSkiesDoesNotRoll) {
+  // Up, over the top and down: between two frames more than 5 degrees from
+  // the vertical the view sweeps through straight up or down, and the
+  // written skies turn with it; no frame rolls.
+  scratch_dir dir;
+  write_inputs(dir.path,
+               "0 2 -20\n0 2 -10\n0 2 -4\n0 8 0\n0 14 -4\n0 8 -8\n0 4 -2\n0 3 6\n0 3 14\n",
+               camera_template);
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+           {"-f20", "--level"}, {"-f30", "--level"}, {"-f40", "--level"}, {"-f30", "--bank=45"}}) {
+    SCOPED_TRACE(options[0] + " " + options[1]);
+    std::vector<std::string> args{"path.3D", "scene.pov", "--report=c"};
+    args.insert(args.end(), options.begin(), options.end());
+    const run_result run = run_travoy(dir.path, args);
+    ASSERT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.out.find("  largest roll 0 degrees\n"), std::string::npos) << run.out;
+  }
+}
