@@ -381,22 +381,8 @@ double arc_cursor::solve_from_last(double wanted) {
   return x;
 }
 
-double arc_cursor::parameter_at(double s) {
-  const double whole = total_length(m);
-  if (!(whole >= min_measurable_length) || !std::isfinite(whole)) {
-    return m.curve.begin;
-  }
-  s = std::clamp(s, 0.0, whole);
-  if (s == whole) return m.curve.end;
-  const double scaled = s * inverse_unit;  // exact: the unit is a power of two
-  const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
-  const speed_piece& p = m.pieces[k];
-  if (!(p.length > 0.0)) return p.begin;
-  const double x = x_in_piece(k, scaled - p.start);
-  return std::clamp(p.begin + (x + 1.0) * (0.5 * (p.end - p.begin)), p.begin, p.end);
-}
-
-double arc_cursor::x_in_piece(std::size_t k, double wanted) {
+// Inlined into parameter_at, its one caller.
+inline __attribute__((always_inline)) double arc_cursor::x_in_piece(std::size_t k, double wanted) {
   const speed_piece& p = m.pieces[k];
   if (entered != k) enter(k);
   if (!solving_ready) prepare_solving();
@@ -418,4 +404,19 @@ double arc_cursor::x_in_piece(std::size_t k, double wanted) {
     evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
   }
   return solve_from_last(wanted);
+}
+
+double arc_cursor::parameter_at(double s) {
+  const double whole = total_length(m);
+  if (!(whole >= min_measurable_length) || !std::isfinite(whole)) {
+    return m.curve.begin;
+  }
+  s = std::clamp(s, 0.0, whole);
+  if (s == whole) return m.curve.end;
+  const double scaled = s * inverse_unit;  // exact: the unit is a power of two
+  const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
+  const speed_piece& p = m.pieces[k];
+  if (!(p.length > 0.0)) return p.begin;
+  const double x = x_in_piece(k, scaled - p.start);
+  return std::clamp(p.begin + (x + 1.0) * (0.5 * (p.end - p.begin)), p.begin, p.end);
 }
