@@ -72,16 +72,18 @@ struct reference_length {
     auto next = std::upper_bound(knots.begin(), knots.end(), a);
     while (from < b) {
       const double to = next != knots.end() && *next < b ? *next++ : b;
-      const long double width = (static_cast<long double>(to) - from) / pieces;
+      const long double width =
+          (static_cast<long double>(to) - static_cast<long double>(from)) / pieces;
       for (int p = 0; p < pieces; ++p) {
-        const long double start = from + p * width;
+        const long double start = static_cast<long double>(from) + p * width;
         for (int i = 0; i < gauss_rule::nodes; ++i) {
           const auto k = static_cast<std::size_t>(i);
           const long double u = start + 0.5L * width * (rule.x[k] + 1.0L);
           const point v = curve_point(velocity, static_cast<double>(u));
-          const long double speed =
-              std::sqrt(static_cast<long double>(v.x) * v.x + static_cast<long double>(v.y) * v.y +
-                        static_cast<long double>(v.z) * v.z);
+          const auto x = static_cast<long double>(v.x);
+          const auto y = static_cast<long double>(v.y);
+          const auto z = static_cast<long double>(v.z);
+          const long double speed = std::sqrt(x * x + y * y + z * z);
           sum += 0.5L * width * rule.w[k] * speed;
         }
       }
@@ -127,7 +129,8 @@ TEST(ArcLookup, AscendingLookupsWithinTheStatedAccuracy) {
       ASSERT_GE(u, u_before) << i;
       length_before += reference.over(u_before, u);
       u_before = u;
-      worst = std::max(worst, static_cast<double>(std::abs(length_before - s)));
+      worst = std::max(worst,
+                       static_cast<double>(std::abs(length_before - static_cast<long double>(s))));
     }
     EXPECT_LE(worst, lookup_accuracy * whole);
   }
