@@ -52,7 +52,7 @@ point bernstein_sum_by_ratios(const std::vector<point>& b, double x);
 inline constexpr int max_casteljau_degree = 6;
 
 template <typename small, typename large>
-auto by_degree(int q, const small& f, const large& beyond) {
+inline __attribute__((always_inline)) auto by_degree(int q, const small& f, const large& beyond) {
   switch (q) {
     case 0:
       return f(std::integral_constant<int, 0>{});
@@ -74,7 +74,7 @@ auto by_degree(int q, const small& f, const large& beyond) {
 }
 
 // The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1].
-inline point bernstein_sum(const std::vector<point>& b, double x) {
+inline __attribute__((always_inline)) point bernstein_sum(const std::vector<point>& b, double x) {
   return by_degree(
       static_cast<int>(b.size()) - 1,
       [&]<int q>(std::integral_constant<int, q>) { return de_casteljau<q>(b.data(), x); },

@@ -40,7 +40,7 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
 
 // Where u lies in the span: 0 at its start, 1 at its end. A span too narrow
 // for its width's reciprocal is divided by.
-inline double span_fraction(const span_bezier& b, double u) {
+inline __attribute__((always_inline)) double span_fraction(const span_bezier& b, double u) {
   const double offset = u - b.begin;
   const double x =
       std::isfinite(b.inverse_width) ? offset * b.inverse_width : offset / (b.end - b.begin);
@@ -49,7 +49,7 @@ inline double span_fraction(const span_bezier& b, double u) {
 
 // The point of the span's curve at u (clamped to the span), inline for the
 // walker's loop.
-inline point span_point(const span_bezier& b, double u) {
+inline __attribute__((always_inline)) point span_point(const span_bezier& b, double u) {
   return bernstein_sum(b.points, span_fraction(b, u));
 }
 
