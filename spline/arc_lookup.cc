@@ -381,6 +381,17 @@ double arc_cursor::solve_from_last(double wanted) {
   return x;
 }
 
+// Inlined into parameter_at, its one caller: a call there costs a tenth of a lookup.
+inline __attribute__((always_inline)) void arc_cursor::ready_piece(std::size_t k) {
+  if (entered != k) enter(k);
+  if (!solving_ready) prepare_solving();
+  // A piece looked up in once is not worth its guess; from its second lookup on it is.
+  if (!guess_tried && last_x) {
+    guess_tried = true;
+    if (by_powers) prepare_guess();
+  }
+}
+
 double arc_cursor::parameter_at(double s) {
   const double whole = total_length(m);
   if (!(whole >= min_measurable_length) || !std::isfinite(whole)) {
@@ -391,20 +402,13 @@ double arc_cursor::parameter_at(double s) {
   const double scaled = s * inverse_unit;  // exact: the unit is a power of two
   const std::size_t k = piece_holding(scaled, [](const speed_piece& q) { return q.start; });
   const speed_piece& p = m.pieces[k];
+  const double wanted = scaled - p.start;
+  const double half = 0.5 * (p.end - p.begin);
   if (!(p.length > 0.0)) return p.begin;
-  const double x = x_in_piece(k, scaled - p.start);
-  return std::clamp(p.begin + (x + 1.0) * (0.5 * (p.end - p.begin)), p.begin, p.end);
-}
-
-double arc_cursor::x_in_piece(std::size_t k, double wanted) {
-  const speed_piece& p = m.pieces[k];
-  if (entered != k) enter(k);
-  if (!solving_ready) prepare_solving();
-  // A piece looked up in once is not worth its guess; from its second lookup on it is.
-  if (!guess_tried && last_x) {
-    guess_tried = true;
-    if (by_powers) prepare_guess();
-  }
+  ready_piece(k);
+  const auto parameter_of = [&](double x) {
+    return std::clamp(p.begin + (x + 1.0) * half, p.begin, p.end);
+  };
   // One Newton step from the guess, where the bound on the length's second
   // derivative over the piece shows it close enough. Otherwise the steps
   // below: from the guess, else from the last evaluation in this piece (that
@@ -412,10 +416,11 @@ double arc_cursor::x_in_piece(std::size_t k, double wanted) {
   if (guess_ready) {
     const double guessed = guessed_x(wanted);
     double x = guessed;
-    if (newton_from(x, wanted)) return x;
+    if (newton_from(x, wanted)) return parameter_of(x);
     evaluate(guessed);
   } else if (!last_x) {
     evaluate(std::clamp(-1.0 + 2.0 * wanted / p.length, -1.0, 1.0));
   }
-  return solve_from_last(wanted);
+  const double x = solve_from_last(wanted);
+  return parameter_of(x);
 }

@@ -90,9 +90,9 @@ class arc_cursor {
   // `wanted` within `tolerance`; if so, x is moved there.
   bool newton_from(double& x, double wanted) const;
 
-  // The x on piece k (of positive length) at which the length from its start
-  // is `wanted` within `tolerance`, entering the piece when it is not.
-  double x_in_piece(std::size_t k, double wanted);
+  // Readies piece k for lookups: enters it when it is not entered, prepares
+  // what lookups by length need, and from its second lookup on its guess.
+  void ready_piece(std::size_t k);
 
   // The length from the entered piece's start to x.
   double length_in_piece(double x) const;

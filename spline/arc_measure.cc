@@ -255,5 +255,3 @@ measured_curve measure_curve(bspline_curve curve, const spline_progress& progres
   }
   return m;
 }
-
-double total_length(const measured_curve& m) { return m.scaled_length * m.unit; }

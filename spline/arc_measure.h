@@ -69,7 +69,7 @@ struct measured_curve {
 measured_curve measure_curve(bspline_curve curve, const spline_progress& progress = {});
 
 // The length of the whole curve; infinite when it exceeds the largest double.
-double total_length(const measured_curve& m);
+inline double total_length(const measured_curve& m) { return m.scaled_length * m.unit; }
 
 // The least length a curve is sampled and looked up along: the smallest
 // normal double. A shorter (subnormal) length counts as no length: lengths

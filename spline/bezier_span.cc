@@ -1,6 +1,7 @@
 #include "spline/bezier_span.h"
 
 #include "common/scale.h"
+#include "spline/bernstein.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +10,6 @@
 #include <type_traits>
 
 namespace {
-
-// Basis functions below this fraction of the largest are left out of a
-// Bernstein sum: all 32767 of them together weigh less than 1e-16 of it.
-constexpr double bernstein_cutoff = 1e-21;
 
 // An extraction keeps the knots around its span on the stack up to this many.
 constexpr std::size_t stack_knots = 64;
@@ -24,113 +21,6 @@ constexpr long long extraction_report_steps = 1 << 18;
 point mix(const point& a, const point& b, double alpha) {
   const double keep = 1.0 - alpha;
   return {keep * a.x + alpha * b.x, keep * a.y + alpha * b.y, keep * a.z + alpha * b.z};
-}
-
-// The Bernstein sum of the q + 1 points `b` at x in [0, 1] by de Casteljau's
-// algorithm: q (q + 1) / 2 convex combinations, in registers.
-template <int q>
-inline __attribute__((always_inline)) point de_casteljau(const point* b, double x) {
-  const double keep = 1.0 - x;
-  std::array<double, q + 1> px;
-  std::array<double, q + 1> py;
-  std::array<double, q + 1> pz;
-#pragma GCC unroll 8
-  for (int i = 0; i <= q; ++i) {
-    px[i] = b[i].x;
-    py[i] = b[i].y;
-    pz[i] = b[i].z;
-  }
-#pragma GCC unroll 8
-  for (int r = q; r >= 1; --r) {
-#pragma GCC unroll 8
-    for (int i = 0; i < r; ++i) {
-      px[i] = keep * px[i] + x * px[i + 1];
-      py[i] = keep * py[i] + x * py[i + 1];
-      pz[i] = keep * pz[i] + x * pz[i + 1];
-    }
-  }
-  return {px[0], py[0], pz[0]};
-}
-
-// The Bernstein sum of `b` (degree q = b.size() - 1) at x in [0, 1]: the
-// basis functions formed outward from the largest by their ratios,
-// divided by their sum, those below bernstein_cutoff of the largest left out.
-point bernstein_sum_by_ratios(const std::vector<point>& b, double x) {
-  const int q = static_cast<int>(b.size()) - 1;
-  const int mode = std::clamp(static_cast<int>(std::floor((q + 1) * x)), 0, q);
-  point sum = b[static_cast<std::size_t>(mode)];
-  double weights = 1.0;
-  const auto add = [&](double w, int i) {
-    const point& p = b[static_cast<std::size_t>(i)];
-    sum = {sum.x + w * p.x, sum.y + w * p.y, sum.z + w * p.z};
-    weights += w;
-  };
-  if (mode < q) {
-    // B_{i+1} / B_i = (q - i) / (i + 1) * x / (1 - x), with x < 1 here.
-    const double ratio = x / (1.0 - x);
-    double w = 1.0;
-    for (int i = mode; i < q; ++i) {
-      w *= (q - i) / (i + 1.0) * ratio;
-      if (!(w >= bernstein_cutoff)) break;
-      add(w, i + 1);
-    }
-  }
-  if (mode > 0) {
-    // B_{i-1} / B_i = i / (q - i + 1) * (1 - x) / x, with x > 0 here.
-    const double ratio = (1.0 - x) / x;
-    double w = 1.0;
-    for (int i = mode; i > 0; --i) {
-      w *= i / (q - i + 1.0) * ratio;
-      if (!(w >= bernstein_cutoff)) break;
-      add(w, i - 1);
-    }
-  }
-  return {sum.x / weights, sum.y / weights, sum.z / weights};
-}
-
-// f(std::integral_constant<int, q>) for a degree q up to max_casteljau_degree
-// (where de Casteljau's q (q + 1) / 2 convex combinations cost less than the
-// ratios and divisions of bernstein_sum_by_ratios, and round no worse: within
-// q epsilon of the largest point), else beyond().
-constexpr int max_casteljau_degree = 6;
-
-template <typename small, typename large>
-auto by_degree(int q, const small& f, const large& beyond) {
-  switch (q) {
-    case 0:
-      return f(std::integral_constant<int, 0>{});
-    case 1:
-      return f(std::integral_constant<int, 1>{});
-    case 2:
-      return f(std::integral_constant<int, 2>{});
-    case 3:
-      return f(std::integral_constant<int, 3>{});
-    case 4:
-      return f(std::integral_constant<int, 4>{});
-    case 5:
-      return f(std::integral_constant<int, 5>{});
-    case max_casteljau_degree:
-      return f(std::integral_constant<int, max_casteljau_degree>{});
-    default:
-      return beyond();
-  }
-}
-
-// The Bernstein sum of `b` (degree b.size() - 1) at x in [0, 1].
-inline point bernstein_sum(const std::vector<point>& b, double x) {
-  return by_degree(
-      static_cast<int>(b.size()) - 1,
-      [&]<int q>(std::integral_constant<int, q>) { return de_casteljau<q>(b.data(), x); },
-      [&] { return bernstein_sum_by_ratios(b, x); });
-}
-
-// Where u lies in the span: 0 at its start, 1 at its end. A span too narrow
-// for its width's reciprocal is divided by.
-double span_fraction(const span_bezier& b, double u) {
-  const double offset = u - b.begin;
-  const double x =
-      std::isfinite(b.inverse_width) ? offset * b.inverse_width : offset / (b.end - b.begin);
-  return std::clamp(x, 0.0, 1.0);
 }
 
 }  // namespace
@@ -219,10 +109,6 @@ void extract_span(const bspline_curve& c, int s, span_bezier& out,
   for (point& v : out.derivative) {
     v = {std::ldexp(v.x, -exponent), std::ldexp(v.y, -exponent), std::ldexp(v.z, -exponent)};
   }
-}
-
-point span_point(const span_bezier& b, double u) {
-  return bernstein_sum(b.points, span_fraction(b, u));
 }
 
 void span_speeds(const span_bezier& b, std::span<const double> x, std::span<double> f) {

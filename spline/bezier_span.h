@@ -7,14 +7,14 @@
 // inserting the span's end knots to full multiplicity (two de Boor triangles,
 // O(p^2) for degree p), and a point of the span, or the speed |C'(u)| there
 // (the length of the Bernstein sum of the derivative's Bezier points), is a
-// Bernstein sum: up to degree 6 by de Casteljau's algorithm, beyond with its
-// basis functions formed outward from the largest by their ratios and divided
-// by their sum (they sum to 1), leaving out those below a cutoff of the
-// largest: O(p) at most, about 20 sqrt(p) at high degree.
+// Bernstein sum (spline/bernstein.h).
 
 #include "common/point.h"
+#include "spline/bernstein.h"
 #include "spline/curve.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <span>
 #include <vector>
@@ -38,8 +38,20 @@ std::vector<int> nonempty_spans(const bspline_curve& c);
 void extract_span(const bspline_curve& c, int s, span_bezier& out,
                   const std::function<void(double)>& progress = {});
 
-// The point of the span's curve at u (clamped to the span).
-point span_point(const span_bezier& b, double u);
+// Where u lies in the span: 0 at its start, 1 at its end. A span too narrow
+// for its width's reciprocal is divided by.
+inline __attribute__((always_inline)) double span_fraction(const span_bezier& b, double u) {
+  const double offset = u - b.begin;
+  const double x =
+      std::isfinite(b.inverse_width) ? offset * b.inverse_width : offset / (b.end - b.begin);
+  return std::clamp(x, 0.0, 1.0);
+}
+
+// The point of the span's curve at u (clamped to the span), inline for the
+// walker's loop.
+inline __attribute__((always_inline)) point span_point(const span_bezier& b, double u) {
+  return bernstein_sum(b.points, span_fraction(b, u));
+}
 
 // The speed of the span's curve at each of the span's own parameters x[j]
 // (0 to 1), into f[j] (as many as x), the Bernstein sum's degree chosen once

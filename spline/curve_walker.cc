@@ -7,7 +7,9 @@ curve_walker::curve_walker(const measured_curve& curve) : m(curve) {}
 point curve_walker::at(double u, const std::function<void(double)>& progress) {
   u = std::clamp(u, m.curve.begin, m.curve.end);
   if (m.curve.order < 2 || m.curve.control.empty()) return curve_point(m.curve, u);
-  const point p = span_point(span_holding(u, progress), u);
+  // Most parameters fall in the span of the one before.
+  const bool same_span = current != nullptr && u >= current->begin && u <= current->end;
+  const point p = span_point(same_span ? *current : span_holding(u, progress), u);
   return {p.x * m.unit, p.y * m.unit, p.z * m.unit};
 }
 
@@ -19,7 +21,6 @@ const span_bezier* curve_walker::next_kept() const {
 
 const span_bezier& curve_walker::span_holding(double u,
                                               const std::function<void(double)>& progress) {
-  if (current != nullptr && u >= current->begin && u <= current->end) return *current;
   // Ascending parameters go on to the next span: the one the search below
   // finds when u is inside it.
   const span_bezier* next = next_kept();

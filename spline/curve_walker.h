@@ -22,7 +22,8 @@ class curve_walker {
 
  private:
   // The span that holds u (within the curve's range, of order 2 at least),
-  // from the one last evaluated on, extracted when the curve keeps none.
+  // when the one last evaluated does not: the next one, or the one found,
+  // extracted when the curve keeps none.
   const span_bezier& span_holding(double u, const std::function<void(double)>& progress);
 
   // The kept span after the one last evaluated; none when that one was extracted.

@@ -94,13 +94,24 @@ TEST(BandSolve, SolvesKnownSystems) {
 }
 
 TEST(BandSolve, RefusesASingularMatrix) {
-  band_matrix a(3, 1, 1);
-  a.at(0, 0) = 1;
-  a.at(0, 1) = 2;
-  a.at(1, -1) = 2;
-  a.at(1, 0) = 4;
-  a.at(2, 0) = 1;
-  EXPECT_FALSE(factor_band(a));
+  // A zero pivot in the middle, and one only at the last row (rows 2 and 3
+  // of [[1 1 0] [1 2 1] [0 1 1]] differ by the first after elimination).
+  band_matrix middle(3, 1, 1);
+  middle.at(0, 0) = 1;
+  middle.at(0, 1) = 2;
+  middle.at(1, -1) = 2;
+  middle.at(1, 0) = 4;
+  middle.at(2, 0) = 1;
+  EXPECT_FALSE(factor_band(middle));
+  band_matrix last(3, 1, 1);
+  last.at(0, 0) = 1;
+  last.at(0, 1) = 1;
+  last.at(1, -1) = 1;
+  last.at(1, 0) = 2;
+  last.at(1, 1) = 1;
+  last.at(2, -1) = 1;
+  last.at(2, 0) = 1;
+  EXPECT_FALSE(factor_band(last));
 }
 
 TEST(Interpolation, EveryPointOnTheCurveAtItsParameter) {
@@ -126,6 +137,37 @@ TEST(Interpolation, EveryPointOnTheCurveAtItsParameter) {
         EXPECT_LT(distance(curve_point(c->curve, c->curve.end), periodic ? p.front() : p.back()),
                   accuracy * whole);
       }
+    }
+  }
+}
+
+TEST(Interpolation, NearlySingularSetsAreRefinedToTheTolerance) {
+  // Clusters of close points 40 apart: at these high degrees the first solve
+  // misses the points by more than the tolerance, and it takes more than one
+  // refinement, each held to the tolerance and not to the looser promise, to
+  // bring every point within it.
+  struct row {
+    double gap;  // between the points of a cluster
+    int per_cluster;
+    int degree;
+  };
+  const row rows[] = {{0.003, 2, 20}, {0.003, 3, 28}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.degree);
+    std::vector<point> p;
+    for (int cluster = 0; cluster < 20; ++cluster) {
+      for (int i = 0; i < r.per_cluster; ++i) {
+        p.push_back({40.0 * cluster + r.gap * i, 7.0 * std::sin(cluster + r.gap * i),
+                     3.0 * std::cos(1.3 * cluster) + r.gap * i * i});
+      }
+    }
+    std::optional<interpolating_curve> c = clamped_interpolation(p, r.degree);
+    ASSERT_TRUE(c);
+    const double whole = polygon(p, false);
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      ASSERT_LE(distance(curve_point(c->curve, c->parameter[k]), p[k]),
+                interpolation_tolerance * whole)
+          << k;
     }
   }
 }
