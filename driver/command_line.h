@@ -34,6 +34,10 @@ struct camera_options {
   bool loop = false;        // --loop: a closed path as one periodic B-spline
   bool through = false;     // --through: the path passes through every control point
   bool keys = false;        // --keys: a fourth number on a point's line is its frame
+  // --steady[=SECONDS]: the views smoothed over that width; 0: not.
+  double steady_seconds = 0.0;
+  // --turn-limit=DEG: the most the view turns in a frame; 0: no limit.
+  double turn_limit = 0.0;
 };
 
 // The spline's degree when -p gives none (or 0).

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include "aim/steady.h"
 #include "motion/motion_report.h"
 
 #include "batch/batch_file.h"
@@ -97,8 +98,10 @@ struct report_input {
 
 // Where the run's cameras look and which way is up in their pictures.
 look_rule run_look_rule(const run_settings& s) {
-  return {!s.fixed_look_at_text.empty(), s.camera.ahead, s.camera.target_file, s.point_file,
-          s.fixed_look_at_point,         s.orientation};
+  look_rule rule{!s.fixed_look_at_text.empty(), s.camera.ahead, s.camera.target_file, s.point_file,
+                 s.fixed_look_at_point,         s.orientation};
+  rule.steady_frames = steady_width_frames(s.camera.steady_seconds, s.report.fps);
+  return rule;
 }
 
 // The cameras of the run's frames under its look_at and orientation options,

@@ -121,6 +121,19 @@ void append_point_fields(std::string& line, const point& p) {
   }
 }
 
+// Each frame's deviation: the angle between its view and its direction of
+// travel, the step to the next location (the last frame's from the one
+// before); 0 without a view or a step.
+void add_deviations(std::span<const frame_camera> cameras,
+                    const std::vector<std::optional<point>>& views, std::vector<motion_row>& rows) {
+  if (cameras.size() < 2) return;
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const std::size_t from = i + 1 < cameras.size() ? i : i - 1;
+    const point travel = cameras[from + 1].location - cameras[from].location;
+    if (views[i] && length(travel) > 0.0) rows[i].deviation = degrees_between(*views[i], travel);
+  }
+}
+
 }  // namespace
 
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up) {
@@ -142,6 +155,7 @@ std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, co
       row.roll = roll_between(cameras[i - 1], *views[i - 1], camera, *views[i], up);
     }
   }
+  add_deviations(cameras, views, rows);
   if (cameras.size() < 3) return rows;
   const double mean_step = total_step / static_cast<double>(cameras.size() - 1);
   if (!(mean_step > 0.0)) return rows;
@@ -175,6 +189,10 @@ motion_summary summarize_motion(std::span<const motion_row> rows, double limit) 
       s.largest_roll = row.roll;
       s.largest_roll_frame = frame;
     }
+    if (row.deviation > s.largest_deviation) {
+      s.largest_deviation = row.deviation;
+      s.largest_deviation_frame = frame;
+    }
     if (row.pan > limit) ++s.fast_pans;
     if (std::abs(row.elevation) >= 90.0 - vertical_view_margin_degrees) ++s.vertical_views;
   }
@@ -188,7 +206,7 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
                                  [](const frame_camera& c) { return c.sky.has_value(); });
   std::string text = "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,";
   if (skies) text += "up_x,up_y,up_z,";
-  text += "step,speed_change,pan,roll,elevation,distance,pan_limit\n";
+  text += "step,speed_change,pan,roll,elevation,distance,pan_limit,deviation\n";
   // About 20 bytes a number.
   text.reserve(text.size() + cameras.size() * 20 * (skies ? 20 : 17));
   for (std::size_t i = 0; i < cameras.size(); ++i) {
@@ -198,8 +216,8 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
     append_point_fields(text, camera.location);
     append_point_fields(text, camera.look_at);
     if (skies) append_point_fields(text, camera.sky.value_or(pov_ray_up));
-    for (double value :
-         {row.step, row.speed_change, row.pan, row.roll, row.elevation, row.distance, limit}) {
+    for (double value : {row.step, row.speed_change, row.pan, row.roll, row.elevation, row.distance,
+                         limit, row.deviation}) {
       append_field(text, value);
     }
     text += '\n';
@@ -226,6 +244,8 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
                 ? row_text(report_largest_roll,
                            {figure(s.largest_roll), std::to_string(s.largest_roll_frame)})
                 : row_text(report_no_roll, {figure(s.largest_roll)});
+    text += row_text(report_deviation,
+                     {figure(s.largest_deviation), std::to_string(s.largest_deviation_frame)});
   }
   text += row_text(report_vertical_views,
                    {frames_doing(s.vertical_views, "look"), figure(vertical_view_margin_degrees)});

@@ -37,6 +37,8 @@ const std::string expected_help =
     "  --animation=NAME write NAME.pov and NAME.ini, one POV-Ray animation\n"
     "  --report=NAME    write NAME.csv, the cameras' motion, and print a summary\n"
     "  --fps=N          the frame rate the report judges pans at (default 25)\n"
+    "  --steady[=SECS]  smooth the view over SECS seconds at --fps (default 0.5)\n"
+    "  --turn-limit=DEG slow where the view turns fast: at most DEG degrees a frame\n"
     "  --help           this screen (alone; --version alone the version); more: man travoy\n";
 
 }  // namespace
