@@ -338,9 +338,10 @@ TEST(MeasureMotion, DeviationIsTheViewsAngleFromTheStepToTheNextLocation) {
   // camera that does not move has no travel to deviate from.
   const double side = std::numbers::pi / 6.0;
   const point aside{std::cos(side), 0.0, std::sin(side)};
-  const std::vector<frame_camera> cameras{
-      {{0, 0, 0}, aside}, {{1, 0, 0}, point{1, 0, 0} + 2.0 * aside},
-      {{3, 0, 0}, {4, 0, 0}}, {{3.5, 0, 0}, {3.5, 1, 0}}};
+  const std::vector<frame_camera> cameras{{{0, 0, 0}, aside},
+                                          {{1, 0, 0}, point{1, 0, 0} + 2.0 * aside},
+                                          {{3, 0, 0}, {4, 0, 0}},
+                                          {{3.5, 0, 0}, {3.5, 1, 0}}};
   const std::vector<motion_row> rows = measure_motion(cameras, y_up);
   const double expected[] = {30.0, 30.0, 0.0, 90.0};
   for (std::size_t i = 0; i < rows.size(); ++i) {
