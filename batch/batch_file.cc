@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/limits.h"
+#include "common/text.h"
 #include "script/frame_name.h"
 
 #include <algorithm>

@@ -16,8 +16,9 @@ struct batch_job {
   frame_plan plan;                 // the frames, named as the frame scripts are
 };
 
-// The example text taken from the example file's bytes: carriage returns before
-// line feeds dropped, then cut at the first NUL and to at most 999 characters.
+// The example text taken from the example file's bytes: every line end (a
+// carriage return and line feed, or a lone carriage return) made one line
+// feed, then cut at the first NUL and to at most 999 characters.
 std::string example_text(std::string_view file_bytes);
 
 // Appends `example` with each '~' replaced by `name`, except that a '~' which

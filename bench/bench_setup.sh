@@ -5,7 +5,8 @@
 #   bench_need TOOL WHERE   fails, naming WHERE (the Debian packages that have
 #                           it), unless TOOL is on the PATH
 #   bench_build TARGET...   configures the release build with the benchmarks
-#                           and builds TARGET...
+#                           and builds TARGET..., JOBS compile jobs at a time
+#                           (default: one per processor)
 #   bench_enter_work_dir    goes into WORK_DIR (default a new temporary
 #                           directory, removed when the script exits), made
 #                           when missing
@@ -14,7 +15,7 @@
 #   elapsed COMMAND...      runs COMMAND with its output thrown away and prints
 #                           its wall time in seconds, to the millisecond; fails
 #                           when COMMAND does
-#   ratio A B               A / B to two places
+#   ratio A B [PLACES]      A / B to PLACES decimal places (default 2)
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench-release}
@@ -25,7 +26,7 @@ bench_need() {
 
 bench_build() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOY_TESTS=OFF -DTRAVOY_BENCH=ON >/dev/null
-  cmake --build "$build" --target "$@" -j4 >/dev/null
+  cmake --build "$build" --target "$@" -j "${JOBS:-$(nproc)}" >/dev/null
 }
 
 bench_enter_work_dir() {
@@ -48,4 +49,4 @@ elapsed() {
   awk -v start="$start" -v end="$end" 'BEGIN { printf "%.3f", end - start }'
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" -v places="${3:-2}" 'BEGIN { printf "%.*f", places, a / b }'; }

@@ -94,25 +94,34 @@ for round in $(seq "$rounds"); do
     "through+keys ${best_time[big_through_keys]}s even ${best_time[big_even]}s ahead ${best_time[big_ahead]}s (best so far)"
 done
 
-# best_ratio A B: the best time of A over that of B, to three places.
-best_ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
+# The figures: "LABEL RUN BASE [TARGET]", the best time of RUN against that
+# of BASE (with the ratio's target, when it has one; a + in LABEL is a blank),
+# or a heading.
+figures='--even even plain 1.10
+--ease=1000 ease plain 1.10
+--target target plain 1.10
+--ahead=5 ahead plain
+--loop loop closed 1.10
+--up=0,0,1 up plain 1.10
+--level level plain 1.10
+--bank=30 bank plain 1.10
+--report report plain 1.10
+--through through plain 1.10
+--keys keys plain 1.10
+--through+--keys through_keys plain 1.10
+on 32767 points:
+--through big_through big 1.10
+--keys big_keys big 1.10
+--through+--keys big_through_keys big 1.10
+--even big_even big 1.10
+--ahead=5 big_ahead big'
 echo "$frames frames, 100 control points, best of $rounds"
-echo "--even          ${best_time[even]}s / plain ${best_time[plain]}s = $(best_ratio even plain) (target 1.10)"
-echo "--ease=1000     ${best_time[ease]}s / plain ${best_time[plain]}s = $(best_ratio ease plain) (target 1.10)"
-echo "--target        ${best_time[target]}s / plain ${best_time[plain]}s = $(best_ratio target plain) (target 1.10)"
-echo "--ahead=5       ${best_time[ahead]}s / plain ${best_time[plain]}s = $(best_ratio ahead plain)"
-echo "--loop          ${best_time[loop]}s / closed ${best_time[closed]}s = $(best_ratio loop closed) (target 1.10)"
-echo "--up=0,0,1      ${best_time[up]}s / plain ${best_time[plain]}s = $(best_ratio up plain) (target 1.10)"
-echo "--level         ${best_time[level]}s / plain ${best_time[plain]}s = $(best_ratio level plain) (target 1.10)"
-echo "--bank=30       ${best_time[bank]}s / plain ${best_time[plain]}s = $(best_ratio bank plain) (target 1.10)"
-echo "--report        ${best_time[report]}s / plain ${best_time[plain]}s = $(best_ratio report plain) (target 1.10)"
-echo "--through       ${best_time[through]}s / plain ${best_time[plain]}s = $(best_ratio through plain) (target 1.10)"
-echo "--keys          ${best_time[keys]}s / plain ${best_time[plain]}s = $(best_ratio keys plain) (target 1.10)"
-echo "--through --keys ${best_time[through_keys]}s / plain ${best_time[plain]}s = $(best_ratio through_keys plain) (target 1.10)"
-echo "on 32767 points:"
-echo "--through       ${best_time[big_through]}s / plain ${best_time[big]}s = $(best_ratio big_through big) (target 1.10)"
-echo "--keys          ${best_time[big_keys]}s / plain ${best_time[big]}s = $(best_ratio big_keys big) (target 1.10)"
-echo "--through --keys ${best_time[big_through_keys]}s / plain ${best_time[big]}s = $(best_ratio big_through_keys big) (target 1.10)"
-echo "--even          ${best_time[big_even]}s / plain ${best_time[big]}s = $(best_ratio big_even big) (target 1.10)"
-echo "--ahead=5       ${best_time[big_ahead]}s / plain ${best_time[big]}s = $(best_ratio big_ahead big)"
+while IFS= read -r line; do
+  case $line in
+    --*) read -r label run base target <<<"$line" ;;
+    *) echo "$line"; continue ;;
+  esac
+  printf '%-16s %ss / %s %ss = %s%s\n' "${label//+/ }" "${best_time[$run]}" "${base/big/plain}" \
+    "${best_time[$base]}" "$(ratio "${best_time[$run]}" "${best_time[$base]}" 3)" "${target:+ (target $target)}"
+done <<<"$figures"
 rm -rf frames motion.csv

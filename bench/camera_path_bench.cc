@@ -22,6 +22,7 @@
 #include "input/point_file.h"
 #include "spline/camera_path.h"
 #include "spline/interpolation.h"
+#include "spline/testing/spline_testing.h"
 #include "tests/scattered_points.h"
 
 #include <algorithm>

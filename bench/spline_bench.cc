@@ -7,7 +7,8 @@
 // Arguments of each benchmark: control points, order (degree + 1), positions.
 
 #include "spline/bspline.h"
-#include "spline/bspline_literal.h"
+#include "spline/testing/bspline_literal.h"
+#include "spline/testing/spline_testing.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "cameras/cameras.h"
 
 #include "aim/steady.h"
-#include "orientation/camera_up.h"
 
 #include "common/limits.h"
+#include "orientation/camera_up.h"
 #include "spline/curve.h"
 
 #include <algorithm>
@@ -281,16 +281,17 @@ result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frame
   return cameras;
 }
 
-status check_finite_cameras(std::span<const frame_camera> cameras, const look_rule& rule) {
-  const bool looks_at_target = !rule.fixed_look_at && !rule.target_file.empty();
+std::optional<camera_input> check_finite_cameras(std::span<const frame_camera> cameras,
+                                                 const look_rule& rule) {
+  const bool looks_at_target = !rule.fixed_look_at && rule.target;
   for (const frame_camera& c : cameras) {
-    if (!is_finite(c.location)) return number_out_of_range(rule.point_file);
+    if (!is_finite(c.location)) return camera_input::point_file;
   }
   for (const frame_camera& c : cameras) {
     if (!rule.fixed_look_at && !is_finite(c.look_at)) {
-      return number_out_of_range(looks_at_target ? rule.target_file : rule.point_file);
+      return looks_at_target ? camera_input::target_file : camera_input::point_file;
     }
-    if (c.sky && !is_finite(*c.sky)) return number_out_of_range(rule.point_file);
+    if (c.sky && !is_finite(*c.sky)) return camera_input::point_file;
   }
   return std::nullopt;
 }

@@ -37,8 +37,7 @@ struct up_rule {
 struct look_rule {
   bool fixed_look_at = false;  // -l: the look_at text is written as typed; no point computed
   double ahead = 0.0;          // look this far along the path by arc length; 0: not
-  std::string target_file;     // the target path's point file, named in messages; empty: none
-  std::string point_file;      // the point file, named when a vector would not be finite
+  bool target = false;         // a target path gives the look points
   std::optional<point> fixed_look_at_point{};  // -l's vector, when its text is three numbers
   up_rule orientation{};                       // the sky vectors, if any
   double steady_frames = 0.0;  // --steady: the width (frames) the views are smoothed over; 0: not
@@ -77,12 +76,17 @@ struct look_rule {
 result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,
                                                  const look_rule& rule);
 
-// The refusal of cameras whose vectors a scene cannot hold, checked once
-// after the cameras and before anything is written: the out-of-range message
-// naming the point file for the first location that is not finite, else for
-// the first frame whose look point (not with a fixed look_at; a target's names
-// the target file) or sky is not finite; nothing when all are finite.
-status check_finite_cameras(std::span<const frame_camera> cameras, const look_rule& rule);
+// The input whose numbers gave a camera's vector: the point file, or the
+// target path's file.
+enum class camera_input { point_file, target_file };
+
+// The check of cameras whose vectors a scene cannot hold, made once after the
+// cameras and before anything is written: the point file for the first
+// location that is not finite, else for the first frame whose look point (not
+// with a fixed look_at; a target's is the target file's) or sky is not finite;
+// nothing when all are finite. The caller names the file in its refusal.
+std::optional<camera_input> check_finite_cameras(std::span<const frame_camera> cameras,
+                                                 const look_rule& rule);
 
 // The warning for cameras left with POV-Ray's default sky (no level) of which
 // one looks within near_vertical_degrees of the up axis, naming the first

@@ -42,14 +42,14 @@ cameras_run default_cameras_of(const std::vector<point>& position, bool closed,
   path.camera.closed = closed;
   path.camera.control_points = control;
   cameras_run done;
-  const look_rule rule{fixed_look_at, 0.0, "", "path.3d"};
+  const look_rule rule{fixed_look_at, 0.0, false};
   result<std::vector<frame_camera>> made = cameras_of_run(path, frames_of(path.camera), rule);
   if (!made) {
     done.result = made.error();
     return done;
   }
   done.cameras = *made;
-  done.result = check_finite_cameras(done.cameras, rule);
+  if (check_finite_cameras(done.cameras, rule)) done.result = number_out_of_range("path.3d");
   return done;
 }
 
@@ -275,7 +275,7 @@ TEST(RunCameras, TwoPointTargetIsFollowedLinearly) {
     path.target = make_camera_path(std::vector<point>{{0, 0, 0}, {20, 0, -10}}, false,
                                    {1, frames, {.even = even}, false});
     const result<std::vector<frame_camera>> made =
-        cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"});
+        cameras_of_run(path, frames_of(path.camera), {false, 0.0, true});
     ASSERT_TRUE(made);
     const std::vector<frame_camera>& cameras = *made;
     ASSERT_EQ(cameras.size(), static_cast<std::size_t>(frames));
@@ -292,7 +292,7 @@ TEST(RunCameras, LookAheadOnAStraightPathIsExactlyTheDistanceAway) {
   run_path path;
   path.camera = make_camera_path(line, false, {3, 50, {}, true, false, 2.5});
   const result<std::vector<frame_camera>> made =
-      cameras_of_run(path, frames_of(path.camera), {false, 2.5, "", "path.3d"});
+      cameras_of_run(path, frames_of(path.camera), {false, 2.5, false});
   ASSERT_TRUE(made);
   const std::vector<frame_camera>& cameras = *made;
   ASSERT_EQ(cameras.size(), 50u);
@@ -321,7 +321,7 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
   path.target = make_camera_path(std::vector<point>{{5, 0, 0}, {5, 10, 0}}, false,
                                  {1, 5, {.even = true}, false});
   result<std::vector<frame_camera>> refused =
-      cameras_of_run(path, frames_of(path.camera), {false, 0.0, "aim.3d", "path.3d"});
+      cameras_of_run(path, frames_of(path.camera), {false, 0.0, true});
   ASSERT_FALSE(refused);
   EXPECT_EQ(message_text(refused.error()),
             "\nERROR: Camera and look_at point coincide in frame 3.\n\n");
@@ -333,66 +333,55 @@ TEST(RunCameras, CameraMeetingItsLookPointIsRefusedNamingTheFrame) {
       make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true}).measured);
   loop.camera =
       make_camera_path(ring, true, {3, 9, {.even = true, .loop = true}, true, false, lap});
-  refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, "", "path.3d"});
+  refused = cameras_of_run(loop, frames_of(loop.camera), {false, lap, false});
   ASSERT_FALSE(refused);
   EXPECT_EQ(message_text(refused.error()),
             "\nERROR: Camera and look_at point coincide in frame 1.\n\n");
 }
 
-TEST(CheckFiniteCameras, RefusesTheFirstVectorThatIsNotFiniteNamingItsPointFile) {
+TEST(CheckFiniteCameras, FindsTheFirstVectorThatIsNotFiniteAndTheInputItCameFrom) {
   constexpr double inf = std::numeric_limits<double>::infinity();
   const double nan = std::nan("");
-  const std::string in_path = "\nERROR: Number out of range in point file: path.3d\n";
-  const std::string in_target = "\nERROR: Number out of range in point file: aim.3d\n";
+  const std::optional<camera_input> in_path = camera_input::point_file;
+  const std::optional<camera_input> in_target = camera_input::target_file;
   struct row {
     const char* name;
     std::size_t frame;
     frame_camera camera;
     look_rule rule;
-    std::string message;  // empty: accepted
+    std::optional<camera_input> found;  // nothing: accepted
   };
   const row rows[] = {
-      {"location of the last frame",
-       600,
-       {{0, inf, 0}, {0, 0, 0}},
-       {false, 0.0, "", "path.3d"},
-       in_path},
-      {"look_at of the last frame",
-       600,
-       {{0, 0, 0}, {0, 0, -inf}},
-       {false, 0.0, "", "path.3d"},
-       in_path},
+      {"location of the last frame", 600, {{0, inf, 0}, {0, 0, 0}}, {false, 0.0, false}, in_path},
+      {"look_at of the last frame", 600, {{0, 0, 0}, {0, 0, -inf}}, {false, 0.0, false}, in_path},
       {"a look_at a fixed text replaces",
        600,
        {{0, 0, 0}, {0, 0, -inf}},
-       {true, 0.0, "", "path.3d"},
-       ""},
+       {true, 0.0, false},
+       std::nullopt},
       {"a look point on the target path",
        3,
        {{0, 0, 0}, {nan, 0, 0}},
-       {false, 0.0, "aim.3d", "path.3d"},
+       {false, 0.0, true},
        in_target},
       {"a location on a run with a target",
        3,
        {{nan, 0, 0}, {1, 0, 0}},
-       {false, 0.0, "aim.3d", "path.3d"},
+       {false, 0.0, true},
        in_path},
-      {"a sky", 1, {{0, 0, 0}, {1, 0, 0}, point{0, nan, 0}}, {false, 0.0, "", "path.3d"}, in_path},
-      {"all finite", 1, {{0, 0, 0}, {1, 0, 0}, point{0, 1, 0}}, {false, 0.0, "", "path.3d"}, ""},
+      {"a sky", 1, {{0, 0, 0}, {1, 0, 0}, point{0, nan, 0}}, {false, 0.0, false}, in_path},
+      {"all finite", 1, {{0, 0, 0}, {1, 0, 0}, point{0, 1, 0}}, {false, 0.0, false}, std::nullopt},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     std::vector<frame_camera> cameras(600, frame_camera{{0, 0, 0}, {1, 0, 0}});
     cameras[r.frame - 1] = r.camera;
-    const status refused = check_finite_cameras(cameras, r.rule);
-    EXPECT_EQ(refused ? message_text(*refused) : "", r.message);
+    EXPECT_EQ(check_finite_cameras(cameras, r.rule), r.found);
   }
   // Every location is checked before any look point.
   std::vector<frame_camera> cameras(4, frame_camera{{0, 0, 0}, {1, 0, 0}});
   cameras[0].look_at = {inf, 0, 0};
   cameras[3].location = {inf, 0, 0};
-  const look_rule rule{false, 0.0, "aim.3d", "path.3d"};
-  const status refused = check_finite_cameras(cameras, rule);
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(message_text(*refused), in_path);
+  const look_rule rule{false, 0.0, true};
+  EXPECT_EQ(check_finite_cameras(cameras, rule), in_path);
 }

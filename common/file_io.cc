@@ -324,6 +324,25 @@ file_location locate_file(const std::string& name) {
   return {name, true, st.st_dev, st.st_ino};
 }
 
+bool writable_name(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  // A name ending in '/' names a directory, which a write cannot create.
+  if (!name.empty() && name.back() == '/') {
+    errno = EISDIR;
+    return false;
+  }
+  if (::stat(directory_of(name).c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
 bool same_file(const file_location& a, const file_location& b) {
   if (a.exists || b.exists) {
     return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
@@ -333,18 +352,4 @@ bool same_file(const file_location& a, const file_location& b) {
   file_location dir_b = locate_file(directory_of(b.name));
   if (!dir_a.exists || !dir_b.exists) return a.name == b.name;
   return same_file(dir_a, dir_b);
-}
-
-std::string with_line_feeds(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      result.push_back(text[i]);
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    result.push_back('\n');
-  }
-  return result;
 }

@@ -70,12 +70,12 @@ struct file_location {
 // Looks the name up (one stat).
 file_location locate_file(const std::string& name);
 
+// True when a file `name` can be written as far as the names tell: it is not
+// a directory and its directory is one; false otherwise, with errno telling
+// why (EISDIR, ENOENT, ENOTDIR), as a write would fail.
+bool writable_name(const std::string& name);
+
 // True when the two locations are the same file: the same device and inode
 // when both exist; when neither exists, the same final name in the same
 // directory (the one a new file would be created in).
 bool same_file(const file_location& a, const file_location& b);
-
-// The text with every line end as one line feed: a carriage return with the
-// line feed after it (DOS) and a lone carriage return (old Mac files) as well
-// as a line feed alone.
-std::string with_line_feeds(std::string_view text);

@@ -251,12 +251,3 @@ TEST(FileIo, SameFileFollowsIdentityForExistingFilesAndNamesForMissingOnes) {
   EXPECT_FALSE(same_name(file, (dir.path / "sub" / "new").string()));
   EXPECT_TRUE(same_name("no/such/dir/x", "no/such/dir/x"));
 }
-
-TEST(FileIo, MakesEveryLineEndOneLineFeed) {
-  EXPECT_EQ(with_line_feeds("a\r\nb\r\n"), "a\nb\n");
-  EXPECT_EQ(with_line_feeds("a\rb\r"), "a\nb\n");
-  EXPECT_EQ(with_line_feeds("\r\r\n"), "\n\n");
-  EXPECT_EQ(with_line_feeds("\n\r\n\r\n\n"), "\n\n\n\n");
-  EXPECT_EQ(with_line_feeds("a\n\rb"), "a\n\nb");
-  EXPECT_EQ(with_line_feeds(""), "");
-}

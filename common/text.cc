@@ -27,6 +27,36 @@ constexpr std::size_t max_utf8_continuations = 3;
 
 }  // namespace
 
+line_splitter::line_splitter(std::string_view all) : text(all), next_return(all.find('\r')) {}
+
+bool line_splitter::next(std::string_view& line) {
+  if (pos >= text.size()) return false;
+  if (next_return < pos) next_return = text.find('\r', pos);
+  const std::size_t end = std::min(text.find('\n', pos), next_return);
+  had_end = end != std::string_view::npos;
+  if (!had_end) {
+    line = text.substr(pos);
+    pos = text.size();
+    return true;
+  }
+  line = text.substr(pos, end - pos);
+  const bool pair = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+  pos = end + (pair ? 2 : 1);
+  return true;
+}
+
+std::string with_line_feeds(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  line_splitter lines(text);
+  std::string_view line;
+  while (lines.next(line)) {
+    result.append(line);
+    if (lines.ended()) result.push_back('\n');
+  }
+  return result;
+}
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -1,11 +1,38 @@
 #pragma once
 
-// Small text facilities shared by the writers, the batch file, the test scene
-// and the command line: keyword comparison, file parts of names, UTF-8 cuts,
-// digit and coordinate text.
+// Small text facilities shared by the readers, the writers, the batch file,
+// the test scene and the command line: line ends, keyword comparison, file
+// parts of names, UTF-8 cuts, digit and coordinate text.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// Splits a text into lines at the line ends that every reader of the program
+// takes: a line feed, a carriage return with a line feed after it (DOS), or a
+// lone carriage return (old Mac files). A last line without a line end
+// counts like any other.
+class line_splitter {
+ public:
+  explicit line_splitter(std::string_view text);
+
+  // The next line, without its line end, into `line`; false past the last.
+  bool next(std::string_view& line);
+
+  // Whether the line `next` gave last had a line end.
+  bool ended() const { return had_end; }
+
+ private:
+  std::string_view text;
+  std::size_t pos = 0;
+  // The first carriage return at or after `pos`, looked for again only once
+  // passed, so that text without any is searched for one once.
+  std::size_t next_return;
+  bool had_end = false;
+};
+
+// The text with every line end (as line_splitter takes them) as one line feed.
+std::string with_line_feeds(std::string_view text);
 
 // True when `a` and `b` are the same text but for the case of the letters a-z.
 bool equal_ignoring_case(std::string_view a, std::string_view b);

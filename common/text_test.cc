@@ -132,3 +132,12 @@ TEST(CoordinateText, GeneralNotationWithFifteenSignificantDigits) {
   append_coordinate_text(longest, -std::numeric_limits<double>::max());
   EXPECT_EQ(longest.size(), 22u);
 }
+
+TEST(LineEnds, EveryLineEndBecomesOneLineFeed) {
+  EXPECT_EQ(with_line_feeds("a\r\nb\r\n"), "a\nb\n");
+  EXPECT_EQ(with_line_feeds("a\rb\r"), "a\nb\n");
+  EXPECT_EQ(with_line_feeds("\r\r\n"), "\n\n");
+  EXPECT_EQ(with_line_feeds("\n\r\n\r\n\n"), "\n\n\n\n");
+  EXPECT_EQ(with_line_feeds("a\n\rb"), "a\n\nb");
+  EXPECT_EQ(with_line_feeds(""), "");
+}

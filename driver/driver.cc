@@ -1,15 +1,16 @@
 #include "driver/driver.h"
 
 #include "aim/steady.h"
-#include "motion/motion_report.h"
 
 #include "batch/batch_file.h"
 #include "cameras/cameras.h"
 #include "common/file_io.h"
 #include "driver/command_line.h"
 #include "driver/output_check.h"
+#include "driver/run_outputs.h"
 #include "driver/run_path.h"
 #include "input/point_file.h"
+#include "motion/motion_report.h"
 #include "preview/preview.h"
 #include "script/animation_writer.h"
 #include "script/camera_scan.h"
@@ -81,52 +82,37 @@ result<run_path> compute_path(const run_settings& s, const control_point_list& c
   return made;
 }
 
-// The template's text, for the modes that copy it.
-status read_template(const run_settings& s, std::string& text) {
-  std::optional<std::string> contents = read_whole_file(s.template_file);
-  if (!contents) return cannot_open_template(s.template_file);
-  text = std::move(*contents);
-  return std::nullopt;
-}
-
-// What the motion report reads of the run: the cameras of its frames, as the
-// run computed them, and the template camera's field of view.
-struct report_input {
-  std::vector<frame_camera> cameras;
-  double camera_angle = default_camera_angle;
-};
-
 // Where the run's cameras look and which way is up in their pictures.
 look_rule run_look_rule(const run_settings& s) {
-  look_rule rule{!s.fixed_look_at_text.empty(), s.camera.ahead, s.camera.target_file, s.point_file,
-                 s.fixed_look_at_point,         s.orientation};
+  look_rule rule{!s.fixed_look_at_text.empty(), s.camera.ahead, !s.camera.target_file.empty(),
+                 s.fixed_look_at_point, s.orientation};
   rule.steady_frames = steady_width_frames(s.camera.steady_seconds, s.report.fps);
   return rule;
 }
 
 // The cameras of the run's frames under its look_at and orientation options,
-// refused when a vector is not finite: checked here once, before anything is
-// written or shown.
-result<std::vector<frame_camera>> run_cameras(const run_settings& s, const frame_plan& plan,
-                                              const run_path& path) {
-  const look_rule rule = run_look_rule(s);
+// refused when a vector is not finite, naming the input it came from: checked
+// here once, before anything is written or shown.
+result<std::vector<frame_camera>> run_cameras(const run_settings& s, const look_rule& rule,
+                                              const frame_plan& plan, const run_path& path) {
   result<std::vector<frame_camera>> cameras = cameras_of_run(path, plan.frames, rule);
   if (!cameras) return cameras;
-  if (status bad = check_finite_cameras(*cameras, rule)) return *bad;
+  if (std::optional<camera_input> input = check_finite_cameras(*cameras, rule)) {
+    return number_out_of_range(*input == camera_input::target_file ? s.camera.target_file
+                                                                   : s.point_file);
+  }
   return cameras;
 }
 
-// With a report: the template camera's field of view and, in the modes that
-// compute no cameras of their own (the test scene, the preview), the cameras.
-status prepare_report(const run_settings& s, const frame_plan& plan, const run_path& path,
-                      std::string_view template_text, bool preview, report_input& report) {
-  if (s.report.name.empty()) return std::nullopt;
-  report.camera_angle = template_camera_angle(template_text);
-  if (!preview && !s.test_scene) return std::nullopt;
-  result<std::vector<frame_camera>> cameras = run_cameras(s, plan, path);
-  if (!cameras) return cameras.error();
-  report.cameras = std::move(*cameras);
-  return std::nullopt;
+// The inputs read after the path: the template, when an output needs it.
+result<run_inputs> read_run_inputs(const run_settings& s, const run_outputs& outputs) {
+  run_inputs inputs;
+  if (outputs.needs_template) {
+    std::optional<std::string> text = read_whole_file(s.template_file);
+    if (!text) return cannot_open_template(s.template_file);
+    inputs.template_text = std::move(*text);
+  }
+  return inputs;
 }
 
 // The preview of the path in the run's plane.
@@ -140,38 +126,55 @@ status show_preview(const run_settings& s, const run_path& path, console& out) {
   return std::nullopt;
 }
 
-// Exactly one output mode: the test scene, else the preview, else the frame
-// scripts (or the animation that replaces them). With a report, every mode
-// computes the cameras, before anything is written or shown, and the
-// template is read for its camera's field of view.
-status run_output_mode(const run_settings& s, const frame_plan& plan, const run_path& path,
-                       report_input& report, console& out) {
-  const camera_path& camera = path.camera;
-  const bool preview = s.preview_plane && !s.test_scene;
-  std::string template_text;
-  if (!preview || !s.report.name.empty()) {
-    if (status missing = read_template(s, template_text)) return missing;
+// What the writers share of a run once its path and cameras are made.
+struct writer_input {
+  const run_settings& settings;
+  const run_outputs& outputs;
+  const run_path& path;
+  const run_inputs& inputs;
+  const std::vector<frame_camera>& cameras;
+};
+
+// The mode's output: the test scene, the preview, the animation or the frame
+// scripts, under the outputs list's names. The frames' writers warn first of
+// a view near vertical that keeps POV-Ray's sky.
+status write_mode_output(const writer_input& w, const template_pieces* pieces,
+                         const look_rule& rule, console& out) {
+  const run_settings& s = w.settings;
+  const camera_path& camera = w.path.camera;
+  switch (w.outputs.mode) {
+    case output_mode::test_scene:
+      return write_test_scene(w.inputs.template_text, w.outputs.mode_files.front(), camera.position,
+                              s.point_file, out, camera.key_positions);
+    case output_mode::preview:
+      return show_preview(s, w.path, out);
+    case output_mode::animation:
+    case output_mode::frames:
+      break;
   }
-  if (status bad = prepare_report(s, plan, path, template_text, preview, report)) return bad;
-  if (preview) return show_preview(s, path, out);
-  if (s.test_scene) {
-    return write_test_scene(template_text, test_scene_name(s.template_file, s.base_name_override),
-                            camera.position, s.point_file, out, camera.key_positions);
+  if (std::optional<std::string> warning = near_vertical_warning(w.cameras, rule)) {
+    warn(out, *warning);
   }
-  return write_frame_output(s, plan, path, template_text, report.cameras, out);
+  if (w.outputs.mode == output_mode::animation) {
+    return write_animation({s.animation_name, s.fixed_look_at_text, w.outputs.mode_files}, *pieces,
+                           w.cameras, out);
+  }
+  return write_frame_scripts({w.outputs.mode_files, s.fixed_look_at_text}, *pieces, w.cameras, out);
 }
 
-// After the output mode: the batch file, then the motion report, each when
-// asked for.
-status write_batch_and_report(const run_settings& s, const frame_plan& plan,
-                              const report_input& report, console& out) {
-  if (s.batch) {
-    if (status bad = write_batch_file({s.batch_file, s.example_batch_file, plan}, out)) return bad;
+// After the mode's output: the batch file, then the motion report, each when
+// the outputs list holds it.
+status write_batch_and_report(const writer_input& w, const frame_plan& plan, double camera_angle,
+                              console& out) {
+  const run_settings& s = w.settings;
+  if (!w.outputs.batch_file.empty()) {
+    const batch_job job{w.outputs.batch_file, s.example_batch_file, plan};
+    if (status bad = write_batch_file(job, out)) return bad;
   }
-  if (s.report.name.empty()) return std::nullopt;
+  if (w.outputs.report_file.empty()) return std::nullopt;
   const report_job job{
-      s.report.name, s.orientation.up.value_or(pov_ray_up), {report.camera_angle, s.report.fps}};
-  return write_motion_report(job, report.cameras, out);
+      w.outputs.report_file, s.orientation.up.value_or(pov_ray_up), {camera_angle, s.report.fps}};
+  return write_motion_report(job, w.cameras, out);
 }
 
 status run_stages(int argc, const char* const argv[], console& out) {
@@ -191,14 +194,16 @@ status run_stages(int argc, const char* const argv[], console& out) {
 
   const frame_plan plan = plan_frames(settings.num_frames, control->closed, settings.template_file,
                                       settings.base_name_override);
+  const run_outputs outputs = plan_outputs(settings, plan);
+  if (status clash = check_outputs(settings, plan, outputs)) return clash;
+
   const result<run_path> path = compute_path(settings, *control, plan, out);
   if (!path) return path.error();
   if (!flush_console(out)) return standard_output_failed();
 
-  if (status clash = check_outputs(settings, plan)) return clash;
-  report_input report;
-  if (status bad = run_output_mode(settings, plan, *path, report, out)) return bad;
-  return write_batch_and_report(settings, plan, report, out);
+  const result<run_inputs> inputs = read_run_inputs(settings, outputs);
+  if (!inputs) return inputs.error();
+  return write_outputs(settings, plan, outputs, *path, *inputs, out);
 }
 
 // The failure's message on standard output; when the file layer failed, its
@@ -212,22 +217,24 @@ void print_failure(const failure& f, console& out) {
 
 }  // namespace
 
-status write_frame_output(const run_settings& s, const frame_plan& plan, const run_path& path,
-                          std::string_view template_text, std::vector<frame_camera>& cameras,
-                          console& out) {
+status write_outputs(const run_settings& s, const frame_plan& plan, const run_outputs& outputs,
+                     const run_path& path, const run_inputs& inputs, console& out) {
   std::string storage;
-  template_pieces pieces;
-  if (status bad = cut_template(template_text, storage, pieces)) return bad;
-  result<std::vector<frame_camera>> computed = run_cameras(s, plan, path);
-  if (!computed) return computed.error();
-  cameras = std::move(*computed);
-  if (std::optional<std::string> warning = near_vertical_warning(cameras, run_look_rule(s))) {
-    warn(out, *warning);
+  const template_cut cut = cut_template(inputs.template_text, storage);
+  const bool writes_frames =
+      outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
+  if (writes_frames && !cut.pieces) return cut.pieces.error();
+  const look_rule rule = run_look_rule(s);
+  std::vector<frame_camera> cameras;
+  if (outputs.needs_cameras) {
+    result<std::vector<frame_camera>> computed = run_cameras(s, rule, plan, path);
+    if (!computed) return computed.error();
+    cameras = std::move(*computed);
   }
-  if (!s.animation_name.empty()) {
-    return write_animation({s.animation_name, s.fixed_look_at_text}, pieces, cameras, out);
-  }
-  return write_frame_scripts({plan, s.fixed_look_at_text}, pieces, cameras, out);
+  const writer_input w{s, outputs, path, inputs, cameras};
+  const template_pieces* pieces = cut.pieces ? &*cut.pieces : nullptr;
+  if (status bad = write_mode_output(w, pieces, rule, out)) return bad;
+  return write_batch_and_report(w, plan, cut.camera_angle, out);
 }
 
 int run(int argc, const char* const argv[], console& out) {

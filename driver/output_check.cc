@@ -1,13 +1,9 @@
 #include "driver/output_check.h"
 
-#include "motion/motion_report.h"
-
 #include "batch/batch_file.h"
 #include "common/file_io.h"
-#include "common/limits.h"
 #include "script/animation_writer.h"
 #include "script/frame_name.h"
-#include "testscene/test_scene.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,25 +27,6 @@ status check_batch_names(const run_settings& s, const frame_plan& plan) {
 status check_animation_name(const run_settings& s) {
   if (s.animation_name.empty() || renderable_animation_name(s.animation_name)) return std::nullopt;
   return failure{message_kind::unsafe_animation_name, s.animation_name};
-}
-
-// The outputs of the mode that runs, in the order they are written; calls
-// `visit` with each name until it returns a failure.
-template <typename Visit>
-status for_each_mode_output(const run_settings& s, const frame_plan& plan, Visit visit) {
-  if (s.test_scene) return visit(test_scene_name(s.template_file, s.base_name_override));
-  if (s.preview_plane) return std::nullopt;
-  if (!s.animation_name.empty()) {
-    for (const std::string& name : animation_file_names(s.animation_name, plan.frames)) {
-      if (status clash = visit(name)) return clash;
-    }
-    return std::nullopt;
-  }
-  for (int i = 1; i <= plan.frames; ++i) {
-    if (status clash = visit(frame_name(plan.base, i) + std::string(script_extension)))
-      return clash;
-  }
-  return std::nullopt;
 }
 
 // The inputs of the run that exist: point file, template, example batch file
@@ -79,10 +56,10 @@ struct side_outputs {
   std::optional<file_location> report;
 };
 
-side_outputs locate_side_outputs(const run_settings& s) {
+side_outputs locate_side_outputs(const run_outputs& outputs) {
   side_outputs side;
-  if (s.batch) side.batch = locate_file(s.batch_file);
-  if (!s.report.name.empty()) side.report = locate_file(motion_report_file(s.report.name));
+  if (!outputs.batch_file.empty()) side.batch = locate_file(outputs.batch_file);
+  if (!outputs.report_file.empty()) side.report = locate_file(outputs.report_file);
   return side;
 }
 
@@ -104,26 +81,30 @@ status check_mode_output(const std::string& name, const std::vector<file_locatio
   return std::nullopt;
 }
 
-// The batch file and the report: neither an input, nor the other.
-status check_side_outputs(const run_settings& s, const std::vector<file_location>& inputs,
-                          const side_outputs& side) {
-  if (side.batch && is_among(inputs, *side.batch)) return would_overwrite(s.batch_file);
+// The batch file and the report: neither an input, nor the other, and a
+// report name that can be written (the report comes last, so a name that
+// cannot would fail only after every other output is written).
+status check_side_outputs(const std::vector<file_location>& inputs, const side_outputs& side) {
+  if (side.batch && is_among(inputs, *side.batch)) return would_overwrite(side.batch->name);
   if (side.report && is_among(inputs, *side.report)) return would_overwrite(side.report->name);
   if (side.report && side.batch && same_file(*side.report, *side.batch)) {
     return same_name(*side.report);
+  }
+  if (side.report && !writable_name(side.report->name)) {
+    return cannot_write_file(side.report->name);
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-status check_outputs(const run_settings& s, const frame_plan& plan) {
+status check_outputs(const run_settings& s, const frame_plan& plan, const run_outputs& outputs) {
   if (status unsafe = check_batch_names(s, plan)) return unsafe;
   if (status unsafe = check_animation_name(s)) return unsafe;
   const std::vector<file_location> inputs = existing_inputs(s);
-  const side_outputs side = locate_side_outputs(s);
-  status clash = for_each_mode_output(
-      s, plan, [&](const std::string& name) { return check_mode_output(name, inputs, side); });
-  if (clash) return clash;
-  return check_side_outputs(s, inputs, side);
+  const side_outputs side = locate_side_outputs(outputs);
+  for (const std::string& name : outputs.mode_files) {
+    if (status clash = check_mode_output(name, inputs, side)) return clash;
+  }
+  return check_side_outputs(inputs, side);
 }

@@ -2,7 +2,9 @@
 
 #include "aim/turn_limit.h"
 
-#include "spline/arc_length.h"
+#include "spline/arc_lookup.h"
+#include "spline/arc_measure.h"
+#include "spline/curve_walker.h"
 
 #include <charconv>
 #include <cmath>

@@ -70,10 +70,18 @@ status check_through(const control_point_list& control, int degree, bool loop,
   return at_line(message_kind::through_neighbours_coincide, file, control.line[second]);
 }
 
+// The line that keys which do not increase name at key k: its own, but for
+// the first point keyed at frame 1, where it would be unkeyed: what does not
+// come after it then is the last point (of line `last_line`), at the last position.
+int out_of_order_line(const point_key& k, int last_line) {
+  return k.point == 0 && k.frame == 1.0 ? last_line : k.line;
+}
+
 // One key of --keys: inside the frames, after `previous` (the frame of the
-// key before it, which this advances) and off a loop's seam.
-status check_key(const point_key& k, const run_settings& s, std::size_t closing, int num_positions,
-                 double& previous) {
+// key before it, which this advances) and off a loop's seam; `last_line` is
+// the line of the last point (`closing`).
+status check_key(const point_key& k, const run_settings& s, std::size_t closing, int last_line,
+                 int num_positions, double& previous) {
   const std::string& file = s.point_file;
   if (!(k.frame >= 1.0 && k.frame <= s.num_frames)) {
     return at_line(message_kind::key_outside_frames, file, k.line);
@@ -83,7 +91,7 @@ status check_key(const point_key& k, const run_settings& s, std::size_t closing,
   if (k.point != 0) previous = std::max(previous, 1.0);
   const bool last_unkeyed = k.point != closing;
   if (!(k.frame > previous) || (last_unkeyed && !(k.frame < num_positions))) {
-    return at_line(message_kind::keys_not_increasing, file, k.line);
+    return at_line(message_kind::keys_not_increasing, file, out_of_order_line(k, last_line));
   }
   previous = k.frame;
   const bool on_seam = (k.point == 0 && k.frame != 1.0) || k.point == closing;
@@ -110,7 +118,7 @@ status check_keys(const run_settings& s, const control_point_list& control, int 
   const std::size_t closing = control.points.size() - 1;
   double previous = 0.0;
   for (const point_key& k : control.keys) {
-    status refused = check_key(k, s, closing, num_positions, previous);
+    status refused = check_key(k, s, closing, control.line[closing], num_positions, previous);
     if (refused) return refused;
   }
   if (s.camera.ease_frames == 0) return std::nullopt;

@@ -1,6 +1,6 @@
 // Fuzzes the template camera scan, the cameras and the frame script writer: a
 // fuzzed template written as frame scripts into a scratch directory by the
-// driver's own sequence (write_frame_output).
+// driver's own sequence (write_outputs).
 //
 // Input: byte 0 gives the frame count, byte 1 the flags below; with
 // `fixed_look_at_flag` a line holding the -l text follows, with
@@ -316,11 +316,12 @@ void check_run(const frame_input& in) {
   path.camera.control_points = in.control_points;
   std::ostringstream printed;
   console out{printed};
-  std::vector<frame_camera> cameras;
-  status result = write_frame_output(settings, in.plan, path, in.template_text, cameras, out);
+  status result = write_outputs(settings, in.plan, plan_outputs(settings, in.plan), path,
+                                {in.template_text}, out);
 
-  camera_section section;
-  status scanned = scan_camera(text, section);
+  const template_scan scan = scan_template(text);
+  const status& scanned = scan.camera;
+  const camera_section& section = scan.section;
   model_scan model = scan_by_model(text);
   check((scanned ? message_text(*scanned) : "") == model.missing,
         "the scan fails as the model does");
@@ -366,8 +367,9 @@ void check_run(const frame_input& in) {
   std::string progress = "Generating frame #";
   for (int i = 1; i <= frames; ++i) {
     names.push_back(frame_name(in.plan.base, i) + ".POV");
-    std::string digits = std::to_string(i);
-    progress += digits + std::string(digits.size(), '\b');
+    // Each number is stepped back over before the next; the last stands.
+    if (i > 1) progress += std::string(std::to_string(i - 1).size(), '\b');
+    progress += std::to_string(i);
   }
   check(printed.str() == progress + "\n", "the progress line counts every frame");
   std::vector<std::string> sorted = names;

@@ -7,8 +7,9 @@
 
 #include "input/point_file.h"
 #include "spline/bspline.h"
-#include "spline/bspline_literal.h"
 #include "spline/camera_path.h"
+#include "spline/testing/bspline_literal.h"
+#include "spline/testing/spline_testing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,38 +2,13 @@
 
 #include "common/file_io.h"
 #include "common/numbers.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 
 namespace {
-
-// Splits text into lines at line ends: a line feed, a carriage return with a
-// line feed after it, or a lone carriage return. A last line without a line
-// end counts like any other.
-struct line_reader {
-  std::string_view text;
-  std::size_t pos = 0;
-  // The first carriage return at or after `pos`, looked for again only once
-  // passed, so that text without any is searched for one once.
-  std::size_t next_return = text.find('\r');
-
-  bool next(std::string_view& line) {
-    if (pos >= text.size()) return false;
-    if (next_return < pos) next_return = text.find('\r', pos);
-    const std::size_t end = std::min(text.find('\n', pos), next_return);
-    if (end == std::string_view::npos) {
-      line = text.substr(pos);
-      pos = text.size();
-      return true;
-    }
-    line = text.substr(pos, end - pos);
-    const bool pair = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-    pos = end + (pair ? 2 : 1);
-    return true;
-  }
-};
 
 // A line holds a point unless it is a comment ('#' first) or shorter than
 // min_point_line_length, its length counted up to its first NUL.
@@ -81,7 +56,7 @@ bool is_closed(const std::vector<point>& points) {
 }  // namespace
 
 int count_control_points(std::string_view text) {
-  line_reader lines{text};
+  line_splitter lines(text);
   std::string_view line;
   int count = 0;
   while (count <= max_control_points && lines.next(line)) {
@@ -124,7 +99,7 @@ bool close_read_path(control_point_list& result) {
 std::optional<control_point_list> read_points(std::string_view text, int count, bool with_keys) {
   control_point_list result;
   if (count > 0) result.points.reserve(static_cast<std::size_t>(count) + 1);
-  line_reader lines{text};
+  line_splitter lines(text);
   std::string_view line;
   std::array<double, 3> held{0.0, 0.0, 0.0};
   int line_number = 0;

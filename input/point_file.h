@@ -14,10 +14,11 @@
 // The largest number of data lines a point file may hold.
 inline constexpr int max_control_points = max_count;
 
-// Counts the data lines of a point file's text: lines (ended by a line feed, a
-// carriage return before it not counted) whose first character is not '#' and
-// that are at least two characters long, the length counted up to the first
-// NUL. Counting stops at max_control_points + 1.
+// Counts the data lines of a point file's text: lines (ended as line_splitter
+// in common/text.h takes them: a line feed, a carriage return and line feed,
+// or a lone carriage return) whose first character is not '#' and that are at
+// least two characters long, the length counted up to the first NUL.
+// Counting stops at max_control_points + 1.
 int count_control_points(std::string_view text);
 
 // A fourth number on a data line, read only when asked: the frame at which

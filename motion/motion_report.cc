@@ -252,13 +252,11 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
   return text;
 }
 
-std::string motion_report_file(std::string_view name) { return std::string(name) + ".csv"; }
-
 status write_motion_report(const report_job& job, std::span<const frame_camera> cameras,
                            console& out) {
   const std::vector<motion_row> rows = measure_motion(cameras, job.up);
   const double limit = pan_limit(job.rule);
-  const std::string file = motion_report_file(job.name);
+  const std::string& file = job.file;
   if (!write_file_atomically(file, motion_csv_text(cameras, rows, limit))) {
     return cannot_write_file(file);
   }

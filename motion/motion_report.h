@@ -96,11 +96,8 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
 std::string motion_summary_text(const motion_summary& summary, std::string_view file,
                                 const pan_rule& rule);
 
-// The file a report named `name` is written to: NAME.csv.
-std::string motion_report_file(std::string_view name);
-
 struct report_job {
-  std::string name;       // NAME as given with --report
+  std::string file;       // the report file
   point up = pov_ray_up;  // the scene's up direction
   pan_rule rule;
 };

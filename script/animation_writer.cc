@@ -214,23 +214,26 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
                        std::span<const frame_camera> cameras, console& out) {
   bool fixed_look_at = !job.fixed_look_at_text.empty();
   int frames = static_cast<int>(cameras.size());
+  // The include files, then NAME.pov and NAME.ini.
+  std::span<const std::string> includes = job.files.first(job.files.size() - 2);
+  const std::string& scene = job.files[job.files.size() - 2];
+  const std::string& ini = job.files.back();
 
   frame_progress progress(out);
-  for (int first = 1; first <= frames; first += animation_include_frames) {
+  for (std::size_t k = 0; k < includes.size(); ++k) {
+    int first = static_cast<int>(k) * animation_include_frames + 1;
     int last = std::min(frames, first + animation_include_frames - 1);
     if (!progress.show(last)) return standard_output_failed();
-    std::string name = animation_include_name(job.name, frames, first);
-    if (!write_file_atomically(name, animation_include_text(cameras, first, last, fixed_look_at)))
-      return cannot_write_file(name);
+    if (!write_file_atomically(includes[k],
+                               animation_include_text(cameras, first, last, fixed_look_at)))
+      return cannot_write_file(includes[k]);
   }
   progress.finish();
 
-  std::string scene = job.name + ".pov";
   if (!write_file_atomically(scene,
                              animation_scene_text(job.name, pieces, frames, job.fixed_look_at_text,
                                                   cameras.front().sky.has_value())))
     return cannot_write_file(scene);
-  std::string ini = job.name + ".ini";
   if (!write_file_atomically(ini, animation_ini_text(job.name, frames)))
     return cannot_write_file(ini);
   return std::nullopt;

@@ -48,7 +48,8 @@ bool renderable_animation_name(std::string_view name);
 struct animation_job {
   std::string name;  // NAME as given with --animation, possibly with a directory part;
                      // one that renderable_animation_name accepts
-  std::string fixed_look_at_text;  // text given with -l, or empty
+  std::string fixed_look_at_text;      // text given with -l, or empty
+  std::span<const std::string> files;  // animation_file_names of NAME and the frames
 };
 
 // The files an animation of `frames` frames consists of, in the order they are

@@ -1,6 +1,7 @@
 #include "script/animation_writer.h"
 
 #include "common/limits.h"
+#include "script/frame_name.h"
 #include "script/frame_writer.h"
 #include "tests/test_support.h"
 
@@ -17,9 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 template_pieces pieces_of(std::string_view text, std::string& storage) {
-  template_pieces pieces;
-  if (status bad = cut_template(text, storage, pieces)) ADD_FAILURE() << message_text(*bad);
-  return pieces;
+  template_cut cut = cut_template(text, storage);
+  if (!cut.pieces) {
+    ADD_FAILURE() << message_text(cut.pieces.error());
+    return {};
+  }
+  return *cut.pieces;
 }
 
 // Replaces the first `from` in `text` by `to`.
@@ -73,7 +77,9 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
     scratch_dir dir;
     std::string storage;
     template_pieces pieces = pieces_of(r.text, storage);
-    const frame_job job{plan_frames(3, false, (dir.path / "T.POV").string(), ""), ""};
+    const std::vector<std::string> names =
+        frame_script_names(plan_frames(3, false, (dir.path / "T.POV").string(), ""));
+    const frame_job job{names, ""};
     const std::vector<frame_camera> cameras{
         {position[0], position[1]}, {position[1], position[2]}, {position[2], position[0]}};
     std::ostringstream ignored;
@@ -328,11 +334,13 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
   std::string storage;
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }\n", storage);
   std::vector<frame_camera> cameras = walk(501);
-  animation_job job{(dir.path / "fly").string(), ""};
+  const std::string name = (dir.path / "fly").string();
+  const std::vector<std::string> files = animation_file_names(name, 501);
+  animation_job job{name, "", files};
   std::ostringstream captured;
   console out{captured};
   ASSERT_EQ(write_animation(job, pieces, cameras, out), std::nullopt);
-  EXPECT_EQ(captured.str(), "Generating frame #250\b\b\b500\b\b\b501\b\b\b\n");
+  EXPECT_EQ(captured.str(), "Generating frame #250\b\b\b500\b\b\b501\n");
   EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"fly.ini", "fly.pov", "fly_1.inc",
                                                           "fly_2.inc", "fly_3.inc"}));
   EXPECT_EQ(read_file(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
@@ -348,7 +356,9 @@ TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
   template_pieces pieces = pieces_of("camera { location <0,0,0> look_at <1,1,1> }", storage);
   std::vector<frame_camera> cameras = walk(3);
   fs::create_directory(dir.path / "fly.pov");  // in the way of the scene
-  animation_job job{(dir.path / "fly").string(), ""};
+  const std::string name = (dir.path / "fly").string();
+  const std::vector<std::string> files = animation_file_names(name, 3);
+  animation_job job{name, "", files};
   std::ostringstream captured;
   console out{captured};
   status result = write_animation(job, pieces, cameras, out);

@@ -98,24 +98,6 @@ std::string_view take_word(reader& r) {
   return r.text.substr(start, r.at - start);
 }
 
-// The offset of the next word outside comments and strings that is
-// `keyword` in any case, with the reader just past it; nothing when the text
-// ends first. A word is a whole run of letters, digits and '_', so a keyword
-// inside a longer word is not one.
-std::optional<std::size_t> find_word(reader& r, std::string_view keyword) {
-  while (!at_end(r)) {
-    char c = r.text[r.at];
-    if ((c == '/' || c == '"') && skip_comment_or_string(r)) continue;
-    if (!is_word_character(c)) {
-      step(r);
-      continue;
-    }
-    const std::size_t start = r.at;
-    if (equal_ignoring_case(take_word(r), keyword)) return start;
-  }
-  return std::nullopt;
-}
-
 bool is_opening_bracket(char c) {
   return std::string_view("{([").find(c) != std::string_view::npos;
 }
@@ -144,33 +126,48 @@ void note_character(bracket_nesting& nesting, char c, std::size_t at) {
   }
 }
 
-// Where a directive in front of the camera keyword at `camera` stands as a
-// statement of its own: in front of the keyword when it stands outside every
-// bracket; inside one (a camera in an array's initializers, where POV-Ray
-// takes no directive) in front of the last directive outside brackets before
-// the outermost one, the #declare or #local that holds it; in front of the
-// keyword when there is none.
-std::size_t statement_offset(std::string_view text, std::size_t camera) {
-  reader r{text};
-  bracket_nesting nesting;
-  while (r.at < camera) {
-    if (skip_comment_or_string(r)) continue;
-    note_character(nesting, text[r.at], r.at);
-    step(r);
+// The offset of the next word outside comments and strings that is
+// `keyword` in any case, with the reader just past it; nothing when the text
+// ends first. A word is a whole run of letters, digits and '_', so a keyword
+// inside a longer word is not one. Every other character outside comments and
+// strings goes into `nesting`, when given.
+std::optional<std::size_t> find_word(reader& r, std::string_view keyword,
+                                     bracket_nesting* nesting = nullptr) {
+  while (!at_end(r)) {
+    char c = r.text[r.at];
+    if ((c == '/' || c == '"') && skip_comment_or_string(r)) continue;
+    if (!is_word_character(c)) {
+      if (nesting) note_character(*nesting, c, r.at);
+      step(r);
+      continue;
+    }
+    const std::size_t start = r.at;
+    if (equal_ignoring_case(take_word(r), keyword)) return start;
   }
+  return std::nullopt;
+}
+
+// Where a directive in front of the camera keyword at `camera` stands as a
+// statement of its own, from the nesting of the text before it: in front of
+// the keyword when it stands outside every bracket; inside one (a camera in an
+// array's initializers, where POV-Ray takes no directive) in front of the last
+// directive outside brackets before the outermost one, the #declare or #local
+// that holds it; in front of the keyword when there is none.
+std::size_t statement_offset(const bracket_nesting& nesting, std::size_t camera) {
   return nesting.depth > 0 && nesting.holder ? *nesting.holder : camera;
 }
 
-// Moves past white space and comments; true when a '<' comes next.
-bool at_vector(reader& r) {
+// Moves past white space and comments; the character that comes next, or NUL
+// at the end.
+char next_significant(reader& r) {
   while (!at_end(r)) {
     if (is_white_space(r.text[r.at])) {
       step(r);
     } else if (!skip_comment(r)) {
-      return r.text[r.at] == '<';
+      return r.text[r.at];
     }
   }
-  return false;
+  return '\0';
 }
 
 // From just after a vector's '<', the offset of the '>' that closes it: the
@@ -204,26 +201,13 @@ status scan_section(reader& r, std::string_view keyword, const section_messages&
   if (!found) return failure{messages.no_keyword};
   span.begin_offset = *found;
 
-  if (!at_vector(r)) return failure{messages.no_vector};
+  if (next_significant(r) != '<') return failure{messages.no_vector};
   step(r);
   found = find_closing(r);
   if (!found) return failure{messages.no_closing};
   span.end_offset = *found;
   step(r);
   return std::nullopt;
-}
-
-// Moves past white space and comments; the character that comes next, or NUL
-// at the end.
-char next_significant(reader& r) {
-  while (!at_end(r)) {
-    if (is_white_space(r.text[r.at])) {
-      step(r);
-    } else if (!skip_comment(r)) {
-      return r.text[r.at];
-    }
-  }
-  return '\0';
 }
 
 // The characters that continue an expression after a number.
@@ -285,23 +269,19 @@ bool is_perspective_angle(double degrees) {
   return degrees > 0.0 && degrees < half_turn;
 }
 
-}  // namespace
-
-double template_camera_angle(std::string_view text) {
-  reader r{text};
-  if (!find_word(r, "camera") || next_significant(r) != '{') return default_camera_angle;
+// From just past the word "camera": the field of view of its block, or
+// default_camera_angle.
+double camera_block_angle(reader& r) {
+  if (next_significant(r) != '{') return default_camera_angle;
   step(r);
   const std::optional<double> angle = block_angle(r);
   if (!angle || !is_perspective_angle(*angle)) return default_camera_angle;
   return *angle;
 }
 
-status scan_camera(std::string_view text, camera_section& section) {
-  reader r{text};
-  std::optional<std::size_t> camera = find_word(r, "camera");
-  if (!camera) return failure{message_kind::no_camera_section};
-  section.statement_offset = statement_offset(text, *camera);
-
+// From just past the word "camera": the location section, then the look_at
+// section.
+status scan_sections(reader& r, camera_section& section) {
   constexpr section_messages location_messages{message_kind::no_location_section,
                                                message_kind::no_location_vector,
                                                message_kind::no_location_closing};
@@ -311,8 +291,25 @@ status scan_camera(std::string_view text, camera_section& section) {
   if (status failed = scan_section(r, "location", location_messages, section.location)) {
     return failed;
   }
-  if (status failed = scan_section(r, "look_at", look_at_messages, section.look_at)) return failed;
-  return std::nullopt;
+  return scan_section(r, "look_at", look_at_messages, section.look_at);
+}
+
+}  // namespace
+
+template_scan scan_template(std::string_view text) {
+  template_scan scan;
+  reader r{text};
+  bracket_nesting nesting;
+  std::optional<std::size_t> camera = find_word(r, "camera", &nesting);
+  if (!camera) {
+    scan.camera = failure{message_kind::no_camera_section};
+    return scan;
+  }
+  scan.section.statement_offset = statement_offset(nesting, *camera);
+  reader block = r;  // the angle, read through the camera's own block
+  scan.camera_angle = camera_block_angle(block);
+  scan.camera = scan_sections(r, scan.section);
+  return scan;
 }
 
 template_pieces split_template(std::string_view text, const camera_section& section) {

@@ -25,17 +25,6 @@ struct camera_section {
   section_span look_at;
 };
 
-// Finds the camera section of `text` (line breaks are "\n"), read as POV-Ray
-// reads it from its start, so that nothing inside a comment ("//" to the end
-// of the line, "/* */" nested) or a string literal counts: the first word
-// "camera", after it the word "location", the '<' that must follow it (only
-// white space and comments between) and the '>' closing that vector, the first
-// outside parentheses, comments and strings; then the same for "look_at". A
-// word matches in any case, and only as a whole word: no letter, digit or '_'
-// directly before or after it. Fills `section`, or returns the failure naming
-// the first item missing.
-status scan_camera(std::string_view text, camera_section& section);
-
 // The template text of a frame script without its two vectors: every frame is
 // before_location, the location text, between, the look_at text, after_look_at,
 // and one more line break when final_line_break is set.
@@ -55,13 +44,30 @@ struct template_pieces {
 // degrees (a direction of length 1 and a picture 4/3 wide: 2 atan(2/3)).
 inline constexpr double default_camera_angle = 67.380;
 
-// The horizontal field of view, in degrees, of the camera of `text`: the
-// plain number (digits with an optional sign, point and exponent, not part of
-// an expression) after the last word "angle" directly inside the block of the
-// first word "camera", read as scan_camera reads the template, past comments
-// and strings; default_camera_angle when there is none, when the angle is an
-// expression, or when it lies outside the 0 to 180 degrees POV-Ray accepts.
-double template_camera_angle(std::string_view text);
+// What the writers need of a template, found in one scan of its text (line
+// breaks are "\n"), read as POV-Ray reads it from its start, so that nothing
+// inside a comment ("//" to the end of the line, "/* */" nested) or a string
+// literal counts.
+struct template_scan {
+  // The camera section: the first word "camera", after it the word
+  // "location", the '<' that must follow it (only white space and comments
+  // between) and the '>' closing that vector, the first outside parentheses,
+  // comments and strings; then the same for "look_at". A word matches in any
+  // case, and only as a whole word: no letter, digit or '_' directly before or
+  // after it. `camera` holds the failure naming the first item missing.
+  status camera;
+  camera_section section;
+  // The horizontal field of view, in degrees, of that camera: the plain
+  // number (digits with an optional sign, point and exponent, not part of an
+  // expression) after the last word "angle" directly inside the block of the
+  // first word "camera"; default_camera_angle when there is none, when the
+  // angle is an expression, or when it lies outside the 0 to 180 degrees
+  // POV-Ray accepts.
+  double camera_angle = default_camera_angle;
+};
 
-// Cuts `text` around the sections that scan_camera found in it.
+// Scans `text` once for its camera section and its camera's field of view.
+template_scan scan_template(std::string_view text);
+
+// Cuts `text` around the camera sections that scan_template found in it.
 template_pieces split_template(std::string_view text, const camera_section& section);

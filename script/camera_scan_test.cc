@@ -26,7 +26,7 @@ std::pair<int, int> line_and_column(const std::string& text, std::size_t offset)
 
 }  // namespace
 
-TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
+TEST(ScanTemplate, FindsBothSectionsAndTheirClosingBrackets) {
   struct row {
     const char* name;
     std::string text;
@@ -100,8 +100,9 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    camera_section section;
-    ASSERT_EQ(scan_camera(r.text, section), std::nullopt);
+    const template_scan scan = scan_template(r.text);
+    ASSERT_EQ(scan.camera, std::nullopt);
+    const camera_section& section = scan.section;
     EXPECT_EQ(line_and_column(r.text, section.location.begin_offset),
               std::make_pair(r.want.begin_location, r.want.begin_location_pos));
     EXPECT_EQ(line_and_column(r.text, section.location.end_offset),
@@ -115,7 +116,7 @@ TEST(ScanCamera, FindsBothSectionsAndTheirClosingBrackets) {
   }
 }
 
-TEST(ScanCamera, NamesTheFirstItemThatIsMissing) {
+TEST(ScanTemplate, NamesTheFirstItemThatIsMissing) {
   struct row {
     const char* text;
     const char* message;
@@ -161,8 +162,7 @@ TEST(ScanCamera, NamesTheFirstItemThatIsMissing) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
-    camera_section section;
-    status result = scan_camera(r.text, section);
+    status result = scan_template(r.text).camera;
     EXPECT_EQ(result ? message_text(*result) : "(found)", r.message);
   }
 }
@@ -195,8 +195,9 @@ TEST(SplitTemplate, LeavesOnlyTheTwoVectorsOutAndEndsLikeTheLineCopy) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    camera_section section;
-    ASSERT_EQ(scan_camera(r.text, section), std::nullopt);
+    const template_scan scan = scan_template(r.text);
+    ASSERT_EQ(scan.camera, std::nullopt);
+    const camera_section& section = scan.section;
     template_pieces pieces = split_template(r.text, section);
     std::string frame = std::string(pieces.before_location) + "L" + std::string(pieces.between) +
                         "K" + std::string(pieces.after_look_at) +
@@ -205,7 +206,7 @@ TEST(SplitTemplate, LeavesOnlyTheTwoVectorsOutAndEndsLikeTheLineCopy) {
   }
 }
 
-TEST(TemplateCameraAngle, APlainNumberAfterAngleInTheFirstCameraBlock) {
+TEST(ScanTemplate, TheCameraAngleIsAPlainNumberAfterAngleInTheFirstCameraBlock) {
   struct row {
     const char* name;
     const char* text;
@@ -240,6 +241,6 @@ TEST(TemplateCameraAngle, APlainNumberAfterAngleInTheFirstCameraBlock) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(template_camera_angle(r.text), r.angle);
+    EXPECT_EQ(scan_template(r.text).camera_angle, r.angle);
   }
 }

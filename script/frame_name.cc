@@ -33,3 +33,12 @@ frame_plan plan_frames(int num_frames, bool closed, std::string_view template_fi
 std::string frame_name(const frame_base& base, int i) {
   return base.prefix + zero_padded(i, base.width);
 }
+
+std::vector<std::string> frame_script_names(const frame_plan& plan) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(plan.frames));
+  for (int i = 1; i <= plan.frames; ++i) {
+    names.push_back(frame_name(plan.base, i) + std::string(script_extension));
+  }
+  return names;
+}

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct frame_base {
   std::string prefix;  // directory part and (shortened) file part
@@ -32,3 +33,7 @@ frame_plan plan_frames(int num_frames, bool closed, std::string_view template_fi
 
 // The name of frame `i` (from 1) without extension, e.g. "SCENE007".
 std::string frame_name(const frame_base& base, int i);
+
+// The file names of the plan's frame scripts, in frame order: each frame's
+// name with the script extension, e.g. "SCENE007.POV".
+std::vector<std::string> frame_script_names(const frame_plan& plan);

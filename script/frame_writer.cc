@@ -4,7 +4,6 @@
 #include "common/limits.h"
 #include "common/text.h"
 #include "script/camera_scan.h"
-#include "script/frame_name.h"
 
 namespace {
 
@@ -22,28 +21,24 @@ frame_progress::frame_progress(console& out) : out_(out) {
 }
 
 bool frame_progress::show(int frame) {
-  out_.out << std::string(shown_, progress_back_step);
-  std::string digits = positive_digits(frame);
-  out_.out << digits;
-  shown_ = digits.size();
+  rewrite_progress(out_, shown_, positive_digits(frame));
   return flush_progress(out_);
 }
 
 void frame_progress::finish() {
-  out_.out << std::string(shown_, progress_back_step) << "\n";
-  shown_ = 0;
+  out_.out << "\n";
+  shown_ = {};
 }
 
-status cut_template(std::string_view template_text, std::string& storage, template_pieces& pieces) {
+template_cut cut_template(std::string_view template_text, std::string& storage) {
   std::string_view text = template_text;
   if (text.find('\r') != std::string_view::npos) {
     storage = with_line_feeds(text);
     text = storage;
   }
-  camera_section section;
-  if (status scanned = scan_camera(text, section)) return scanned;
-  pieces = split_template(text, section);
-  return std::nullopt;
+  const template_scan scan = scan_template(text);
+  if (scan.camera) return {*scan.camera, scan.camera_angle};
+  return {split_template(text, scan.section), scan.camera_angle};
 }
 
 std::array<std::string_view, 7> script_parts(const template_pieces& pieces,
@@ -60,7 +55,6 @@ std::array<std::string_view, 7> script_parts(const template_pieces& pieces,
 
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
                            std::span<const frame_camera> cameras, console& out) {
-  const frame_base& base = job.plan.base;
   const bool fixed_look_at = !job.fixed_look_at_text.empty();
   std::string location_text;
   std::string sky_text;
@@ -81,7 +75,7 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
       look_at_text.clear();
       append_vector(look_at_text, "look_at", camera.look_at);
     }
-    std::string name = frame_name(base, i) + std::string(script_extension);
+    const std::string& name = job.names[static_cast<std::size_t>(i - 1)];
     if (!write_file_atomically(name, script_parts(pieces, location_text, sky_text, look_at_text))) {
       return cannot_write_file(name);
     }

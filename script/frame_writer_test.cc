@@ -1,5 +1,6 @@
 #include "script/frame_writer.h"
 
+#include "script/frame_name.h"
 #include "tests/test_support.h"
 
 #include <filesystem>
@@ -27,8 +28,9 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
                  std::string_view text = one_line_template) {
   // A closed path's last position only closes the loop.
   const int frames = static_cast<int>(position.size()) - (closed ? 1 : 0);
-  const frame_job job{plan_frames(frames, closed, (dir.path / "T.POV").string(), ""),
-                      std::move(fixed_look_at_text)};
+  const std::vector<std::string> names =
+      frame_script_names(plan_frames(frames, closed, (dir.path / "T.POV").string(), ""));
+  const frame_job job{names, std::move(fixed_look_at_text)};
   run_path path;
   path.camera.position = position;
   path.camera.closed = closed;
@@ -38,9 +40,15 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
   std::string storage;
   template_pieces pieces;
   std::vector<frame_camera> cameras;
-  status result = cut_template(text, storage, pieces);
+  template_cut cut = cut_template(text, storage);
+  status result;
+  if (cut.pieces) {
+    pieces = *cut.pieces;
+  } else {
+    result = cut.pieces.error();
+  }
   if (!result) {
-    auto made = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, "", "path.3d"});
+    auto made = cameras_of_run(path, frames, {!job.fixed_look_at_text.empty(), 0.0, false});
     if (made) cameras = *made;
     if (!made) result = made.error();
   }
@@ -83,7 +91,7 @@ TEST(DoScript, WritesEachFrameAsTheTemplateWithBothVectorsReplaced) {
     EXPECT_EQ(read_file(dir.path / "T2.POV"),
               "// lines\ncamera {\n  location <0.333333333333333, 1e-05, -0> // up\n"
               "  look_at <-0.833333333333333, -1.99998, 9.25>\n}\n// end\n\n");
-    EXPECT_EQ(done.console_text, "Generating frame #1\b2\b\n");
+    EXPECT_EQ(done.console_text, "Generating frame #1\b2\n");
   }
 }
 
@@ -136,7 +144,7 @@ TEST(DoScript, BacksOverEveryDigitOfTheFrameNumber) {
   for (std::size_t i = 0; i < position.size(); ++i) position[i].x = static_cast<double>(i);
   run done = write_frames(dir, position);
   ASSERT_EQ(done.result, std::nullopt);
-  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3\b4\b5\b6\b7\b8\b9\b10\b\b11\b\b12\b\b\n");
+  EXPECT_EQ(done.console_text, "Generating frame #1\b2\b3\b4\b5\b6\b7\b8\b9\b10\b\b11\b\b12\n");
   EXPECT_EQ(read_file(dir.path / "T01.POV"), frame("0, 0, 0", "1, 0, 0"));
   EXPECT_EQ(read_file(dir.path / "T12.POV"), frame("11, 0, 0", "12, 0, 0"));
 }

@@ -219,19 +219,3 @@ void solve_band(const band_factors& factors, std::span<point> rhs) {
     substitute<point>(factors.lu, rhs);
   }
 }
-
-std::vector<point> multiply_band(const band_matrix& a, std::span<const point> x) {
-  std::vector<point> y(static_cast<std::size_t>(a.size));
-  for (int i = 0; i < a.size; ++i) {
-    for (int d = -a.lower; d <= a.upper; ++d) {
-      int column = i + d;
-      if (a.cyclic) {
-        column = wrapped(column, a.size);
-      } else if (column < 0 || column >= a.size) {
-        continue;
-      }
-      y[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(i)] + a.at(i, d) * x[column];
-    }
-  }
-  return y;
-}

@@ -67,6 +67,3 @@ std::optional<band_factors> factor_band(const band_matrix& a);
 
 // Solves A x = rhs with the factors of A, overwriting rhs with x.
 void solve_band(const band_factors& factors, std::span<point> rhs);
-
-// A times x (for residuals).
-std::vector<point> multiply_band(const band_matrix& a, std::span<const point> x);

@@ -1,6 +1,6 @@
 #include "spline/bspline.h"
 
-#include "spline/bspline_literal.h"
+#include "spline/curve.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -158,8 +158,4 @@ std::vector<point> bspline(int n, int order, std::span<const point> control, int
   if (!progress) return sample<false>(n, order, control, num_output, {});
   const long long steps = std::max(1LL, static_cast<long long>(order) * (order + 1) / 2 - 1);
   return sample<true>(n, order, control, num_output, {&progress, 0, steps});
-}
-
-std::vector<point> bspline(int n, int order, std::span<const point> control, int num_output) {
-  return sample<false>(n, order, control, num_output, {});
 }

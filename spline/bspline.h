@@ -1,13 +1,13 @@
 #pragma once
 
-// The camera path: a clamped uniform B-spline sampled at evenly spaced
-// parameter values.
+// The fast evaluation of the default path: a clamped uniform B-spline sampled
+// at evenly spaced parameter values.
 //
 // At each parameter only the order basis functions that can be nonzero there are
 // computed: those of the knot span holding the parameter, order by order in a
 // triangular table updated in place (the arrangement of de Boor's algorithm and
 // of The NURBS Book's A2.2 BasisFuns), each value by the Cox-de Boor formula
-// exactly as `blend` in spline/bspline_literal.h forms it. Every other basis
+// exactly as `blend` in spline/testing/bspline_literal.h forms it. Every other basis
 // function is an exact zero there, so for finite control points the positions
 // equal those of `bspline_literal` bit for bit, at O(order^2) instead of
 // O(n 2^order) work per position.
@@ -39,11 +39,10 @@ struct parameter_walk {
 // All parameters of that walk; the last one is `end` itself.
 std::vector<double> evenly_spaced_parameters(double begin, double end, int count);
 
-// Samples the B-spline of order `order` (degree + 1) over control[0..n] at
-// `num_output` (at least 1) evenly spaced parameters from 0 to n - order + 2; the
-// last position is control[n] itself. Requires 1 <= order <= n + 1.
-std::vector<point> bspline(int n, int order, std::span<const point> control, int num_output);
-
-// The same positions, bit for bit, while `progress` is told how far it has come.
+// Samples the B-spline of order `order` (degree + 1) over control[0..n], with
+// the knots of clamped_uniform_knots (spline/curve.h), at `num_output` (at
+// least 1) evenly spaced parameters from 0 to n - order + 2; the last position
+// is control[n] itself. Requires 1 <= order <= n + 1. `progress`, when set, is
+// told how far it has come; the positions are the same, bit for bit, without it.
 std::vector<point> bspline(int n, int order, std::span<const point> control, int num_output,
                            const spline_progress& progress);

@@ -1,7 +1,8 @@
 #include "spline/bspline.h"
 
 #include "input/point_file.h"
-#include "spline/bspline_literal.h"
+#include "spline/testing/bspline_literal.h"
+#include "spline/testing/spline_testing.h"
 
 #include <bit>
 #include <cmath>

@@ -39,25 +39,6 @@ point direction_at_end(const camera_path& path, bool at_end, const evaluate& on_
   return unit_or_zero(here - on_curve(inside));
 }
 
-// The point at arc length `s` along the measured path (as point_along says),
-// its parameter found by `cursor`, the points on the curve from `on_curve(u)`.
-template <typename evaluate>
-point along(const camera_path& path, double s, arc_cursor& cursor, const evaluate& on_curve) {
-  const measured_curve& m = path.measured;
-  const double whole = total_length(m);
-  if (path.closed && whole > 0.0) {
-    s = std::fmod(s, whole);
-    if (s < 0.0) s += whole;
-  } else if (s > whole) {
-    const point end = path.position.back();
-    return end + (s - whole) * direction_at_end(path, true, on_curve);
-  } else if (s < 0.0) {
-    const point start = path.position.front();
-    return start + -s * direction_at_end(path, false, on_curve);
-  }
-  return on_curve(cursor.parameter_at(s));
-}
-
 // `count` points, the i-th from `point_of(i, walker, within)`, evaluated on
 // one walker along the measured curve, with `progress` told of each (and
 // `within` of how far a span's extraction inside one has come).
@@ -112,11 +93,11 @@ std::vector<point> walk_parameters(const camera_path& path, const std::vector<do
 void add_ahead_points(camera_path& path, const path_request& r, const spline_progress& progress) {
   if (!r.measure || !(r.ahead > 0.0)) return;
   arc_cursor cursor(path.measured);
-  path.ahead = walk_positions(path, path.distance.size(), progress,
-                              [&](std::size_t i, curve_walker& walker, const auto& within) {
-                                return along(path, path.distance[i] + r.ahead, cursor,
-                                             [&](double u) { return walker.at(u, within); });
-                              });
+  path.ahead =
+      walk_positions(path, path.distance.size(), progress,
+                     [&](std::size_t i, curve_walker& walker, const auto& within) {
+                       return point_along(path, path.distance[i] + r.ahead, cursor, walker, within);
+                     });
 }
 
 }  // namespace
@@ -490,9 +471,22 @@ camera_path make_camera_path(std::span<const point> control, bool closed, const 
   return path;
 }
 
-point point_along(const camera_path& path, double s) {
-  arc_cursor cursor(path.measured);
-  return along(path, s, cursor, [&](double u) { return curve_point(path.measured.curve, u); });
+point point_along(const camera_path& path, double s, arc_cursor& cursor, curve_walker& walker,
+                  const std::function<void(double)>& within) {
+  const auto on_curve = [&](double u) { return walker.at(u, within); };
+  const measured_curve& m = path.measured;
+  const double whole = total_length(m);
+  if (path.closed && whole > 0.0) {
+    s = std::fmod(s, whole);
+    if (s < 0.0) s += whole;
+  } else if (s > whole) {
+    const point end = path.position.back();
+    return end + (s - whole) * direction_at_end(path, true, on_curve);
+  } else if (s < 0.0) {
+    const point start = path.position.front();
+    return start + -s * direction_at_end(path, false, on_curve);
+  }
+  return on_curve(cursor.parameter_at(s));
 }
 
 bool path_in_range(const camera_path& path) {

@@ -4,10 +4,13 @@
 // closes, and its positions, made once and read by every output.
 
 #include "common/point.h"
-#include "spline/arc_length.h"
+#include "spline/arc_lookup.h"
+#include "spline/arc_measure.h"
 #include "spline/bspline.h"
+#include "spline/curve_walker.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -110,7 +113,10 @@ std::vector<double> travel_fractions(int num_positions, int ease_frames);
 // The point at arc length `s` from the start of the measured path: on a closed
 // path `s` wraps around; past the end of an open path the point continues
 // along the path's final direction (before the start, back along its first).
-point point_along(const camera_path& path, double s);
+// Its parameter is found by `cursor` and the point evaluated by `walker`
+// (`within` told how far a span's extraction has come), both on path.measured.
+point point_along(const camera_path& path, double s, arc_cursor& cursor, curve_walker& walker,
+                  const std::function<void(double)>& within = {});
 
 // True when every position (and look point) is a finite point and the
 // measured length, when measured, a finite number.

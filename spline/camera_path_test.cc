@@ -4,9 +4,11 @@
 
 #include "spline/camera_path.h"
 
-#include "spline/arc_length.h"
+#include "spline/arc_lookup.h"
+#include "spline/arc_measure.h"
 #include "spline/bspline.h"
 #include "spline/curve.h"
+#include "spline/testing/spline_testing.h"
 #include "tests/scattered_points.h"
 
 #include <algorithm>
@@ -18,7 +20,7 @@
 namespace {
 
 // Accuracy promised for every position, as a fraction of the path's length.
-constexpr double accuracy = 1e-9;
+constexpr double accuracy = path_accuracy;
 
 // Control points on the x axis, unevenly spaced: a cubic through them runs
 // along the axis at a varying speed, so its arc length is x itself.

@@ -1,7 +1,5 @@
 #include "spline/curve.h"
 
-#include "spline/bspline_literal.h"
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -17,6 +15,20 @@ point mix(const point& a, const point& b, double alpha) {
 }
 
 }  // namespace
+
+void clamped_uniform_knots(std::span<int> u, int n, int order) {
+  for (int j = 0; j <= n + order; ++j) {
+    int knot = 0;
+    if (j < order) {
+      knot = 0;
+    } else if (j <= n) {
+      knot = j - order + 1;
+    } else {
+      knot = n - order + 2;
+    }
+    u[static_cast<std::size_t>(j)] = knot;
+  }
+}
 
 bspline_curve clamped_curve(std::span<const point> control, int order) {
   bspline_curve c;

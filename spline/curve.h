@@ -9,6 +9,16 @@
 #include <span>
 #include <vector>
 
+// The path's accuracy: every position is within this fraction of the path's
+// length (of the control polygon's, for a curve through the points) of where
+// it belongs. The stages that place positions (interpolation, arc-length
+// lookups) each keep to a small share of it.
+inline constexpr double path_accuracy = 1e-9;
+
+// Fills u[0..n+order] with the clamped uniform knot vector of order `order` over
+// control[0..n]: order zeros, then 1 .. n-order+1, then order copies of n-order+2.
+void clamped_uniform_knots(std::span<int> u, int n, int order);
+
 struct bspline_curve {
   int order = 0;               // degree + 1; an order below 1 is a curve of no length
   std::vector<double> knots;   // control.size() + order values, non-decreasing

@@ -1,5 +1,6 @@
 #include "spline/interpolation.h"
 
+#include "common/scale.h"
 #include "spline/band_solve.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ bool solve_collocation(const std::vector<collocation_row>& rows, bool cyclic,
       set_control(k, control[static_cast<std::size_t>(k)]);
     }
   }
-  return worst <= interpolation_promise * scale;
+  return worst <= path_accuracy * scale;
 }
 
 std::vector<point> misses(const interpolating_curve& c, std::span<const point> points) {
@@ -105,6 +106,46 @@ std::vector<point> misses(const interpolating_curve& c, std::span<const point> p
 
 namespace {
 
+// The centripetal parameters (the sums of the square roots of the distances)
+// as the points are.
+std::vector<double> unscaled_parameters(std::span<const point> points, bool closed) {
+  std::vector<double> t{0.0};
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    t.push_back(t.back() + std::sqrt(distance(points[k - 1], points[k])));
+  }
+  if (closed) t.push_back(t.back() + std::sqrt(distance(points.back(), points.front())));
+  return t;
+}
+
+// `points` divided by 2^exponent.
+std::vector<point> divided_by_power_of_two(std::span<const point> points, int exponent) {
+  std::vector<point> out;
+  out.reserve(points.size());
+  for (const point& p : points) out.push_back(scaled_by_power_of_two(p, -exponent));
+  return out;
+}
+
+// `make(points)` on the points divided by 2^e (e from even_measuring_exponent)
+// and its curve multiplied back, the control points by 2^e and the
+// parameters and knots by 2^(e/2): exactly the curve `make` gives on the
+// points themselves wherever its lengths do not overflow, and a finite one
+// wherever the points' own squares would.
+template <typename maker>
+std::optional<interpolating_curve> at_measuring_scale(std::span<const point> points,
+                                                      const maker& make) {
+  const int exponent = even_measuring_exponent(points);
+  if (exponent == 0) return make(points);
+  std::optional<interpolating_curve> c = make(divided_by_power_of_two(points, exponent));
+  if (!c) return c;
+  const int root = exponent / 2;
+  for (point& p : c->curve.control) p = scaled_by_power_of_two(p, exponent);
+  for (double& u : c->curve.knots) u = std::ldexp(u, root);
+  for (double& t : c->parameter) t = std::ldexp(t, root);
+  c->curve.begin = std::ldexp(c->curve.begin, root);
+  c->curve.end = std::ldexp(c->curve.end, root);
+  return c;
+}
+
 // No parameter step between them: equal, or so close that their distance
 // underflows to zero.
 bool coincide(const point& a, const point& b) { return !(distance(a, b) > 0.0); }
@@ -112,21 +153,23 @@ bool coincide(const point& a, const point& b) { return !(distance(a, b) > 0.0); 
 }  // namespace
 
 std::optional<std::size_t> first_coincident_neighbour(std::span<const point> points, bool closed) {
+  const int exponent = even_measuring_exponent(points);
+  const auto apart = [&](std::size_t a, std::size_t b) {
+    return !coincide(scaled_by_power_of_two(points[a], -exponent),
+                     scaled_by_power_of_two(points[b], -exponent));
+  };
   for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-    if (coincide(points[k], points[k + 1])) return k;
+    if (!apart(k, k + 1)) return k;
   }
-  if (closed && points.size() > 1 && coincide(points.back(), points.front())) {
-    return points.size() - 1;
-  }
+  if (closed && points.size() > 1 && !apart(points.size() - 1, 0)) return points.size() - 1;
   return std::nullopt;
 }
 
 std::vector<double> centripetal_parameters(std::span<const point> points, bool closed) {
-  std::vector<double> t{0.0};
-  for (std::size_t k = 1; k < points.size(); ++k) {
-    t.push_back(t.back() + std::sqrt(distance(points[k - 1], points[k])));
-  }
-  if (closed) t.push_back(t.back() + std::sqrt(distance(points.back(), points.front())));
+  const int exponent = even_measuring_exponent(points);
+  if (exponent == 0) return unscaled_parameters(points, closed);
+  std::vector<double> t = unscaled_parameters(divided_by_power_of_two(points, exponent), closed);
+  for (double& v : t) v = std::ldexp(v, exponent / 2);
   return t;
 }
 
@@ -142,13 +185,15 @@ std::vector<double> averaged_knots(std::span<const double> t, int p) {
   return u;
 }
 
-std::optional<interpolating_curve> clamped_interpolation(std::span<const point> points,
-                                                         int degree) {
+namespace {
+
+// clamped_interpolation on the points as they are.
+std::optional<interpolating_curve> clamped_unscaled(std::span<const point> points, int degree) {
   const int n = static_cast<int>(points.size()) - 1;
   const int p = degree;
   if (p > max_interpolation_degree) return std::nullopt;
   interpolating_curve c;
-  c.parameter = centripetal_parameters(points, false);
+  c.parameter = unscaled_parameters(points, false);
   c.curve.order = p + 1;
   c.curve.knots = averaged_knots(c.parameter, p);
   c.curve.control.assign(points.begin(), points.end());
@@ -172,12 +217,12 @@ std::optional<interpolating_curve> clamped_interpolation(std::span<const point> 
   return c;
 }
 
-std::optional<interpolating_curve> periodic_interpolation(std::span<const point> distinct,
-                                                          int degree) {
+// periodic_interpolation on the points as they are.
+std::optional<interpolating_curve> periodic_unscaled(std::span<const point> distinct, int degree) {
   const int m = static_cast<int>(distinct.size());
   const int p = degree;
   if (p > max_interpolation_degree) return std::nullopt;
-  const std::vector<double> lap = centripetal_parameters(distinct, true);
+  const std::vector<double> lap = unscaled_parameters(distinct, true);
   const double period = lap.back();
   // The parameters continued round the loop, t(k) for any k.
   const auto t = [&](int k) {
@@ -221,6 +266,20 @@ std::optional<interpolating_curve> periodic_interpolation(std::span<const point>
       [&] { return misses(c, distinct); });
   if (!solved) return std::nullopt;
   return c;
+}
+
+}  // namespace
+
+std::optional<interpolating_curve> clamped_interpolation(std::span<const point> points,
+                                                         int degree) {
+  return at_measuring_scale(points,
+                            [&](std::span<const point> p) { return clamped_unscaled(p, degree); });
+}
+
+std::optional<interpolating_curve> periodic_interpolation(std::span<const point> distinct,
+                                                          int degree) {
+  return at_measuring_scale(distinct,
+                            [&](std::span<const point> p) { return periodic_unscaled(p, degree); });
 }
 
 double greville_parameter(const bspline_curve& curve, std::size_t i) {

@@ -26,15 +26,12 @@
 #include <vector>
 
 // How close the curve is brought to every point, as a fraction of the
-// polygon's length: a thousand times tighter than the 1e-9 promised for the
-// path, so that measuring and sampling the curve afterwards cannot use up the
-// promise.
-inline constexpr double interpolation_tolerance = 1e-12;
-
-// The promise itself: a curve whose points still miss by more than this
-// fraction of the polygon's length after refinement is no interpolation
-// (at high degrees the system is too ill-conditioned for doubles).
-inline constexpr double interpolation_promise = 1e-9;
+// polygon's length: a thousand times tighter than path_accuracy, so that
+// measuring and sampling the curve afterwards cannot use up the promise. A
+// curve whose points still miss by more than path_accuracy after refinement
+// is no interpolation (at high degrees the system is too ill-conditioned for
+// doubles).
+inline constexpr double interpolation_tolerance = 1e-3 * path_accuracy;
 
 // The highest degree tried: the condition of the B-spline basis grows about
 // like 2^degree, so beyond this no double-precision solve keeps any digit of
@@ -48,12 +45,16 @@ struct interpolating_curve {
 };
 
 // The first k whose point is at no distance from the next one (equal, or so
-// close that the distance underflows to zero; with `closed`, the last point
-// and the first count as neighbours too), or nothing.
+// close that the distance, taken at the points' power-of-two scale of
+// common/scale.h, underflows to zero; with `closed`, the last point and the
+// first count as neighbours too), or nothing.
 std::optional<std::size_t> first_coincident_neighbour(std::span<const point> points, bool closed);
 
-// The centripetal parameters of `points`; with `closed`, one more: the
-// parameter at which the loop returns to the first point.
+// The centripetal parameters of `points` (from 0, each the one before plus
+// the square root of the distance between their points); with `closed`, one
+// more: the parameter at which the loop returns to the first point. Points
+// whose squares would overflow are taken at a power-of-two scale
+// (common/scale.h), so the parameters of finite points are finite.
 std::vector<double> centripetal_parameters(std::span<const point> points, bool closed);
 
 // The clamped knot vector of degree `degree` (at least 1) by averaging the
@@ -63,7 +64,8 @@ std::vector<double> averaged_knots(std::span<const double> parameter, int degree
 // The clamped B-spline of `degree` through `points` (more than `degree`, at
 // least 2, no two neighbours equal), from the first point at parameter 0 to
 // the last. Nothing above max_interpolation_degree and when the points cannot
-// be reached within interpolation_promise.
+// be reached within path_accuracy. Points whose squares would overflow are
+// interpolated at a power-of-two scale, the curve multiplied back.
 std::optional<interpolating_curve> clamped_interpolation(std::span<const point> points, int degree);
 
 // The periodic B-spline of `degree` through the closed polygon `distinct`

@@ -6,6 +6,7 @@
 #include "spline/interpolation.h"
 
 #include "spline/band_solve.h"
+#include "spline/testing/spline_testing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@
 namespace {
 
 // The promise for every point on the path, as a fraction of its length.
-constexpr double accuracy = 1e-9;
+constexpr double accuracy = path_accuracy;
 
 // Points wandering through space, some close together and some far apart,
 // with sharp turns.
@@ -124,6 +125,44 @@ TEST(Interpolation, EveryPointOnTheCurveAtItsParameter) {
         EXPECT_LT(distance(curve_point(c->curve, c->curve.begin), p.front()), accuracy * whole);
         EXPECT_LT(distance(curve_point(c->curve, c->curve.end), periodic ? p.front() : p.back()),
                   accuracy * whole);
+      }
+    }
+  }
+}
+
+TEST(Interpolation, PointsWhoseSquaresOverflowGiveTheScaledCurve) {
+  // Multiplied by 2^520 (or 2^-520) the squares of these coordinates leave
+  // the range of doubles; the curve through them is the one through the
+  // points themselves, multiplied exactly, its parameters by 2^260 (2^-260).
+  const std::vector<point> p = wander(9);
+  for (int exponent : {520, -520}) {
+    for (bool periodic : {false, true}) {
+      SCOPED_TRACE(testing::Message() << exponent << (periodic ? " periodic" : " clamped"));
+      std::vector<point> far;
+      for (const point& q : p) {
+        far.push_back(
+            {std::ldexp(q.x, exponent), std::ldexp(q.y, exponent), std::ldexp(q.z, exponent)});
+      }
+      const auto interpolate = [&](const std::vector<point>& points) {
+        return periodic ? periodic_interpolation(points, 3) : clamped_interpolation(points, 3);
+      };
+      const std::optional<interpolating_curve> near_curve = interpolate(p);
+      const std::optional<interpolating_curve> far_curve = interpolate(far);
+      ASSERT_TRUE(near_curve && far_curve);
+      ASSERT_EQ(far_curve->curve.control.size(), near_curve->curve.control.size());
+      for (std::size_t i = 0; i < far_curve->curve.control.size(); ++i) {
+        const point& c = near_curve->curve.control[i];
+        EXPECT_EQ(far_curve->curve.control[i],
+                  (point{std::ldexp(c.x, exponent), std::ldexp(c.y, exponent),
+                         std::ldexp(c.z, exponent)}))
+            << i;
+      }
+      std::vector<double> parameters = centripetal_parameters(p, periodic);
+      for (double& t : parameters) t = std::ldexp(t, exponent / 2);
+      EXPECT_EQ(centripetal_parameters(far, periodic), parameters);
+      ASSERT_EQ(far_curve->parameter.size(), near_curve->parameter.size());
+      for (std::size_t k = 0; k < far_curve->parameter.size(); ++k) {
+        EXPECT_EQ(far_curve->parameter[k], std::ldexp(near_curve->parameter[k], exponent / 2));
       }
     }
   }

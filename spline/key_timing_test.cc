@@ -30,7 +30,55 @@ std::vector<timing_key> scaled(std::vector<timing_key> keys, double fine) {
 // A long way in few frames beside a short way in many, and a standstill.
 const std::vector<timing_key> uneven{{1, 0}, {5, 100}, {60, 104}, {61, 130}, {80, 130}, {100, 131}};
 
+// Moler's pchip ("Numerical Computing with MATLAB", 3.4), written out
+// independently: the Fritsch-Butland slopes (interior: the weighted harmonic
+// mean with weights 2 h_k + h_(k-1) on the left secant and h_k + 2 h_(k-1)
+// on the right; ends: the three-point estimate, zero against the end
+// secant's sign, three times it at most where the secants' signs differ),
+// then the cubic Hermite pieces, at frame f.
+double pchip_reference(const std::vector<timing_key>& keys, double f) {
+  const std::size_t n = keys.size();
+  std::vector<double> h;
+  std::vector<double> delta;
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    h.push_back(keys[k + 1].frame - keys[k].frame);
+    delta.push_back((keys[k + 1].distance - keys[k].distance) / h.back());
+  }
+  std::vector<double> d(n, 0.0);
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    if (delta[k - 1] * delta[k] > 0.0) {
+      const double w1 = 2.0 * h[k] + h[k - 1];
+      const double w2 = h[k] + 2.0 * h[k - 1];
+      d[k] = (w1 + w2) / (w1 / delta[k - 1] + w2 / delta[k]);
+    }
+  }
+  const auto end = [](double h1, double h2, double del1, double del2) {
+    double e = ((2.0 * h1 + h2) * del1 - h1 * del2) / (h1 + h2);
+    if (e * del1 <= 0.0) return 0.0;
+    if (del1 * del2 < 0.0 && std::abs(e) > std::abs(3.0 * del1)) e = 3.0 * del1;
+    return e;
+  };
+  d[0] = end(h[0], h[1], delta[0], delta[1]);
+  d[n - 1] = end(h[n - 2], h[n - 3], delta[n - 2], delta[n - 3]);
+  std::size_t k = 0;
+  while (k + 2 < n && f > keys[k + 1].frame) ++k;
+  const double s = f - keys[k].frame;
+  const double c = (3.0 * delta[k] - 2.0 * d[k] - d[k + 1]) / h[k];
+  const double b = (d[k] - 2.0 * delta[k] + d[k + 1]) / (h[k] * h[k]);
+  return keys[k].distance + s * (d[k] + s * (c + s * b));
+}
+
 }  // namespace
+
+TEST(KeyTiming, UnevenGapsFollowFritschButland) {
+  // Keys at frame gaps of 4 and 55, with speeds far apart: the slopes'
+  // weights by the gaps matter.
+  const std::vector<timing_key> keys{{1, 0}, {5, 10}, {60, 12}};
+  const std::vector<double> s = distances_by_frame(keys, 60, 0, false);
+  for (int f = 1; f <= 60; ++f) {
+    EXPECT_NEAR(s[static_cast<std::size_t>(f) - 1], pchip_reference(keys, f), 1e-12 * 12) << f;
+  }
+}
 
 TEST(KeyTiming, ThroughEveryKeyAndNeverBackwards) {
   for (int ease : {0, 2}) {
@@ -108,10 +156,22 @@ TEST(KeyTiming, WaitsBeforeTheFirstAndAfterTheLastKey) {
 }
 
 TEST(KeyTiming, EaseFits) {
-  const std::vector<timing_key> two{{1, 0}, {11, 5}};
-  EXPECT_TRUE(ease_fits(two, 4));
-  EXPECT_FALSE(ease_fits(two, 5));
-  const std::vector<timing_key> three{{1, 0}, {5, 1}, {11, 5}};
-  EXPECT_TRUE(ease_fits(three, 3));
-  EXPECT_FALSE(ease_fits(three, 4));
+  struct row {
+    const char* what;
+    std::vector<timing_key> keys;
+    int ease;
+    bool fits;
+  };
+  const row rows[] = {
+      {"two keys, ramps apart", {{1, 0}, {11, 5}}, 4, true},
+      {"two keys, ramps meeting", {{1, 0}, {11, 5}}, 5, false},
+      {"first gap longer than the ramp", {{1, 0}, {5, 1}, {11, 5}}, 3, true},
+      {"first gap exactly the ramp", {{1, 0}, {5, 1}, {11, 5}}, 4, false},
+      {"last gap longer than the ramp", {{1, 0}, {8, 1}, {11, 5}}, 2, true},
+      {"last gap exactly the ramp", {{1, 0}, {8, 1}, {11, 5}}, 3, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(ease_fits(r.keys, r.ease), r.fits);
+  }
 }

@@ -22,12 +22,12 @@ TEST(Animation, WritesIncludesSceneAndIniInsteadOfFrameScripts) {
       {"open path",
        four_points,
        {"path", "scene.pov", "-f300", "--animation=fly"},
-       "Generating frame #250\b\b\b300\b\b\b\n",
+       "Generating frame #250\b\b\b300\n",
        {"fly.ini", "fly.pov", "fly_1.inc", "fly_2.inc", "path.3D", "scene.pov"}},
       {"closed path: the frames asked for",
        closed_points,
        {"path", "scene.pov", "--animation=loop", "-f4"},
-       "Closed path detected, inserting control point to smooth.\nGenerating frame #4\b\n",
+       "Closed path detected, inserting control point to smooth.\nGenerating frame #4\n",
        {"loop.ini", "loop.pov", "loop_1.inc", "path.3D", "scene.pov"}},
   };
   for (const row& r : rows) {

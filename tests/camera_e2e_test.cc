@@ -172,6 +172,8 @@ TEST(CameraOptions, AcceptedAtTheBoundaries) {
     int frames;
     std::string target = "";  // written as aim.3d when not empty
   };
+  // About 4e155 long: the squares of its coordinates and distances overflow.
+  const std::string wide_points = "0 0 0\n1e155 0 0\n0 1e155 0\n1e155 1e155 1e155\n";
   const std::vector<accepted_case> cases{
       {"ease leaving one cruising step", open_path, {"-f12", "--ease=5"}, 12},
       // Squares of these coordinates overflow a double.
@@ -180,6 +182,13 @@ TEST(CameraOptions, AcceptedAtTheBoundaries) {
        "0 0 0\n1e155 0 0\n",
        {"-p1", "-f3", "--ahead=1e154"},
        3},
+      {"through points at 1e155", wide_points, {"-f10", "--through"}, 10},
+      {"evenly through points at 1e155", wide_points, {"-f10", "--through", "--even"}, 10},
+      {"eased at 1e155", wide_points, {"-f10", "--ease=2"}, 10},
+      {"a loop through points at 1e155",
+       "0 0 0\n1e155 0 0\n1e155 1e155 0\n0 1e155 0\n0 0 0\n",
+       {"-f8", "--loop", "--through"},
+       8},
       {"a closed target with a loop",
        square_loop,
        {"-f8", "--loop", "--target=aim.3d"},

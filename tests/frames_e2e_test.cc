@@ -34,8 +34,8 @@ const std::string one_line_template = "camera { location <9,9,9> look_at <8,8,8>
 std::string progress(int frames) {
   std::string text = "Generating frame #";
   for (int i = 1; i <= frames; ++i) {
-    std::string digits = std::to_string(i);
-    text += digits + std::string(digits.size(), '\b');
+    if (i > 1) text += std::string(std::to_string(i - 1).size(), '\b');
+    text += std::to_string(i);
   }
   return text + "\n";
 }

@@ -5,7 +5,7 @@
 
 #include "common/point.h"
 #include "common/unique_fd.h"
-#include "spline/bspline.h"
+#include "spline/testing/spline_testing.h"
 #include "tests/e2e_support.h"
 
 #include <algorithm>

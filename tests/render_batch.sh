@@ -30,7 +30,7 @@ case_batch_file() {
   local names
   names=$(make_example_batch)
   run_logged render.log "sh scene.BAT" sh scene.BAT
-  # shellcheck disable=SC2086  # one name per word
+  # shellcheck disable=SC2086  # $names: the frame names (no blanks), one argument each
   expect_pictures $names
 }
 
@@ -39,7 +39,7 @@ case_batch_xargs() {
   local names
   names=$(make_example_batch)
   run_logged render.log "xargs over scene.BAT" xargs -d '\n' -n 1 -P "$(nproc)" sh -c <scene.BAT
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086  # $names: the frame names (no blanks), one argument each
   expect_pictures $names
 }
 
@@ -55,7 +55,7 @@ case_batch_parallel() {
   run_logged render.log "parallel over scene.BAT" parallel --sshloginfile hosts \
     --transferfile '{= s/.*\+I(\S+).*/$1/ =}' --return '{= s/.*\+O(\S+).*/$1/ =}' --cleanup \
     sh -c {} <scene.BAT
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086  # $names: the frame names (no blanks), one argument each
   expect_pictures $names
   # parallel's --cleanup must not take the local frame scripts with it.
   for name in $names; do
@@ -138,12 +138,11 @@ resume_case() {
   kill_session_when_called scene4.POV "$pid"
   # The old truncated scene2.png stays until frame 2 has been rendered anew.
   cmp -s scene2.png old-scene2.png || png_complete scene2.png || fail "scene2.png was replaced by a truncated picture"
-  # shellcheck disable=SC2086  # one name per word
-  # shellcheck disable=SC2046  # one name per word
+  # shellcheck disable=SC2046  # the frame names but scene2 (no blanks), one argument each
   no_truncated_pictures $(grep -vx scene2 <<<"$names")
   [ ! -e scene4.png ] || fail "frame 4, killed while it was written, has a picture under its final name"
   grep -qx scene2.POV povray.calls || fail "the truncated scene2.png was not rendered again"
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086  # $names: the frame names (no blanks), one argument each
   before=$(picture_sums $names)
   missing=$(for name in $names; do grep -q "^$name " <<<"$before" || echo "$name.POV"; done)
   [ -n "$missing" ] || fail "the killed render left nothing to render"
@@ -154,14 +153,14 @@ resume_case() {
 $(tail -n 15 render.log)
 $(cat render.joblog 2>/dev/null)
 $(grep -v -e "^  " -e "^====" -e "Copyright" -e "^$" render.log | sort | uniq -c | head -n 20)"
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086  # $names: the frame names (no blanks), one argument each
   expect_complete $names
   rendered=$(sort povray.calls)
   [ "$rendered" = "$(sort <<<"$missing")" ] || fail "the render started again rendered
 $rendered
 instead of the frames without a complete picture:
 $missing"
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086  # $names: the frame names (no blanks), one argument each
   after=$(picture_sums $names)
   while read -r name sum; do
     grep -qx "$name $sum" <<<"$after" || fail "$name.png, complete before, was changed by the render started again"

@@ -43,14 +43,14 @@ skip() {
 
 [ -x "$travoy" ] || fail "travoy binary not found at $travoy (build it first)"
 
-# need_povray: fails unless POV-Ray and its standard include files are here,
-# and sets include_dir to the include files' directory. A povray.ini in the
+# need_povray: skips the case unless POV-Ray and its standard include files
+# are here, and sets include_dir to the include files' directory. A povray.ini in the
 # working directory would replace the system one and its library path, so
 # every render of the cases names the directory itself.
 include_dir=
 need_povray() {
   command -v povray >/dev/null ||
-    fail "povray not found: install Debian's povray and povray-includes (scripts/install-deps.sh test does)"
+    skip "povray not found: install Debian's povray and povray-includes (scripts/install-deps.sh test does)"
   local dir
   for dir in /usr/share/povray-3.7/include /usr/share/povray/include /usr/local/share/povray-3.7/include; do
     if [ -f "$dir/colors.inc" ]; then
@@ -58,19 +58,20 @@ need_povray() {
       return
     fi
   done
-  fail "POV-Ray's include files (colors.inc) not found: install Debian's povray-includes"
+  skip "POV-Ray's include files (colors.inc) not found: install Debian's povray-includes"
 }
 
-# need_parallel: fails unless GNU parallel is here.
+# need_parallel: skips the case unless GNU parallel is here.
 need_parallel() {
   command -v parallel >/dev/null ||
-    fail "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
+    skip "parallel not found: install Debian's parallel (scripts/install-deps.sh test does)"
 }
 
-# need_pngcheck: fails unless pngcheck (which check-frames.sh runs) is here.
+# need_pngcheck: skips the case unless pngcheck (which check-frames.sh runs)
+# is here.
 need_pngcheck() {
   command -v pngcheck >/dev/null ||
-    fail "pngcheck not found: install Debian's pngcheck (scripts/install-deps.sh test does)"
+    skip "pngcheck not found: install Debian's pngcheck (scripts/install-deps.sh test does)"
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/travoy-render.XXXXXX")
@@ -306,8 +307,8 @@ SHIM
 
 # run_case NEEDS: runs the case named on the command line, the function
 # case_CASE of the file that sourced this one. NEEDS is what every case of
-# that file needs before it starts: "povray" (it fails where POV-Ray or its
-# include files are missing) or "nothing".
+# that file needs before it starts: "povray" (it is skipped where POV-Ray or
+# its include files are missing) or "nothing".
 run_case() {
   if ! declare -F "case_$case_name" >/dev/null; then
     echo "unknown case: $case_name" >&2

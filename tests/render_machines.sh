@@ -79,7 +79,7 @@ start_sshd() {
   if ! command -v ssh >/dev/null || ! command -v ssh-keygen >/dev/null; then
     skip "ssh or ssh-keygen not found (Debian's openssh-client)"
   fi
-  command -v rsync >/dev/null || fail "rsync not found: install Debian's rsync (scripts/install-deps.sh test does)"
+  command -v rsync >/dev/null || skip "rsync not found: install Debian's rsync (scripts/install-deps.sh test does)"
   # sshd refuses to start without its privilege separation directory.
   [ -d /run/sshd ] || mkdir -m 0755 /run/sshd 2>/dev/null ||
     skip "sshd needs the directory /run/sshd, which cannot be made here"

@@ -35,7 +35,7 @@ calls_equal() {
 # chunk alone; then every picture is complete and has the pixels of a
 # one-process render, no part file is left, and a third run submits nothing.
 case_slurm_array() {
-  command -v pngtopnm >/dev/null || fail "pngtopnm not found: install Debian's netpbm (scripts/install-deps.sh test does)"
+  command -v pngtopnm >/dev/null || skip "pngtopnm not found: install Debian's netpbm (scripts/install-deps.sh test does)"
   trap 'slurm_stop; rm -rf "$work"' EXIT
   slurm_start "$work/slurm" || skip "$slurm_reason"
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" \

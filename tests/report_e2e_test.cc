@@ -150,6 +150,7 @@ TEST(Report, RefusalsAndClashesWriteNothing) {
     std::map<std::string, std::string> inputs;  // besides path.3D and scene.pov
     std::vector<std::string> args;
     std::string message;
+    std::string directory{};  // made before the run, besides the inputs
   };
   const std::string overwrite = "\nERROR: Output would overwrite input file: ";
   const std::string same = "\nERROR: Two outputs would have the same name: ";
@@ -182,11 +183,21 @@ TEST(Report, RefusalsAndClashesWriteNothing) {
        {},
        {"path", "scene.pov", "-lFocus", "--report=r"},
        "\nERROR: Options cannot be combined: --report and -l\n\n" + help_screen()},
+      {"a report name in a missing directory",
+       {},
+       {"path", "scene.pov", "-b", "--report=gone/r"},
+       "\nERROR: Cannot write file: gone/r.csv\n"},
+      {"a report name that is a directory",
+       {},
+       {"path", "scene.pov", "--report=r"},
+       "\nERROR: Cannot write file: r.csv\n",
+       "r.csv"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
     write_inputs(dir.path, four_points, camera_template);
+    if (!r.directory.empty()) std::filesystem::create_directory(dir / r.directory);
     for (const auto& [name, content] : r.inputs) write_file(dir / name, content);
     const std::map<std::string, std::string> before = files_in(dir.path);
     run_result run = run_travoy(dir.path, r.args);

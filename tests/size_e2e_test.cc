@@ -54,7 +54,7 @@ TEST(Size, TheLargestRunWritesEveryFrame) {
 
     run_result run = run_travoy(dir.path, {"big", "s.pov", "-f" + std::to_string(most)});
     ASSERT_EQ(run.exit_status, 0) << run.out.substr(0, 300);
-    std::string progress_end = "32767\b\b\b\b\b\n";
+    std::string progress_end = "32767\n";
     EXPECT_TRUE(run.out.ends_with(progress_end));
     EXPECT_EQ(r.closed, run.out.find("Closed path detected") != std::string::npos);
 

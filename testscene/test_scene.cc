@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/limits.h"
+#include "common/scale.h"
 #include "common/text.h"
 
 #include <cmath>
@@ -43,15 +44,19 @@ std::string template_copy(std::string_view template_text) {
 }
 
 std::optional<double> sphere_radius(std::span<const point> position) {
+  // Positions whose squares would overflow are measured at a power-of-two scale.
+  const int exponent = even_measuring_exponent(position);
   double sum = 0.0;
   for (std::size_t i = 0; i < position.size(); ++i) {
     if (!is_finite(position[i])) return std::nullopt;
     if (position.size() < 2) break;
-    const point& p = position[i];
-    const point& q = i + 1 < position.size() ? position[i + 1] : position[i - 1];
+    const point p = scaled_by_power_of_two(position[i], -exponent);
+    const point q = scaled_by_power_of_two(
+        i + 1 < position.size() ? position[i + 1] : position[i - 1], -exponent);
     sum += distance(q, p);
   }
   double mean = position.empty() ? 0.0 : sum / static_cast<double>(position.size());
+  mean = std::ldexp(mean, exponent);
   if (!std::isfinite(mean)) return std::nullopt;
   if (mean == 0.0) mean = fallback_mean_distance;
   return sphere_size * mean;

@@ -17,9 +17,10 @@
 // followed by "_3D.POV".
 std::string test_scene_name(std::string_view template_file, std::string_view base_name_override);
 
-// The template as the test scene copies it: carriage returns before line feeds
-// dropped, every line ended by a line break, plus one empty line when the
-// template ends with a line break (an empty template gives one empty line).
+// The template as the test scene copies it: every line end (a carriage return
+// and line feed, or a lone carriage return) made one line feed, every line
+// ended by a line break, plus one empty line when the template ends with a
+// line break (an empty template gives one empty line).
 std::string template_copy(std::string_view template_text);
 
 // The radius of every sphere: 0.9 times the mean distance from each position to

@@ -101,10 +101,10 @@ TEST(SphereRadius, RefusesWhatIsNotFinite) {
   EXPECT_FALSE(sphere_radius(overflowing).has_value());
   EXPECT_FALSE(sphere_radius(infinite).has_value());
 
-  // The distance is the plain Euclidean formula, so squares that overflow
-  // count as out of range.
+  // Squares that would overflow are taken at a power-of-two scale: only a
+  // radius beyond the largest double is out of range.
   const point far[] = {{0, 0, 0}, {3e200, 4e200, 0}};
-  EXPECT_FALSE(sphere_radius(far).has_value());
+  EXPECT_DOUBLE_EQ(sphere_radius(far).value(), 0.9 * 5e200);
   const point near[] = {{0, 0, 0}, {3e100, 4e100, 0}};
   EXPECT_DOUBLE_EQ(sphere_radius(near).value(), 0.9 * 5e100);
 }

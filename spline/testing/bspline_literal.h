@@ -6,13 +6,10 @@
 // the reference that `bspline` must reproduce bit for bit.
 
 #include "common/point.h"
+#include "spline/curve.h"
 
 #include <span>
 #include <vector>
-
-// Fills u[0..n+order] with the clamped uniform knot vector of order `order` over
-// control[0..n]: order zeros, then 1 .. n-order+1, then order copies of n-order+2.
-void clamped_uniform_knots(std::span<int> u, int n, int order);
 
 // The value at v of the basis function of index k and order `order` over the knots u,
 // by the Cox-de Boor recursion; a term whose knot difference is zero is dropped.
@@ -22,8 +19,8 @@ double blend(int k, int order, std::span<const int> u, double v);
 point compute_point(std::span<const int> u, int n, int order, double v,
                     std::span<const point> control);
 
-// Samples the spline like `bspline`, evaluating every position but the last by
-// compute_point (the last is control[n]). Requires 1 <= order <= n + 1 and
-// num_output >= 1.
+// Samples the spline like `bspline`, over the knots of clamped_uniform_knots,
+// evaluating every position but the last by compute_point (the last is
+// control[n]). Requires 1 <= order <= n + 1 and num_output >= 1.
 std::vector<point> bspline_literal(int n, int order, std::span<const point> control,
                                    int num_output);

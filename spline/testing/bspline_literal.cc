@@ -1,20 +1,6 @@
-#include "spline/bspline_literal.h"
+#include "spline/testing/bspline_literal.h"
 
 #include <cstddef>
-
-void clamped_uniform_knots(std::span<int> u, int n, int order) {
-  for (int j = 0; j <= n + order; ++j) {
-    int knot = 0;
-    if (j < order) {
-      knot = 0;
-    } else if (j <= n) {
-      knot = j - order + 1;
-    } else {
-      knot = n - order + 2;
-    }
-    u[static_cast<std::size_t>(j)] = knot;
-  }
-}
 
 double blend(int k, int order, std::span<const int> u, double v) {
   const auto at = [&u](int j) { return u[static_cast<std::size_t>(j)]; };
