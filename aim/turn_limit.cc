@@ -26,22 +26,22 @@ struct pace_grid {
 };
 
 // The pace the turning needs at each node for `limit`, into grid.slowed:
-// with `ramped`, every rise and fall spread out so that the pace changes by
-// no more than pace_change_per_frame a frame (a node's pace times the piece
+// with a `rate` above 0, every rise and fall spread out so that the pace
+// changes by no more than that share a frame (a node's pace times the piece
 // is the frames spent on it).
-void slow_for_turns(pace_grid& grid, double limit, bool ramped) {
+void slow_for_turns(pace_grid& grid, double limit, double rate) {
   const std::size_t n = grid.node.size();
   grid.slowed.resize(n);
   for (std::size_t j = 0; j < n; ++j) grid.slowed[j] = grid.factor[j] * grid.turning[j] / limit;
-  if (!ramped) return;
-  const double rate = pace_change_per_frame * grid.cell;
+  if (!(rate > 0.0)) return;
+  const double per_node = rate * grid.cell;
   for (std::size_t j = 1; j < n; ++j) {
     const double before = grid.slowed[j - 1];
-    grid.slowed[j] = std::max(grid.slowed[j], before * std::exp(-rate * before));
+    grid.slowed[j] = std::max(grid.slowed[j], before * std::exp(-per_node * before));
   }
   for (std::size_t j = n - 1; j-- > 0;) {
     const double after = grid.slowed[j + 1];
-    grid.slowed[j] = std::max(grid.slowed[j], after * std::exp(-rate * after));
+    grid.slowed[j] = std::max(grid.slowed[j], after * std::exp(-per_node * after));
   }
 }
 
@@ -211,10 +211,13 @@ limited_timing limit_turns(std::span<const double> way, double whole, double lim
   const double limit = limit_degrees * (1.0 - turn_design_margin);
   const double accept = limit_degrees * (1.0 - 0.5 * turn_design_margin);
   for (int round = 0; round <= turn_repair_rounds; ++round) {
-    slow_for_turns(grid, limit, true);
-    std::optional<double> c = pace_factor(grid, frames);
+    std::optional<double> c;
+    for (double rate = pace_change_per_frame; !c && rate <= steepest_pace_change; rate *= 2.0) {
+      slow_for_turns(grid, limit, rate);
+      c = pace_factor(grid, frames);
+    }
     if (!c) {
-      slow_for_turns(grid, limit, false);
+      slow_for_turns(grid, limit, 0.0);
       c = pace_factor(grid, frames);
     }
     if (!c) break;

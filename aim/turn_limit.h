@@ -26,8 +26,11 @@ inline constexpr int least_turn_cells = 4096;
 inline constexpr double turn_design_margin = 1e-3;
 
 // The slowed pace ramps in and out by at most this share a frame, so that
-// the speed changes gently even where the path's turning sets in at once.
+// the speed changes gently even where the path's turning sets in at once;
+// where the frames are too few for such ramps, by twice, four times ... as
+// much, up to steepest_pace_change, and then not at all.
 inline constexpr double pace_change_per_frame = 0.05;
+inline constexpr double steepest_pace_change = 1.6;
 
 // How many times the plan is corrected where a frame still turns too far.
 inline constexpr int turn_repair_rounds = 60;
@@ -57,8 +60,8 @@ double largest_chord_turn(std::span<const point> positions);
 // unit of length) is the larger of the present pace times a factor and the
 // turning per unit of length over the limit, linear between the points of
 // least_turn_cells equal pieces or more (the slowed pace ramped in and out
-// by pace_change_per_frame, or where the frames are too few for the ramps,
-// not), the factor chosen by bisection so that the frames come out as many
+// by pace_change_per_frame, or more steeply where the frames are too few),
+// the factor chosen by bisection so that the frames come out as many
 // as before; then frames that still turn
 // too far get their stretch's turning raised, up to turn_repair_rounds
 // times. Refused (an empty way) when even the slowest timing needs more
