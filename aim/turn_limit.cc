@@ -201,7 +201,7 @@ limited_timing limit_turns(std::span<const double> way, double whole, double lim
   const int frames = static_cast<int>(way.size()) - 1;
   if (frames < 2 || !(whole > 0.0)) return timing;
   pace_grid grid;
-  const int cells = std::max(least_turn_cells, 8 * frames);
+  const int cells = std::max(least_turn_cells, 4 * frames);
   grid.cell = whole / cells;
   for (int j = 0; j <= cells; ++j) grid.node.push_back(j == cells ? whole : j * grid.cell);
   grid.present = present_paces(present_times(way, grid.node), grid.cell);

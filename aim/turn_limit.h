@@ -17,7 +17,7 @@
 inline constexpr double max_turn_limit_degrees = 180.0;
 
 // The curve's turning is measured on at least this many equal pieces of its
-// length (and eight a frame beyond): fine enough that a hairpin spans many.
+// length (and four a frame beyond): fine enough that a hairpin spans many.
 inline constexpr int least_turn_cells = 4096;
 
 // The timing is planned for a limit this fraction below the one asked for,

@@ -121,6 +121,11 @@ void append_point_fields(std::string& line, const point& p) {
   }
 }
 
+// A view and a travel that differ by less than this (degrees) are the same
+// line as rounded: a look_at formed from the next location by a sum and a
+// difference leaves a few units of 1e-16 radians.
+constexpr double same_line_degrees = 1e-9;
+
 // Each frame's deviation: the angle between its view and its direction of
 // travel, the step to the next location (the last frame's from the one
 // before); 0 without a view or a step.
@@ -130,7 +135,9 @@ void add_deviations(std::span<const frame_camera> cameras,
   for (std::size_t i = 0; i < cameras.size(); ++i) {
     const std::size_t from = i + 1 < cameras.size() ? i : i - 1;
     const point travel = cameras[from + 1].location - cameras[from].location;
-    if (views[i] && length(travel) > 0.0) rows[i].deviation = degrees_between(*views[i], travel);
+    if (!views[i] || !(length(travel) > 0.0)) continue;
+    const double deviation = degrees_between(*views[i], travel);
+    rows[i].deviation = deviation < same_line_degrees ? 0.0 : deviation;
   }
 }
 
