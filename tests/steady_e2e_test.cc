@@ -236,3 +236,43 @@ TEST(SteadyAndTurnLimit, RefusalsWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vertical loop of 8 points round (0, 11, 0), closed, listed from its
+// point `start` on.
+std::string vertical_loop(int start) {
+  std::string text;
+  for (int k = 0; k <= 8; ++k) {
+    const double a = 2.0 * 3.14159265358979323846 * ((start + k) % 8) / 8.0;
+    text += std::to_string(10.0 * std::sin(a)) + " " + std::to_string(11.0 - 10.0 * std::cos(a)) +
+            " 0\n";
+  }
+  return text;
+}
+
+TEST(Level, FliesAVerticalLoopInsideFromEveryStart) {
+  const point centre{0.0, 11.0, 0.0};
+  for (int start : {0, 3, 4}) {  // the bottom, on the way down, the top
+    SCOPED_TRACE(start);
+    scratch_dir dir;
+    write_inputs(dir.path, vertical_loop(start), camera_template);
+    const run_result run =
+        run_travoy(dir.path, {"path", "scene.pov", "-f72", "--loop", "--level", "--report=r"});
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    const std::optional<numeric_table> table = read_numeric_csv(read_file(dir / "r.csv"));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 72u);
+    for (const std::vector<double>& r : table->rows) {
+      const point location{r[1], r[2], r[3]};
+      const point view = point{r[4], r[5], r[6]} - location;
+      const point sky{r[7], r[8], r[9]};
+      const point d = (1.0 / length(view)) * view;
+      const point picture_up = sky - dot(sky, d) * d;
+      // The picture's up leans towards the loop's centre.
+      EXPECT_GT(dot(picture_up, centre - location), 0.0) << "frame " << r[0];
+    }
+  }
+}
+
+}  // namespace
