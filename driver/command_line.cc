@@ -415,6 +415,13 @@ status check_report(const run_settings& s) {
   return std::nullopt;
 }
 
+// The refusals of the options that measure or move the views: the report's,
+// then the steadied views' and the turn limit's.
+status check_views(const run_settings& s) {
+  if (status refused = check_report(s)) return refused;
+  return check_steady(s);
+}
+
 // How a row stands before its description in the help screen: "-f(# frames)",
 // "-xy -xz -yz", "--ease=N".
 std::string help_label(const option_row& row) {
@@ -531,8 +538,7 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
     if (status refused = apply_switch(arg, argv[2], settings)) return *refused;
   }
   if (status refused = check_combinations(settings)) return *refused;
-  if (status refused = check_report(settings)) return *refused;
-  if (status refused = check_steady(settings)) return *refused;
+  if (status refused = check_views(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
     settings.num_frames = default_frames;
