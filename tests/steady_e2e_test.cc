@@ -112,6 +112,21 @@ TEST(Steady, WithABankRollsGentlyAndStillLeansTheSharpestTurnInFull) {
   EXPECT_GT(banked.largest("roll"), 3.0);
   EXPECT_LE(steady.largest("roll"), 3.0);
   EXPECT_LE(steady.largest("pan"), 16.0);
+  // The lean of each picture: the angle from the level up vector (y across
+  // the view) to the picture's up (the sky across the view); the largest is
+  // the whole 30 degrees.
+  double largest_lean = 0.0;
+  for (std::size_t i = 0; i < steady.column.at("up_x").size(); ++i) {
+    const auto at = [&](const char* name) { return steady.column.at(name)[i]; };
+    const point view = point{at("look_at_x"), at("look_at_y"), at("look_at_z")} -
+                       point{at("location_x"), at("location_y"), at("location_z")};
+    const point d = (1.0 / length(view)) * view;
+    const point sky{at("up_x"), at("up_y"), at("up_z")};
+    const point level = point{0, 1, 0} - d.y * d;
+    const point up = sky - dot(sky, d) * d;
+    largest_lean = std::max(largest_lean, std::atan2(length(cross(level, up)), dot(level, up)));
+  }
+  EXPECT_NEAR(largest_lean * 180.0 / 3.14159265358979323846, 30.0, 1e-9);
 }
 
 TEST(TurnLimit, HoldsEveryFrameAndKeepsTheEndsTheCountAndTheCurve) {
