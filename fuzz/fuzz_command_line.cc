@@ -7,6 +7,7 @@
 #include "common/limits.h"
 #include "driver/command_line.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -79,6 +80,12 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(s.report.fps >= 1 && s.report.fps <= max_count, "1 <= --fps <= 32767");
   check(s.report.name.empty() || s.fixed_look_at_text.empty() || s.fixed_look_at_point,
         "--report goes with a -l vector only when it is three numbers");
+  check(s.camera.steady_seconds >= 0.0 && std::isfinite(s.camera.steady_seconds),
+        "--steady's width is finite and not negative");
+  check(s.camera.turn_limit >= 0.0 && s.camera.turn_limit <= 180.0, "0 <= --turn-limit <= 180");
+  check(s.camera.turn_limit == 0.0 || (!s.camera.keys && s.fixed_look_at_text.empty() &&
+                                       s.camera.target_file.empty() && s.camera.ahead == 0.0),
+        "--turn-limit goes with none of --keys, -l, --target and --ahead");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,7 +186,7 @@ TEST(TurnLimit, PutsEveryPositionOnThePath) {
   };
   for (const std::vector<double>& row : limited->rows) {
     const point p = location(row);
-    double nearest = INFINITY;
+    double nearest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 1; i < dense->rows.size(); ++i) {
       const point a = location(dense->rows[i - 1]);
       const point b = location(dense->rows[i]);
