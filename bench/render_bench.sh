@@ -50,7 +50,7 @@ travoy=$build/driver/travoy
 
 bench_enter_work_dir
 cp "$root"/examples/flight.3d "$root"/examples/scene.pov "$root"/examples/render-frames.sh \
-  "$root"/examples/check-frames.sh "$root"/examples/slurm-render.sh .
+  "$root"/examples/check-frames.sh "$root"/examples/slurm-render.sh "$root"/examples/frames-lib.sh .
 
 quiet=(-D -V -GD -GR -GS)
 TIMEFORMAT='%R %U %S'

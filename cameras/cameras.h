@@ -16,11 +16,15 @@
 
 // The camera of one frame: where it stands, the point it looks at (the
 // look_at is not written when the run has a fixed look_at text) and the sky
-// vector written in front of the look_at, when the run orients its pictures.
+// vector written in front of the look_at, when the run orients its pictures;
+// its horizontal field of view in degrees and its focal point, when the run
+// sets them (cameras/camera_lens.h).
 struct frame_camera {
   point location;
   point look_at;
   std::optional<point> sky{};
+  std::optional<double> angle{};
+  std::optional<point> focal_point{};
 };
 
 // POV-Ray's own sky, the up direction of a scene that names none.

@@ -18,6 +18,7 @@ constexpr message_row message_table[] = {
     {name_too_long, "\nERROR: Name too long: {}\n\n", true},
     {file_name_missing, "\nERROR: File name must be specified.\n\n", true},
     {options_cannot_be_combined, "\nERROR: Options cannot be combined: {} and {}\n\n", true},
+    {unknown_export_format, "\nERROR: Unknown export format: {}\n\n", true},
 
     {cannot_open_point_file, "\nERROR: Cannot open point file: {}.\n", false},
     {too_many_control_points, "\nERROR: Too many control points.\n\n", false},
@@ -100,13 +101,31 @@ constexpr message_row message_table[] = {
      message_role::status},
     {report_vertical_views, "  {} within {} degrees of straight up or down\n", false,
      message_role::status},
+
+    {unknown_setting, "\nERROR: Unknown setting in point file: {} line {}\n\n", false},
+    {invalid_setting, "\nERROR: Invalid setting in point file: {} line {}\n\n", false},
+    {setting_out_of_range, "\nERROR: Setting out of range in point file: {} line {}\n\n", false},
+    {setting_given_twice, "\nERROR: Setting given twice in point file: {} line {}\n\n", false},
+    {setting_without_keys, "\nERROR: Setting without --keys in point file: {} line {}\n\n", false},
+    {setting_in_target, "\nERROR: Setting in a --target file: {} line {}\n\n", false},
+    {roll_needs_view, "\nERROR: Roll needs a -l vector of three numbers: {} line {}\n\n", false},
+    {dolly_zoom_needs_subject, "\nERROR: --dolly-zoom needs a subject: --target or -l.\n\n", false},
+    {dolly_zoom_angle, "\nERROR: Dolly zoom needs an angle of {} degrees at frame {}\n\n", false},
+    {focus_needs_look_point, "\nERROR: --focus needs a look point: --target, -l or --ahead.\n\n",
+     false},
+    {focus_without_aperture,
+     "\nWARNING: The camera has no aperture and blur_samples, so --focus blurs nothing: {}\n",
+     false, message_role::warning},
+    {report_fast_pans_keyed,
+     "  {} faster than a seven-second pan (at each frame's angle, {} fps)\n", false,
+     message_role::status},
 };
 
 constexpr bool rows_follow_the_kinds() {
   for (std::size_t i = 0; i < std::size(message_table); ++i) {
     if (static_cast<std::size_t>(message_table[i].kind) != i) return false;
   }
-  return static_cast<std::size_t>(report_vertical_views) + 1 == std::size(message_table);
+  return static_cast<std::size_t>(report_fast_pans_keyed) + 1 == std::size(message_table);
 }
 static_assert(rows_follow_the_kinds(), "one row per message_kind, in its order");
 

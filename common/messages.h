@@ -18,6 +18,7 @@ enum class message_kind {
   name_too_long,   // {} the argument or the template name
   file_name_missing,
   options_cannot_be_combined,  // {} and {} the two options
+  unknown_export_format,       // {} the --export file
   // The point file, the target path and the camera options.
   cannot_open_point_file,  // {} the file
   too_many_control_points,
@@ -78,6 +79,19 @@ enum class message_kind {
   report_largest_roll,    // {} degrees, {} the frame
   report_deviation,       // {} degrees, {} the frame
   report_vertical_views,  // {} the frames that look, {} the margin
+  // Keyed camera settings: the point file's settings, the lens options.
+  unknown_setting,       // {} the point file, {} the line
+  invalid_setting,       // {} the point file, {} the line
+  setting_out_of_range,  // {} the point file, {} the line
+  setting_given_twice,   // {} the point file, {} the line
+  setting_without_keys,  // {} the point file, {} the line
+  setting_in_target,     // {} the target file, {} the line
+  roll_needs_view,       // {} the point file, {} the line
+  dolly_zoom_needs_subject,
+  dolly_zoom_angle,  // {} the angle, {} the frame
+  focus_needs_look_point,
+  focus_without_aperture,  // warning; {} the template
+  report_fast_pans_keyed,  // {} the frames that pan, {} the fps
 };
 
 // What a row is: an error a run ends with, a warning, or a status line.

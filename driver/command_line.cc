@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -218,6 +219,16 @@ status parse_report(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_dolly_zoom(const option_text&, run_settings& s) {
+  s.camera.dolly_zoom = true;
+  return std::nullopt;
+}
+
+status parse_focus(const option_text&, run_settings& s) {
+  s.camera.focus = true;
+  return std::nullopt;
+}
+
 status parse_fps(const option_text& t, run_settings& s) {
   std::optional<int> fps = read_whole_count(t.value, max_count);
   if (!fps) return invalid_number(t.arg);
@@ -240,6 +251,27 @@ status parse_turn_limit(const option_text& t, run_settings& s) {
   std::optional<double> degrees = read_positive(t.value);
   if (!degrees || *degrees > max_turn_limit_degrees) return invalid_number(t.arg);
   s.camera.turn_limit = *degrees;
+  return std::nullopt;
+}
+
+status parse_export(const option_text& t, run_settings& s) {
+  if (t.value.size() > max_name_length) return name_too_long(t.arg);
+  if (!export_format_of(t.value))
+    return failure{message_kind::unknown_export_format, std::string(t.value)};
+  s.exports.files.emplace_back(t.value);
+  return std::nullopt;
+}
+
+// W:H, two positive numbers whose ratio is a finite positive number.
+status parse_aspect(const option_text& t, run_settings& s) {
+  const std::size_t colon = t.value.find(':');
+  if (colon == std::string_view::npos) return invalid_number(t.arg);
+  std::optional<double> width = read_positive(t.value.substr(0, colon));
+  std::optional<double> height = read_positive(t.value.substr(colon + 1));
+  if (!width || !height) return invalid_number(t.arg);
+  const double ratio = *width / *height;
+  if (!std::isfinite(ratio) || !(ratio > 0.0)) return invalid_number(t.arg);
+  s.exports.aspect = {*width, *height};
   return std::nullopt;
 }
 
@@ -280,7 +312,7 @@ constexpr option_row option_rows[] = {
     {long_name, {"through"}, none, "", "",
      "make the path pass through every control point", parse_through},
     {long_name, {"keys"}, none, "", "",
-     "a fourth number on a point's line is its frame", parse_keys},
+     "a fourth number on a point's line is its frame, angle=A roll=R its lens", parse_keys},
     {long_name, {"up"}, required, "X,Y,Z", "",
      "the scene's up direction, the sky of every frame (default 0,1,0)", parse_up},
     {long_name, {"level"}, none, "", "",
@@ -292,7 +324,15 @@ constexpr option_row option_rows[] = {
     {long_name, {"report"}, required, "NAME", "",
      "write NAME.csv, the cameras' motion, and print a summary", parse_report},
     {long_name, {"fps"}, required, "N", "",
-     "the frame rate the report judges pans at (default 25)", parse_fps},
+     "the frame rate of the report's pans and of --export (default 25)", parse_fps},
+    {long_name, {"export"}, required, "FILE", "",
+     "write the cameras to FILE: .gltf, .glb or .chan (may be given twice)", parse_export},
+    {long_name, {"aspect"}, required, "W:H", "",
+     "the pictures' width to height for --export (default 4:3)", parse_aspect},
+    {long_name, {"dolly-zoom"}, none, "", "",
+     "zoom as the subject comes closer, so it keeps its size", parse_dolly_zoom},
+    {long_name, {"focus"}, none, "", "",
+     "focus each frame on the point it looks at", parse_focus},
     {long_name, {"steady"}, optional, "SECS", "",
      "smooth the view over SECS seconds at --fps (default 0.5)", parse_steady},
     {long_name, {"turn-limit"}, required, "DEG", "",
@@ -408,10 +448,46 @@ status check_steady(const run_settings& s) {
   return std::nullopt;
 }
 
-// The report measures every view, so a fixed look_at must be a point.
+status check_lens(const run_settings& s);
+
+// The report measures every view and an export holds every view, so with
+// either a fixed look_at must be a point.
 status check_report(const run_settings& s) {
-  if (s.report.name.empty()) return std::nullopt;
-  if (look_at_not_a_point(s)) return cannot_combine("--report", "-l");
+  if (look_at_not_a_point(s)) {
+    if (!s.report.name.empty()) return cannot_combine("--report", "-l");
+    if (!s.exports.files.empty()) return cannot_combine("--export", "-l");
+  }
+  return check_lens(s);
+}
+
+// An option that sets the written camera's lens: not with -t or a preview,
+// which write none, nor with a -l text that is not three numbers.
+status check_written_view(const run_settings& s, std::string_view option) {
+  if (s.test_scene) return cannot_combine(option, "-t");
+  if (s.preview_plane) return cannot_combine(option, preview_switch(s));
+  if (look_at_not_a_point(s)) return cannot_combine(option, "-l");
+  return std::nullopt;
+}
+
+// The lens options with the look points they follow: the dolly zoom's
+// subject is the target or the -l point, focus needs a look point other than
+// the next position; neither goes with a camera that is not written, nor with
+// a -l text that is not three numbers.
+status check_lens(const run_settings& s) {
+  const camera_options& c = s.camera;
+  const bool target = !c.target_file.empty();
+  const bool fixed_point = s.fixed_look_at_point.has_value();
+  for (const auto& [on, option] :
+       {std::pair{c.dolly_zoom, "--dolly-zoom"}, std::pair{c.focus, "--focus"}}) {
+    if (!on) continue;
+    if (status refused = check_written_view(s, option)) return refused;
+  }
+  if (c.dolly_zoom && !target && !fixed_point) {
+    return failure{message_kind::dolly_zoom_needs_subject};
+  }
+  if (c.focus && !target && !fixed_point && !(c.ahead > 0.0)) {
+    return failure{message_kind::focus_needs_look_point};
+  }
   return std::nullopt;
 }
 

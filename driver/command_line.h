@@ -9,6 +9,7 @@
 #include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
+#include "export/camera_export.h"
 #include "preview/view_plane.h"
 
 #include <array>
@@ -16,11 +17,19 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The motion report, set by long options: none without --report.
 struct report_options {
   std::string name;  // --report=NAME: write NAME.csv and print a summary; empty: no report
   int fps = 25;      // --fps=N: the frame rate the report judges pans at
+};
+
+// The files the cameras are exported to, set by long options: none without
+// --export.
+struct export_options {
+  std::vector<std::string> files;  // --export=FILE, each time it is given, in order
+  aspect_ratio aspect{};           // --aspect=W:H: the picture's shape
 };
 
 // How the camera moves and where it looks, set by long options; all off by
@@ -34,6 +43,8 @@ struct camera_options {
   bool loop = false;        // --loop: a closed path as one periodic B-spline
   bool through = false;     // --through: the path passes through every control point
   bool keys = false;        // --keys: a fourth number on a point's line is its frame
+  bool dolly_zoom = false;  // --dolly-zoom: the angle holds the look point's size in the picture
+  bool focus = false;       // --focus: the focal point is the look point
   // --steady[=SECONDS]: the views smoothed over that width; 0: not.
   double steady_seconds = 0.0;
   // --turn-limit=DEG: the most the view turns in a frame; 0: no limit.
@@ -64,6 +75,7 @@ struct run_settings {
   up_rule orientation;         // --up, --level, --bank: the sky vectors
   std::string animation_name;  // --animation=NAME: one POV-Ray animation, or empty
   report_options report;
+  export_options exports;
 };
 
 // A switch ("-f250", "/f250": a letter, its value right after it) or a long

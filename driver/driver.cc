@@ -9,6 +9,7 @@
 #include "driver/output_check.h"
 #include "driver/run_outputs.h"
 #include "driver/run_path.h"
+#include "export/camera_export.h"
 #include "input/point_file.h"
 #include "motion/motion_report.h"
 #include "preview/preview.h"
@@ -104,9 +105,12 @@ result<std::vector<frame_camera>> run_cameras(const run_settings& s, const look_
   return cameras;
 }
 
-// The inputs read after the path: the template, when an output needs it.
-result<run_inputs> read_run_inputs(const run_settings& s, const run_outputs& outputs) {
+// The inputs read after the path: the template, when an output needs it, and
+// the point file's settings anchored at their points.
+result<run_inputs> read_run_inputs(const run_settings& s, const run_outputs& outputs,
+                                   const control_point_list& control, const frame_plan& plan) {
   run_inputs inputs;
+  inputs.lens = anchors_of_points(control, plan.frames);
   if (outputs.needs_template) {
     std::optional<std::string> text = read_whole_file(s.template_file);
     if (!text) return cannot_open_template(s.template_file);
@@ -177,6 +181,22 @@ status write_batch_and_report(const writer_input& w, const frame_plan& plan, dou
   return write_motion_report(job, w.cameras, out);
 }
 
+// Each --export file, in the order given, written whole or not at all.
+status write_exports(const writer_input& w, double camera_angle) {
+  if (w.outputs.export_files.empty()) return std::nullopt;
+  const run_settings& s = w.settings;
+  std::span<const point> target;
+  if (w.path.target) target = w.path.target->position;
+  const export_scene scene{w.cameras,   w.path.camera.position, w.path.camera.control_points,
+                           target,      camera_angle,           s.exports.aspect,
+                           s.report.fps};
+  for (const std::string& name : w.outputs.export_files) {
+    const std::string bytes = export_file(*export_format_of(name), scene);
+    if (!write_file_atomically(name, bytes)) return cannot_write_file(name);
+  }
+  return std::nullopt;
+}
+
 status run_stages(int argc, const char* const argv[], console& out) {
   if (std::optional<std::string> text = requested_text(argc, argv)) {
     out.out << *text;
@@ -201,7 +221,7 @@ status run_stages(int argc, const char* const argv[], console& out) {
   if (!path) return path.error();
   if (!flush_console(out)) return standard_output_failed();
 
-  const result<run_inputs> inputs = read_run_inputs(settings, outputs);
+  const result<run_inputs> inputs = read_run_inputs(settings, outputs, *control, plan);
   if (!inputs) return inputs.error();
   return write_outputs(settings, plan, outputs, *path, *inputs, out);
 }
@@ -215,6 +235,13 @@ void print_failure(const failure& f, console& out) {
   warn(out, file_error_text(f));
 }
 
+// The warning of --focus on a template whose camera cannot blur.
+void warn_unfocused(const run_settings& s, const template_pieces& pieces, console& out) {
+  if (s.camera.focus && !(pieces.lens.aperture && pieces.lens.blur_samples)) {
+    warn(out, row_text(message_kind::focus_without_aperture, {s.template_file}));
+  }
+}
+
 }  // namespace
 
 status write_outputs(const run_settings& s, const frame_plan& plan, const run_outputs& outputs,
@@ -224,17 +251,21 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
   const bool writes_frames =
       outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
   if (writes_frames && !cut.pieces) return cut.pieces.error();
-  const look_rule rule = run_look_rule(s);
+  look_rule rule = run_look_rule(s);
+  if (rolls(inputs.lens)) rule.orientation.level = true;
   std::vector<frame_camera> cameras;
   if (outputs.needs_cameras) {
     result<std::vector<frame_camera>> computed = run_cameras(s, rule, plan, path);
     if (!computed) return computed.error();
     cameras = std::move(*computed);
+    if (status bad = apply_run_lens(s, inputs.lens, cut.camera_angle, cameras)) return bad;
   }
+  if (writes_frames) warn_unfocused(s, *cut.pieces, out);
   const writer_input w{s, outputs, path, inputs, cameras};
   const template_pieces* pieces = cut.pieces ? &*cut.pieces : nullptr;
   if (status bad = write_mode_output(w, pieces, rule, out)) return bad;
-  return write_batch_and_report(w, plan, cut.camera_angle, out);
+  if (status bad = write_batch_and_report(w, plan, cut.camera_angle, out)) return bad;
+  return write_exports(w, cut.camera_angle);
 }
 
 int run(int argc, const char* const argv[], console& out) {

@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "driver/command_line.h"
+#include "driver/run_lens.h"
 #include "driver/run_outputs.h"
 #include "script/frame_name.h"
 #include "spline/camera_path.h"
@@ -23,6 +24,7 @@ int run(int argc, const char* const argv[], console& out);
 // The inputs a run reads once its path is made.
 struct run_inputs {
   std::string template_text;  // the template as read, when an output needs it; else empty
+  point_lens lens;            // the point file's keyed settings, anchored at their points
 };
 
 // The outputs of a run whose path is made and whose outputs are checked: the

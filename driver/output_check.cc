@@ -49,17 +49,19 @@ bool is_among(const std::vector<file_location>& files, const file_location& wher
                      [&where](const file_location& file) { return same_file(file, where); });
 }
 
-// The outputs written besides the mode's: the batch file (with -b) and the
-// motion report (when asked for).
+// The outputs written besides the mode's: the batch file (with -b), the
+// motion report (when asked for) and the exported cameras (--export).
 struct side_outputs {
   std::optional<file_location> batch;
   std::optional<file_location> report;
+  std::vector<file_location> exports;
 };
 
 side_outputs locate_side_outputs(const run_outputs& outputs) {
   side_outputs side;
   if (!outputs.batch_file.empty()) side.batch = locate_file(outputs.batch_file);
   if (!outputs.report_file.empty()) side.report = locate_file(outputs.report_file);
+  for (const std::string& name : outputs.export_files) side.exports.push_back(locate_file(name));
   return side;
 }
 
@@ -96,6 +98,22 @@ status check_side_outputs(const std::vector<file_location>& inputs, const side_o
   return std::nullopt;
 }
 
+// Each export: not an input, nor the batch file, nor the report, nor an
+// export named before it (no file of a mode ends as an export does), and a
+// name that can be written (the exports come last).
+status check_exports(const std::vector<file_location>& inputs, const side_outputs& side) {
+  for (std::size_t i = 0; i < side.exports.size(); ++i) {
+    const file_location& where = side.exports[i];
+    if (is_among(inputs, where)) return would_overwrite(where.name);
+    if (is_same(side.batch, where) || is_same(side.report, where)) return same_name(where);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_file(side.exports[j], where)) return same_name(where);
+    }
+    if (!writable_name(where.name)) return cannot_write_file(where.name);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 status check_outputs(const run_settings& s, const frame_plan& plan, const run_outputs& outputs) {
@@ -106,5 +124,6 @@ status check_outputs(const run_settings& s, const frame_plan& plan, const run_ou
   for (const std::string& name : outputs.mode_files) {
     if (status clash = check_mode_output(name, inputs, side)) return clash;
   }
-  return check_side_outputs(inputs, side);
+  if (status clash = check_side_outputs(inputs, side)) return clash;
+  return check_exports(inputs, side);
 }

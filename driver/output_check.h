@@ -13,9 +13,10 @@
 // Checks, before anything is written, that with -b the frame names are safe
 // in a batch file (batch_name_refusal), that an animation's name is one
 // POV-Ray renders (renderable_animation_name), that no output of `outputs`
-// (the mode's files, then the batch file, then the motion report) is one of
-// the run's existing inputs (point file, template, example batch file, target
-// path file), and that neither the batch file nor the report is another of
-// the run's outputs. `plan` names the frames.
+// (the mode's files, then the batch file, then the motion report, then the
+// exported files) is one of the run's existing inputs (point file, template,
+// example batch file, target path file), and that neither the batch file nor
+// the report nor an export is another of the run's outputs. `plan` names the
+// frames.
 status check_outputs(const run_settings& settings, const frame_plan& plan,
                      const run_outputs& outputs);

@@ -48,5 +48,11 @@ run_outputs plan_outputs(const run_settings& s, const frame_plan& plan) {
     outputs.needs_template = true;
     outputs.needs_cameras = true;
   }
+  if (!s.exports.files.empty()) {
+    outputs.export_files = s.exports.files;
+    // An export holds the cameras and the field of view of the template's.
+    outputs.needs_template = true;
+    outputs.needs_cameras = true;
+  }
   return outputs;
 }

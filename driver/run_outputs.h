@@ -22,8 +22,9 @@ struct run_outputs {
   // include files, NAME.pov and NAME.ini (animation_file_names); the frame
   // scripts in frame order; none for the preview.
   std::vector<std::string> mode_files;
-  std::string batch_file;   // with -b; empty: none
-  std::string report_file;  // with --report (motion_report_file_name); empty: none
+  std::string batch_file;                 // with -b; empty: none
+  std::string report_file;                // with --report (motion_report_file_name); empty: none
+  std::vector<std::string> export_files;  // with --export, in the order given and written
   // What the outputs need of the run: each output that reads the template or
   // the frames' cameras sets its flag where the list is made.
   bool needs_template = false;

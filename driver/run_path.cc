@@ -138,6 +138,9 @@ result<control_point_list> read_target_points(const std::string& file, bool keys
   if (target && !target->keys.empty()) {
     return at_line(message_kind::key_in_target, file, target->keys[0].line);
   }
+  if (target && !target->settings.empty()) {
+    return at_line(message_kind::setting_in_target, file, target->settings[0].line);
+  }
   return target;
 }
 

@@ -7,7 +7,8 @@
 #   sh render-frames.sh --pattern NAME.ini [POV-Ray options ...]
 #
 # NAME.ini is the animation's POV-Ray ini file (travoy --animation=NAME writes
-# one). FIRST and LAST are decimal frame numbers (010 is frame 10); FIRST must
+# one). FIRST and LAST are decimal frame numbers of at most nine digits (010
+# is frame 10), in the order check-frames.sh takes them too; FIRST must
 # be a frame of the animation (Initial_Frame to Final_Frame of the ini file)
 # and not after LAST, while a LAST beyond Final_Frame is cut to it, so chunks
 # of a fixed size cover the end of any animation.
@@ -30,42 +31,31 @@
 # POV-Ray should have written but did not fails the run, and the directory,
 # with whatever POV-Ray wrote into it, stays. The other options go to POV-Ray
 # as they are (+W320 +H240 -D ...), and +FN (PNG) is always added. Exits with
-# POV-Ray's status when a render fails; TERM, INT or HUP end POV-Ray too.
+# POV-Ray's status when a render fails; TERM, INT or HUP end POV-Ray, and then
+# the script by the same signal. frames-lib.sh stands beside this script.
 set -eu
 LC_ALL=C
 export LC_ALL
 
-# usage [WHY]: the usage line, after WHY when given; exit status 2.
-usage() {
-  [ $# -eq 0 ] || echo "render-frames.sh: $1" >&2
-  echo "usage: sh render-frames.sh NAME.ini FIRST LAST [POV-Ray options ...]" >&2
-  echo "       sh render-frames.sh --pattern NAME.ini [POV-Ray options ...]" >&2
+script=render-frames.sh
+usage_text='usage: sh render-frames.sh NAME.ini FIRST LAST [POV-Ray options ...]
+       sh render-frames.sh --pattern NAME.ini [POV-Ray options ...]'
+case $0 in
+  */*) lib_dir=${0%/*} ;;
+  *) lib_dir=. ;;
+esac
+[ -f "$lib_dir/frames-lib.sh" ] || {
+  echo "$script: frames-lib.sh not found in $lib_dir: it goes beside $script" >&2
   exit 2
 }
-
-is_number() {
-  case $1 in
-    '' | *[!0-9]*) return 1 ;;
-  esac
-}
+# shellcheck source=examples/frames-lib.sh
+. "$lib_dir/frames-lib.sh"
 
 # The script runs a few processes per frame at most (a tail, a mv), and
 # none to read its settings: a chunk of a few light frames costs little more
 # than its POV-Ray.
 
-# decimal DIGITS: sets `number` to DIGITS without leading zeros ("0" for
-# zeros alone), which shell arithmetic reads as decimal (dash, Debian's sh,
-# has no 10#).
-decimal() {
-  number=${1#"${1%%[!0]*}"}
-  number=${number:-0}
-}
-
-# at_most A B: A <= B for decimal numbers of any length.
-at_most() {
-  [ "${#1}" -lt "${#2}" ] || { [ "${#1}" -eq "${#2}" ] && [ "$1" -le "$2" ]; }
-}
-
+answer_help "$@"
 pattern_only=
 if [ "${1:-}" = --pattern ]; then
   pattern_only=1
@@ -79,13 +69,12 @@ else
   first=$2
   last=$3
   shift 3
-  if ! is_number "$first" || ! is_number "$last"; then usage "FIRST and LAST are frame numbers"; fi
-  decimal "$first"
+  frame_number "$first" || usage "FIRST and LAST are frame numbers (decimal, at most $max_digits digits)"
   first=$number
-  decimal "$last"
+  frame_number "$last" || usage "FIRST and LAST are frame numbers (decimal, at most $max_digits digits)"
   last=$number
 fi
-[ -f "$ini" ] || { echo "render-frames.sh: no ini file $ini" >&2; exit 2; }
+[ -f "$ini" ] || refuse "no ini file $ini"
 
 # trimmed TEXT: sets `text` to TEXT without the blanks around it.
 trimmed() {
@@ -117,18 +106,16 @@ while IFS= read -r line || [ -n "$line" ]; do
   esac
 done <"$ini"
 
-is_number "$final" || { echo "render-frames.sh: $ini has no Final_Frame" >&2; exit 2; }
-decimal "$final"
+frame_number "$final" || refuse "$ini has no Final_Frame (a frame number)"
 final=$number
-is_number "$initial" || initial=1
-decimal "$initial"
+frame_number "${initial:-1}" || refuse "the Initial_Frame of $ini is no frame number"
 initial=$number
 if [ -z "$pattern_only" ]; then
-  at_most "$first" "$last" || usage "FIRST $first is after LAST $last"
-  if ! at_most "$initial" "$first" || ! at_most "$first" "$final"; then
+  [ "$first" -le "$last" ] || usage "FIRST $first is after LAST $last"
+  if [ "$first" -lt "$initial" ] || [ "$first" -gt "$final" ]; then
     usage "FIRST $first is not a frame of $ini (frames $initial to $final)"
   fi
-  at_most "$last" "$final" || last=$final
+  [ "$last" -le "$final" ] || last=$final
 fi
 
 # An output name among the options (+Oframes/flight) replaces the ini file's,
@@ -250,7 +237,7 @@ remove_work() {
     frame=$((frame + 1))
   done
   rmdir -- "$work" 2>/dev/null || {
-    echo "render-frames.sh: kept $work: it holds files that are not pictures of frames $first to $last" >&2
+    echo "$script: kept $work: it holds files that are not pictures of frames $first to $last" >&2
     return 1
   }
 }
@@ -259,18 +246,14 @@ remove_work() {
 # same signal; the work directory stays for the next run. POV-Ray runs in the
 # background, so that the script's wait is what the signal interrupts.
 povray_pid=
-# shellcheck disable=SC2317  # called by the traps below
-stop() {
+# shellcheck disable=SC2317  # called when a signal ends the script
+stop_povray() {
   if [ -n "$povray_pid" ]; then
     kill -TERM "$povray_pid" 2>/dev/null || true
     wait "$povray_pid" 2>/dev/null || true
   fi
-  trap - "$1"
-  kill -s "$1" "$$"
 }
-trap 'stop TERM' TERM
-trap 'stop INT' INT
-trap 'stop HUP' HUP
+on_signals stop_povray
 
 if [ -d "$work" ]; then keep_complete "$first" "$last"; fi
 mkdir -p -- "$work"
@@ -296,7 +279,7 @@ while [ "$frame" -le $((last + 1)) ]; do
     keep_complete "$run_start" "$run_end"
     if [ "$status" -eq 0 ] && [ -n "$missing" ]; then
       picture "$work" "$missing"
-      echo "render-frames.sh: POV-Ray ended without error but wrote no complete $picture for frame $missing; kept $work with what it wrote" >&2
+      echo "$script: POV-Ray ended without error but wrote no complete $picture for frame $missing; kept $work with what it wrote" >&2
       exit 1
     fi
     run_start=

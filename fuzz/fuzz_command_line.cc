@@ -80,6 +80,13 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(s.report.fps >= 1 && s.report.fps <= max_count, "1 <= --fps <= 32767");
   check(s.report.name.empty() || s.fixed_look_at_text.empty() || s.fixed_look_at_point,
         "--report goes with a -l vector only when it is three numbers");
+  for (const std::string& name : s.exports.files) {
+    check(fits(name) && export_format_of(name), "every export is named and has a known ending");
+  }
+  check(s.exports.files.empty() || s.fixed_look_at_text.empty() || s.fixed_look_at_point,
+        "--export goes with a -l vector only when it is three numbers");
+  const double aspect = s.exports.aspect.width / s.exports.aspect.height;
+  check(std::isfinite(aspect) && aspect > 0.0, "the aspect ratio is a finite positive number");
   check(s.camera.steady_seconds >= 0.0 && std::isfinite(s.camera.steady_seconds),
         "--steady's width is finite and not negative");
   check(s.camera.turn_limit >= 0.0 && s.camera.turn_limit <= 180.0, "0 <= --turn-limit <= 180");

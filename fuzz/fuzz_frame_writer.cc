@@ -317,7 +317,7 @@ void check_run(const frame_input& in) {
   std::ostringstream printed;
   console out{printed};
   status result = write_outputs(settings, in.plan, plan_outputs(settings, in.plan), path,
-                                {in.template_text}, out);
+                                {in.template_text, {}}, out);
 
   const template_scan scan = scan_template(text);
   const status& scanned = scan.camera;

@@ -67,16 +67,28 @@ int count_control_points(std::string_view text) {
 
 namespace {
 
-// The key after the three coordinates of a data line, read from `pos`, added
-// to `result` for the point about to be added. False when it does not fit a
-// double.
-bool read_key(std::string_view line, std::size_t pos, int line_number, control_point_list& result) {
+// The key after the three coordinates of a data line, read from `pos` (moved
+// past it), added to `result` for the point about to be added. False when it
+// does not fit a double.
+bool read_key(std::string_view line, std::size_t& pos, int line_number,
+              control_point_list& result) {
   const number_read key = read_number(line, pos, decimal_number);
   if (key.kind == number_kind::out_of_range) return false;
   if (key.kind == number_kind::value) {
     result.keys.push_back({result.points.size(), key.value, line_number});
+    pos = key.end;
   }
   return true;
+}
+
+// The settings on the rest of a data line, from `pos`, for the point about to
+// be added; the first refusal is kept with its line.
+void read_line_settings(std::string_view line, std::size_t pos, int line_number, bool with_keys,
+                        control_point_list& result) {
+  if (result.refused_setting) return;
+  result.refused_setting = read_point_settings(line.substr(pos), result.points.size(), line_number,
+                                               with_keys, result.settings);
+  if (result.refused_setting) result.refused_setting_line = line_number;
 }
 
 // Closes a path whose last point equals its first (close_path), the inserted
@@ -88,6 +100,9 @@ bool close_read_path(control_point_list& result) {
   result.line.insert(result.line.end() - 1, 0);
   if (!result.keys.empty() && result.keys.back().point == result.points.size() - 2) {
     result.keys.back().point += 1;
+  }
+  for (point_setting& setting : result.settings) {
+    if (setting.point == result.points.size() - 2) setting.point += 1;
   }
   if (!is_finite(result.points[result.points.size() - 2])) return false;
   result.closed = true;
@@ -110,6 +125,7 @@ std::optional<control_point_list> read_points(std::string_view text, int count, 
     const int read = read_coordinates(line, held, pos);
     if (read < 0) return std::nullopt;
     if (with_keys && read == 3 && !read_key(line, pos, line_number, result)) return std::nullopt;
+    read_line_settings(line, pos, line_number, with_keys, result);
     result.points.push_back({held[0], held[1], held[2]});
     result.line.push_back(line_number);
   }
@@ -126,5 +142,8 @@ result<control_point_list> read_point_file(const std::string& file,
   if (count < refusals.minimum) return refusals.too_few;
   std::optional<control_point_list> points = read_points(*text, count, with_keys);
   if (!points) return number_out_of_range(file);
+  if (points->refused_setting) {
+    return failure{*points->refused_setting, file, std::to_string(points->refused_setting_line)};
+  }
   return std::move(*points);
 }

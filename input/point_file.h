@@ -5,6 +5,7 @@
 #include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
+#include "input/point_settings.h"
 
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ struct control_point_list {
   bool closed = false;          // the last data point repeated the first
   std::vector<int> line;        // each point's line in the file (from 1; 0 for the inserted point)
   std::vector<point_key> keys;  // in file order
+  std::vector<point_setting> settings;  // the lines' NAME=VALUE settings, in file order
+  // The first line whose settings were refused, and why; no settings are then kept.
+  std::optional<message_kind> refused_setting{};
+  int refused_setting_line = 0;
 };
 
 // Reads the first `count` data lines of `text` (fewer when the text has fewer)
@@ -42,7 +47,9 @@ struct control_point_list {
 // point's, as do the later ones on its line (0 on the first line). A path whose
 // last point equals its first gains the mirrored second point before its last,
 // and is marked closed. With `with_keys`, a number after the three
-// coordinates of a line that has all three is that point's key. Nothing when
+// coordinates of a line that has all three is that point's key. The words
+// after a line's numbers are read for settings (read_point_settings), the
+// first refusal kept in the list. Nothing when
 // a number read, or the inserted point, does not fit a finite double.
 std::optional<control_point_list> read_points(std::string_view text, int count,
                                               bool with_keys = false);
@@ -58,8 +65,8 @@ struct point_count_refusals {
 // The control points of the named point file, read whole (read_points of all
 // its data lines). Fails when the file cannot be opened, when its count of
 // data lines is out of bounds (too many checked first), and when a number does
-// not fit (number_out_of_range, naming the file). `with_keys` as for
-// read_points.
+// not fit (number_out_of_range, naming the file), and when a setting is
+// refused (naming the file and the line). `with_keys` as for read_points.
 result<control_point_list> read_point_file(const std::string& file,
                                            const point_count_refusals& refusals,
                                            bool with_keys = false);

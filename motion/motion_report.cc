@@ -177,6 +177,19 @@ double pan_limit(const pan_rule& rule) {
 }
 
 motion_summary summarize_motion(std::span<const motion_row> rows, double limit) {
+  return summarize_motion(rows, std::vector<double>(rows.size(), limit));
+}
+
+std::vector<double> frame_pan_limits(std::span<const frame_camera> cameras, const pan_rule& rule) {
+  std::vector<double> limits;
+  limits.reserve(cameras.size());
+  for (const frame_camera& c : cameras) {
+    limits.push_back(pan_limit({c.angle.value_or(rule.camera_angle), rule.fps}));
+  }
+  return limits;
+}
+
+motion_summary summarize_motion(std::span<const motion_row> rows, std::span<const double> limits) {
   motion_summary s;
   s.frames = static_cast<int>(rows.size());
   double total_step = 0.0;
@@ -200,7 +213,7 @@ motion_summary summarize_motion(std::span<const motion_row> rows, double limit) 
       s.largest_deviation = row.deviation;
       s.largest_deviation_frame = frame;
     }
-    if (row.pan > limit) ++s.fast_pans;
+    if (row.pan > limits[i]) ++s.fast_pans;
     if (std::abs(row.elevation) >= 90.0 - vertical_view_margin_degrees) ++s.vertical_views;
   }
   if (rows.size() > 1) s.mean_step = total_step / static_cast<double>(rows.size() - 1);
@@ -209,11 +222,23 @@ motion_summary summarize_motion(std::span<const motion_row> rows, double limit) 
 
 std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
                             double limit) {
+  return motion_csv_text(cameras, rows, std::vector<double>(cameras.size(), limit), 0.0);
+}
+
+std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
+                            std::span<const double> limits, double camera_angle) {
+  const bool angles = std::any_of(cameras.begin(), cameras.end(),
+                                  [](const frame_camera& c) { return c.angle.has_value(); });
+  const bool focus = std::any_of(cameras.begin(), cameras.end(),
+                                 [](const frame_camera& c) { return c.focal_point.has_value(); });
   const bool skies = std::any_of(cameras.begin(), cameras.end(),
                                  [](const frame_camera& c) { return c.sky.has_value(); });
   std::string text = "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,";
   if (skies) text += "up_x,up_y,up_z,";
-  text += "step,speed_change,pan,roll,elevation,distance,pan_limit,deviation\n";
+  text += "step,speed_change,pan,roll,elevation,distance,pan_limit,deviation";
+  if (angles) text += ",angle";
+  if (focus) text += ",focus_distance";
+  text += '\n';
   // About 20 bytes a number.
   text.reserve(text.size() + cameras.size() * 20 * (skies ? 20 : 17));
   for (std::size_t i = 0; i < cameras.size(); ++i) {
@@ -224,8 +249,12 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
     append_point_fields(text, camera.look_at);
     if (skies) append_point_fields(text, camera.sky.value_or(pov_ray_up));
     for (double value : {row.step, row.speed_change, row.pan, row.roll, row.elevation, row.distance,
-                         limit, row.deviation}) {
+                         limits[i], row.deviation}) {
       append_field(text, value);
+    }
+    if (angles) append_field(text, camera.angle.value_or(camera_angle));
+    if (focus) {
+      append_field(text, camera.focal_point ? distance(camera.location, *camera.focal_point) : 0.0);
     }
     text += '\n';
   }
@@ -245,8 +274,12 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
                      {figure(s.smallest_step), figure(s.largest_step), figure(100.0 * spread)});
     text +=
         row_text(report_largest_pan, {figure(s.largest_pan), std::to_string(s.largest_pan_frame)});
-    text += row_text(report_fast_pans, {frames_doing(s.fast_pans, "pan"), figure(pan_limit(rule)),
-                                        figure(rule.camera_angle), std::to_string(rule.fps)});
+    text +=
+        rule.angle_varies
+            ? row_text(report_fast_pans_keyed,
+                       {frames_doing(s.fast_pans, "pan"), std::to_string(rule.fps)})
+            : row_text(report_fast_pans, {frames_doing(s.fast_pans, "pan"), figure(pan_limit(rule)),
+                                          figure(rule.camera_angle), std::to_string(rule.fps)});
     text += s.largest_roll > 0.0
                 ? row_text(report_largest_roll,
                            {figure(s.largest_roll), std::to_string(s.largest_roll_frame)})
@@ -262,11 +295,13 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
 status write_motion_report(const report_job& job, std::span<const frame_camera> cameras,
                            console& out) {
   const std::vector<motion_row> rows = measure_motion(cameras, job.up);
-  const double limit = pan_limit(job.rule);
+  const std::vector<double> limits = frame_pan_limits(cameras, job.rule);
   const std::string& file = job.file;
-  if (!write_file_atomically(file, motion_csv_text(cameras, rows, limit))) {
+  if (!write_file_atomically(file, motion_csv_text(cameras, rows, limits, job.rule.camera_angle))) {
     return cannot_write_file(file);
   }
-  out.out << motion_summary_text(summarize_motion(rows, limit), file, job.rule);
+  pan_rule rule = job.rule;
+  rule.angle_varies = !cameras.empty() && cameras.front().angle.has_value();
+  out.out << motion_summary_text(summarize_motion(rows, limits), file, rule);
   return std::nullopt;
 }

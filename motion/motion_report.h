@@ -56,6 +56,7 @@ std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, co
 struct pan_rule {
   double camera_angle = 0.0;  // degrees
   int fps = 25;
+  bool angle_varies = false;  // the cameras carry their own angles, each frame judged at its own
 };
 
 // The pan per frame of a seven-second pan: the field of view swept in
@@ -91,6 +92,23 @@ motion_summary summarize_motion(std::span<const motion_row> rows, double limit);
 // frame scripts write coordinates.
 std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
                             double limit);
+
+// The pan limit of each frame of `cameras`: pan_limit at the frame's own
+// angle where the camera has one (a keyed angle, a dolly zoom), else at the
+// rule's.
+std::vector<double> frame_pan_limits(std::span<const frame_camera> cameras, const pan_rule& rule);
+
+// summarize_motion with each frame's pan counted against its own limit
+// (`limits`, one per row).
+motion_summary summarize_motion(std::span<const motion_row> rows, std::span<const double> limits);
+
+// motion_csv_text with each frame's own pan limit (`limits`, one per
+// camera), and after the pan limit an `angle` column when a camera has an
+// angle and a `focus_distance` column (from the location to the focal
+// point) when a camera has a focal point; a camera without one shows the
+// template's angle (`camera_angle`) and 0.
+std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
+                            std::span<const double> limits, double camera_angle);
 
 // The summary's lines, naming the report file `file`.
 std::string motion_summary_text(const motion_summary& summary, std::string_view file,

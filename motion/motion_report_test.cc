@@ -165,6 +165,32 @@ TEST(SummarizeMotion, CountsThePansFasterThanASevenSecondPan) {
   }
 }
 
+TEST(SummarizeMotion, EachFramesPanIsJudgedAtItsOwnAngle) {
+  // Every frame turns 0.5 degrees; at 25 fps a seven-second pan is angle / 175
+  // a frame, so an angle below 87.5 makes the turn fast.
+  std::vector<frame_camera> cameras = turning_in_place(std::vector<double>(5, 0.5));
+  ASSERT_EQ(cameras.size(), 6u);
+  const double angles[] = {100, 100, 80, 60, 90, 87};
+  for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i].angle = angles[i];
+  cameras.back().angle.reset();  // the template's angle where a camera has none
+  const std::vector<double> limits = frame_pan_limits(cameras, {87.0, 25});
+  ASSERT_EQ(limits.size(), cameras.size());
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    EXPECT_NEAR(limits[i], angles[i] / 175.0, 1e-15) << i;
+  }
+  const std::vector<motion_row> motion = measure_motion(cameras, y_up);
+  // Frame 1 has no pan; frames 3, 4 and 6 pan faster than their limits.
+  EXPECT_EQ(summarize_motion(motion, limits).fast_pans, 3);
+  const std::string csv = motion_csv_text(cameras, motion, limits, 87.0);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,step,"
+            "speed_change,pan,roll,elevation,distance,pan_limit,deviation,angle");
+  // The last row: the template's angle, in the angle column and its limit.
+  const std::string last = csv.substr(csv.rfind('\n', csv.size() - 2) + 1);
+  EXPECT_TRUE(last.ends_with(",87\n")) << last;
+  EXPECT_NE(last.find(",0.497142857142857"), std::string::npos) << last;
+}
+
 TEST(MeasureMotion, RollIsTheTurnOfThePictureAboutItsView) {
   struct row {
     const char* name;

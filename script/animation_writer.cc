@@ -101,6 +101,46 @@ void append_array(std::string& out, std::string_view identifier, std::size_t siz
   out += "}\n";
 }
 
+// "#declare IDENTIFIER = array[SIZE] {", the numbers pick(0) to
+// pick(SIZE - 1) one to a line, and "}".
+template <typename Pick>
+void append_number_array(std::string& out, std::string_view identifier, std::size_t size,
+                         Pick pick) {
+  out += "#declare ";
+  out += identifier;
+  out += " = array[" + std::to_string(size) + "] {\n";
+  for (std::size_t i = 0; i < size; ++i) {
+    out += "  ";
+    append_coordinate_text(out, pick(i));
+    out += i + 1 == size ? "\n" : ",\n";
+  }
+  out += "}\n";
+}
+
+// How many of `parts` make up the template's text up to its location keyword
+// (the pieces of `before_location`, which the lens may have cut).
+std::size_t parts_before(std::span<const std::string_view> parts,
+                         std::string_view before_location) {
+  const char* end = before_location.data() + before_location.size();
+  std::size_t k = 0;
+  while (k < parts.size() && parts[k].data() + parts[k].size() != end) ++k;
+  return k + 1;
+}
+
+// The template's text after offset `last` of it.
+std::string_view text_after(const template_pieces& pieces, std::size_t last) {
+  const char* base = pieces.before_location.data();
+  const auto size =
+      static_cast<std::size_t>(pieces.after_look_at.data() + pieces.after_look_at.size() - base);
+  return last + 1 < size ? std::string_view(base + last + 1, size - last - 1) : std::string_view();
+}
+
+std::string joined(std::span<const std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
 // "#declare IDENTIFIER = ARRAY[index];", the index counting from 0 at frame
 // `first_frame` - `offset`.
 void append_lookup(std::string& out, std::string_view identifier, std::string_view array,
@@ -144,8 +184,42 @@ bool renderable_animation_name(std::string_view name) {
   });
 }
 
+namespace {
+
+// The three texts NAME.pov writes in place of the camera's vectors.
+struct scene_vectors {
+  std::string_view location;
+  std::string_view sky;
+  std::string_view look_at;
+};
+
+// NAME.pov's text with the frame's angle or focal point looked up: the lens
+// places are offsets into the template, so the head with its include lines is
+// joined from the template's cut pieces.
+std::string lens_scene_text(std::string_view name, const template_pieces& pieces, int frames,
+                            const scene_vectors& vectors, bool angle, bool focal_point) {
+  std::string focal = focal_point ? "Travoy_Focal_Point" : "";
+  if (focal_point && pieces.lens.focal_point) {
+    separate_from(focal, text_after(pieces, pieces.lens.focal_point->end_offset));
+  }
+  std::string focal_section;
+  std::string inserted;
+  const lens_parts lens =
+      place_lens(pieces.lens, angle ? "Travoy_Angle" : "", focal, focal_section, inserted);
+  std::vector<std::string_view> parts;
+  lens_script_parts(pieces, vectors.location, vectors.sky, vectors.look_at, lens, parts);
+  const std::size_t original_head = parts_before(parts, pieces.before_location);
+  std::string text = with_include_lines(joined(std::span(parts).first(original_head)),
+                                        pieces.statement_offset, include_lines(name, frames));
+  for (std::size_t k = original_head; k < parts.size(); ++k) text += parts[k];
+  return text;
+}
+
+}  // namespace
+
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view fixed_look_at_text, bool sky) {
+                                 std::string_view fixed_look_at_text, bool sky, bool angle,
+                                 bool focal_point) {
   const std::string head = with_include_lines(pieces.before_location, pieces.statement_offset,
                                               include_lines(name, frames));
   template_pieces scene = pieces;
@@ -160,11 +234,15 @@ std::string animation_scene_text(std::string_view name, const template_pieces& p
     look_at = "look_at <" + std::string(fixed_look_at_text) + ">";
   }
   std::string text;
-  for (std::string_view part :
-       script_parts(scene, location, sky ? "sky Travoy_Sky " : "", look_at)) {
-    text += part;
+  if (!angle && !focal_point) {
+    for (std::string_view part :
+         script_parts(scene, location, sky ? "sky Travoy_Sky " : "", look_at)) {
+      text += part;
+    }
+    return text;
   }
-  return text;
+  return lens_scene_text(name, pieces, frames, {location, sky ? "sky Travoy_Sky " : "", look_at},
+                         angle, focal_point);
 }
 
 std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
@@ -198,6 +276,16 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
     append_array(text, "Travoy_Skies", count, [chunk](std::size_t i) { return *chunk[i].sky; });
     append_lookup(text, "Travoy_Sky", "Travoy_Skies", first, 0);
   }
+  if (chunk.front().angle) {
+    append_number_array(text, "Travoy_Angles", count,
+                        [chunk](std::size_t i) { return *chunk[i].angle; });
+    append_lookup(text, "Travoy_Angle", "Travoy_Angles", first, 0);
+  }
+  if (chunk.front().focal_point) {
+    append_array(text, "Travoy_Focal_Points", count,
+                 [chunk](std::size_t i) { return *chunk[i].focal_point; });
+    append_lookup(text, "Travoy_Focal_Point", "Travoy_Focal_Points", first, 0);
+  }
   return text;
 }
 
@@ -230,9 +318,11 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
   }
   progress.finish();
 
-  if (!write_file_atomically(scene,
-                             animation_scene_text(job.name, pieces, frames, job.fixed_look_at_text,
-                                                  cameras.front().sky.has_value())))
+  if (!write_file_atomically(
+          scene,
+          animation_scene_text(job.name, pieces, frames, job.fixed_look_at_text,
+                               cameras.front().sky.has_value(), cameras.front().angle.has_value(),
+                               cameras.front().focal_point.has_value())))
     return cannot_write_file(scene);
   if (!write_file_atomically(ini, animation_ini_text(job.name, frames)))
     return cannot_write_file(ini);

@@ -65,13 +65,17 @@ std::string animation_include_name(std::string_view name, int frames, int frame)
 // look_at text written as given), each kept apart from a word that follows;
 // with `sky`, the frame's sky vector directly in front of the look_at.
 // `name` is one that renderable_animation_name accepts.
+// With `angle` and `focal_point`, the frame's field of view and focal point,
+// looked up like its vectors, placed as the frame scripts place them
+// (place_lens).
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
-                                 std::string_view fixed_look_at_text, bool sky);
+                                 std::string_view fixed_look_at_text, bool sky, bool angle = false,
+                                 bool focal_point = false);
 
 // The text of the include file for frames `first` to `last` (from 1) of
 // `cameras`: their vectors in arrays and the current frame's two looked up
 // (only the location with a fixed look_at text), and a third, the sky, when
-// the cameras have one.
+// the cameras have one; the angle and the focal point likewise.
 std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
                                    bool fixed_look_at);
 

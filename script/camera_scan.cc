@@ -227,10 +227,13 @@ bool stands_alone(reader& r) {
 // reader past it: a number of the decimal grammar (an optional sign, digits
 // with an optional point, an optional exponent), followed by neither a letter
 // nor an operator; nothing otherwise, or when it is too large for a double.
-std::optional<double> plain_number(reader& r) {
+// `span`, when given, gets where the number stands (its first and last
+// character).
+std::optional<double> plain_number(reader& r, section_span* span = nullptr) {
   next_significant(r);
   const number_read number = read_number(r.text, r.at, decimal_number);
   if (number.kind == number_kind::none) return std::nullopt;
+  if (span) *span = {r.at, number.end - 1};
   r.at = number.end;
   if (!stands_alone(r) || number.kind != number_kind::value) return std::nullopt;
   return number.value;
@@ -249,15 +252,44 @@ std::string_view take_block_piece(reader& r, int& depth) {
   return {};
 }
 
+// The word "focal_point" that ends at the reader, `start` its first letter:
+// where it and its vector stand, with the reader past the vector; nothing
+// without a whole vector after it.
+std::optional<section_span> focal_point_section(reader& r, std::size_t start) {
+  if (next_significant(r) != '<') return std::nullopt;
+  step(r);
+  const std::optional<std::size_t> closing = find_closing(r);
+  if (!closing) return std::nullopt;
+  step(r);
+  return section_span{start, *closing};
+}
+
+// Takes one word of the camera block itself into its angle and lens places.
+void note_block_word(reader& r, std::string_view word, std::optional<double>& angle,
+                     camera_lens_places& lens) {
+  if (equal_ignoring_case(word, "angle")) {
+    section_span span;
+    angle = plain_number(r, &span);
+    lens.angle = angle ? std::optional<section_span>(span) : std::nullopt;
+  } else if (equal_ignoring_case(word, "focal_point")) {
+    lens.focal_point = focal_point_section(r, r.at - word.size());
+  } else if (equal_ignoring_case(word, "aperture")) {
+    lens.aperture = true;
+  } else if (equal_ignoring_case(word, "blur_samples")) {
+    lens.blur_samples = true;
+  }
+}
+
 // From just inside a camera block's '{', the plain number after the last
 // "angle" among the words of the block itself (at depth 1, inside no nested
 // block), with the reader past the block's '}'; nothing when there is no such
-// word or no plain number follows the last one.
-std::optional<double> block_angle(reader& r) {
+// word or no plain number follows the last one. `lens` gets the places of the
+// block's lens settings.
+std::optional<double> block_angle(reader& r, camera_lens_places& lens) {
   std::optional<double> angle;
   for (int depth = 1; depth > 0 && !at_end(r);) {
     const std::string_view word = take_block_piece(r, depth);
-    if (depth == 1 && equal_ignoring_case(word, "angle")) angle = plain_number(r);
+    if (depth == 1 && !word.empty()) note_block_word(r, word, angle, lens);
   }
   return angle;
 }
@@ -270,11 +302,11 @@ bool is_perspective_angle(double degrees) {
 }
 
 // From just past the word "camera": the field of view of its block, or
-// default_camera_angle.
-double camera_block_angle(reader& r) {
+// default_camera_angle; `lens` gets the places of its lens settings.
+double camera_block_angle(reader& r, camera_lens_places& lens) {
   if (next_significant(r) != '{') return default_camera_angle;
   step(r);
-  const std::optional<double> angle = block_angle(r);
+  const std::optional<double> angle = block_angle(r, lens);
   if (!angle || !is_perspective_angle(*angle)) return default_camera_angle;
   return *angle;
 }
@@ -307,7 +339,7 @@ template_scan scan_template(std::string_view text) {
   }
   scan.section.statement_offset = statement_offset(nesting, *camera);
   reader block = r;  // the angle, read through the camera's own block
-  scan.camera_angle = camera_block_angle(block);
+  scan.camera_angle = camera_block_angle(block, scan.section.lens);
   scan.camera = scan_sections(r, scan.section);
   return scan;
 }
@@ -320,5 +352,6 @@ template_pieces split_template(std::string_view text, const camera_section& sect
   pieces.between = text.substr(between_start, section.look_at.begin_offset - between_start);
   pieces.after_look_at = text.substr(section.look_at.end_offset + 1);
   pieces.final_line_break = pieces.after_look_at.find('\n') != std::string_view::npos;
+  pieces.lens = section.lens;
   return pieces;
 }

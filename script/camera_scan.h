@@ -6,6 +6,7 @@
 #include "common/failure.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 // Where one section of the camera block stands: its keyword and the '>'
@@ -15,7 +16,21 @@ struct section_span {
   std::size_t end_offset = 0;    // the '>' closing the vector
 };
 
-// Where a statement may go in front of the camera block, and its two sections.
+// Where the camera block's own lens settings stand, each the last of its
+// kind directly inside the block (inside no nested block), as offsets into
+// the template text from 0.
+struct camera_lens_places {
+  // The plain number after the last word "angle": its first and last
+  // character; nothing when there is none or it is an expression.
+  std::optional<section_span> angle{};
+  // The last word "focal_point" and the '>' closing its vector.
+  std::optional<section_span> focal_point{};
+  bool aperture = false;      // the block has the word "aperture"
+  bool blur_samples = false;  // the block has the word "blur_samples"
+};
+
+// Where a statement may go in front of the camera block, its two sections and
+// the places of its lens settings.
 struct camera_section {
   // In front of the word "camera", or when it stands inside brackets (an
   // array of cameras) in front of the directive holding them: where POV-Ray
@@ -23,6 +38,7 @@ struct camera_section {
   std::size_t statement_offset = 0;
   section_span location;
   section_span look_at;
+  camera_lens_places lens{};
 };
 
 // The template text of a frame script without its two vectors: every frame is
@@ -37,6 +53,7 @@ struct template_pieces {
   // line up to its end, and the copy of the last line (the empty one after a
   // final line break, or one without a break) gains a line break of its own.
   bool final_line_break = false;
+  camera_lens_places lens{};  // camera_section's, as offsets from before_location's start
 };
 
 // POV-Ray's horizontal field of view in degrees for a camera that sets no

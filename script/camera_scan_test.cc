@@ -244,3 +244,43 @@ TEST(ScanTemplate, TheCameraAngleIsAPlainNumberAfterAngleInTheFirstCameraBlock) 
     EXPECT_EQ(scan_template(r.text).camera_angle, r.angle);
   }
 }
+
+TEST(ScanTemplate, TheLensPlacesAreTheCameraBlocksOwn) {
+  struct row {
+    const char* name;
+    const char* text;
+    const char* angle;        // the text of the angle's span; "" none
+    const char* focal_point;  // the text of the focal_point's span; "" none
+    bool aperture;
+    bool blur_samples;
+  };
+  const std::vector<row> rows{
+      {"all",
+       "camera { angle 35 location <0,0,0> focal_point <1, (2>1), 3> aperture 0.4 "
+       "blur_samples 8 look_at <0,0,1> }",
+       "35", "focal_point <1, (2>1), 3>", true, true},
+      {"the last of each",
+       "camera { angle 20 focal_point <0,0,0> angle +4.5e1 FOCAL_POINT<1,1,1> }", "+4.5e1",
+       "FOCAL_POINT<1,1,1>", false, false},
+      {"an expression angle has no place", "camera { angle 30 angle 2*30 }", "", "", false, false},
+      {"not in a nested block, a comment or a string",
+       "camera { normal { angle 20 aperture 1 } // focal_point <0,0,0>\n #debug \"blur_samples\" "
+       "}",
+       "", "", false, false},
+      {"not after the block", "camera { location <0,0,0> } sphere { 0, 1 aperture }", "", "", false,
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string_view text = r.text;
+    const camera_lens_places lens = scan_template(text).section.lens;
+    auto spanned = [text](const std::optional<section_span>& s) {
+      return s ? std::string(text.substr(s->begin_offset, s->end_offset - s->begin_offset + 1))
+               : std::string();
+    };
+    EXPECT_EQ(spanned(lens.angle), r.angle);
+    EXPECT_EQ(spanned(lens.focal_point), r.focal_point);
+    EXPECT_EQ(lens.aperture, r.aperture);
+    EXPECT_EQ(lens.blur_samples, r.blur_samples);
+  }
+}

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct frame_job {
   std::span<const std::string> names;  // the frame scripts' file names, in frame order
@@ -39,6 +40,31 @@ std::array<std::string_view, 7> script_parts(const template_pieces& pieces,
                                              std::string_view location, std::string_view sky,
                                              std::string_view look_at);
 
+// What a frame writes of its lens: the texts in place of the template's own
+// angle number and focal_point section (empty: the template's kept), and the
+// settings written in front of the sky and look_at.
+struct lens_parts {
+  std::string_view angle;
+  std::string_view focal_point;
+  std::string_view before_look_at;
+};
+
+// The lens parts of a frame whose angle is written `angle` and focal point
+// `focal_point` (a number's or vector's text, or an identifier; empty: not
+// set): each in place of the template's own where the camera block has one
+// (`places`), else as "angle A " and "focal_point <F> " in front of the
+// look_at. `focal_section` and `inserted` hold the texts the parts point into.
+lens_parts place_lens(const camera_lens_places& places, std::string_view angle,
+                      std::string_view focal_point, std::string& focal_section,
+                      std::string& inserted);
+
+// script_parts, with the lens: the template's angle number and focal_point
+// section replaced as `lens` says, and lens.before_look_at in front of the
+// sky. With empty lens parts, the same text as script_parts.
+void lens_script_parts(const template_pieces& pieces, std::string_view location,
+                       std::string_view sky, std::string_view look_at, const lens_parts& lens,
+                       std::vector<std::string_view>& parts);
+
 // The progress line of frames being written: "Generating frame #" once, then
 // each frame's number written over the one before (rewrite_progress), and a
 // line break after the last.
@@ -57,7 +83,8 @@ class frame_progress {
 };
 
 // Writes one frame script per camera (as many as the job names): the template
-// pieces around its vectors, under the job's names; prints the progress line. A frame
+// pieces around its vectors (and its lens, where the camera sets its angle or
+// focal point: lens_script_parts), under the job's names; prints the progress line. A frame
 // that cannot be written ends the job; frames written before it stay.
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
                            std::span<const frame_camera> cameras, console& out);

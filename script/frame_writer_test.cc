@@ -170,3 +170,47 @@ TEST(DoScript, ReportsTheScanFailureBeforeWritingAnything) {
   EXPECT_EQ(done.console_text, "");
   EXPECT_TRUE(list_dir(dir.path).empty());
 }
+
+TEST(LensParts, ReplaceTheTemplatesOwnOrGoInFrontOfTheLookAt) {
+  struct row {
+    const char* name;
+    const char* text;
+    const char* angle;        // "" not set
+    const char* focal_point;  // "" not set
+    const char* expected;
+  };
+  const row rows[] = {
+      {"nothing set", "camera { angle 30 location <0,0,0> look_at <0,0,1> }", "", "",
+       "camera { angle 30 L look_at <0,0,1> }"},
+      {"in place, before and after the vectors",
+       "camera { angle 30 location <0,0,0> look_at <0,0,1> focal_point <0,0,9> }", "41.5",
+       "<1, 2, 3>", "camera { angle 41.5 L S look_at <0,0,1> focal_point <1, 2, 3> }"},
+      {"between the vectors", "camera { location <0,0,0> angle 30 look_at <0,0,1> }", "50", "",
+       "camera { L angle 50 S look_at <0,0,1> }"},
+      {"in front of the look_at", "camera { location <0,0,0> look_at <0,0,1> }", "50", "<4, 5, 6>",
+       "camera { L angle 50 focal_point <4, 5, 6> S look_at <0,0,1> }"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string storage;
+    const template_cut cut = cut_template(r.text, storage);
+    ASSERT_TRUE(cut.pieces);
+    std::string focal_section;
+    std::string inserted;
+    const lens_parts lens =
+        place_lens(cut.pieces->lens, r.angle, r.focal_point, focal_section, inserted);
+    std::vector<std::string_view> parts;
+    lens_script_parts(*cut.pieces, "L", *r.angle || *r.focal_point ? "S " : "", "look_at <0,0,1>",
+                      lens, parts);
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    EXPECT_EQ(text, r.expected);
+    if (*r.angle || *r.focal_point) continue;
+    // Nothing set: the text of script_parts.
+    std::string plain;
+    for (std::string_view part : script_parts(*cut.pieces, "L", "", "look_at <0,0,1>")) {
+      plain += part;
+    }
+    EXPECT_EQ(text, plain);
+  }
+}

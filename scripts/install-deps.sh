@@ -8,12 +8,16 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev)
-test_packages=("${build_packages[@]}" clang libclang-rt-14-dev tmux povray povray-includes pngcheck parallel rsync openssh-server openssh-client slurm-wlm munge netpbm groff-base valgrind clang-format shellcheck gnuplot-nox)
+test_packages=("${build_packages[@]}" clang libclang-rt-14-dev tmux povray povray-includes pngcheck parallel rsync openssh-server openssh-client slurm-wlm munge netpbm groff-base valgrind clang-format shellcheck gnuplot-nox ffmpeg imagemagick fonts-dejavu-core)
+# The exported cameras' checks: Blender (its glTF importer needs numpy) and
+# node with npm for the glTF-Validator; a nodejs that bundles npm provides it.
+test_packages+=(blender python3-numpy nodejs)
+command -v npm >/dev/null || test_packages+=(npm)
 
 case "${1:-build}" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  docs) wanted=(povray povray-includes ffmpeg gnuplot-nox) ;;
+  docs) wanted=(povray povray-includes ffmpeg gnuplot-nox imagemagick fonts-dejavu-core blender python3-numpy) ;;
   *) echo "usage: $0 build|test|docs" >&2; exit 2 ;;
 esac
 

@@ -7,10 +7,13 @@
 #                          (right), the control points as blue spheres in both
 #   docs/flight.gif        the flight with --even, looking at the red sphere, 240x180
 #   docs/level-climb.png   frames of a climb up and over the courtyard, without and with --level
+#   docs/quick-look.png    the bundled example's contact sheet by examples/quick-look.sh
+#   docs/dolly-zoom.png    three frames of the flight's dolly zoom on the red sphere
 #   docs/motion-default.png, docs/motion-even-target.png
 #                          the motion report's plot (examples/plot-motion.gp) of
 #                          the bundled example by default and of the flight
 #                          above
+#   docs/export.png        the flight exported with --export and rendered by Blender
 #   docs/motion-through-even.png, docs/motion-steady.png
 #                          the same plot of the bundled example at 240 frames
 #                          with --through --even, without and with --steady
@@ -19,8 +22,9 @@
 #
 # TRAVOY is the travoy binary to use; without it the script builds
 # build/default/driver/travoy. Run as root, it installs the Debian packages it needs (povray,
-# povray-includes, ffmpeg, gnuplot-nox) with apt-get; otherwise it names the
-# missing ones and stops.
+# povray-includes, ffmpeg, gnuplot-nox, imagemagick, fonts-dejavu-core,
+# blender, python3-numpy) with apt-get; otherwise it names the missing ones
+# and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -135,6 +139,13 @@ done
 ffmpeg -v error -y -i sky-row.png -i lev-row.png -filter_complex vstack=inputs=2 \
   -frames:v 1 "$repo/docs/level-climb.png"
 
+# The quick look of the bundled example as the README shows it: its
+# animation, every third frame at 160x120 by default.
+echo "Rendering the quick look ..."
+"$travoy" flight.3d scene.pov --animation=flight >/dev/null
+bash "$repo/examples/quick-look.sh" flight.ini -- +L/usr/share/povray-3.7/include
+ffmpeg -v error -y -i flight-sheet.png -frames:v 1 "$repo/docs/quick-look.png"
+
 # The motion report of the bundled example by default and of the flight
 # above, each drawn by the example gnuplot script.
 echo "Plotting the motion reports ..."
@@ -143,6 +154,25 @@ echo "Plotting the motion reports ..."
 for report in motion-default motion-even-target; do
   gnuplot -c "$repo/examples/plot-motion.gp" "$report.csv" "$repo/docs/$report.png"
 done
+
+# The flight exported (--export) and imported into Blender, rendered headless
+# by its Workbench engine: the path, the control points and the camera.
+echo "Rendering the exported flight in Blender ..."
+"$travoy" flight.3d scene.pov -oexport --even --export=shot.gltf >/dev/null
+blender -b --factory-startup --python-exit-code 1 --python "$repo/scripts/export-picture.py" -- \
+  shot.gltf "$work/export.png" >blender.log 2>&1 || { tail -n 20 blender.log >&2; exit 1; }
+ffmpeg -v error -y -i export.png -frames:v 1 "$repo/docs/export.png"
+
+# The flight with --dolly-zoom on the red sphere: frames 1, 50 and 100, the
+# sphere the same size in each while the courtyard behind it stretches.
+echo "Rendering the dolly zoom ..."
+"$travoy" flight.3d scene.pov --even --target=sphere.3d --dolly-zoom -odolly >/dev/null
+row=()
+for frame in 001 050 100; do
+  render_png "dolly$frame.POV" "dolly$frame.png" 200 150
+  row+=(-i "dolly$frame.png")
+done
+ffmpeg -v error -y "${row[@]}" -filter_complex hstack=inputs=3 -frames:v 1 "$repo/docs/dolly-zoom.png"
 
 # The bundled example through its points at an even speed, whose hairpin
 # whips the view round, without and with --steady.
@@ -155,5 +185,5 @@ done
 
 cd "$repo"
 ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
-  docs/motion-default.png docs/motion-even-target.png docs/motion-through-even.png \
-  docs/motion-steady.png
+  docs/quick-look.png docs/dolly-zoom.png docs/motion-default.png docs/motion-even-target.png \
+  docs/export.png docs/motion-through-even.png docs/motion-steady.png

@@ -53,7 +53,8 @@ travoy_shell_tests(
   animation_level_bank)
 
 # render-frames.sh and the gap check before encoding (check-frames.sh).
-travoy_shell_tests(render render_scripts.sh 60 render_frames_names render_frames_missing_picture)
+travoy_shell_tests(render render_scripts.sh 60 render_frames_names render_frames_missing_picture
+                   render_frames_work_dir scripts_usage)
 travoy_shell_tests(render render_scripts.sh 120 gap_check render_frames_range
                    render_frames_signal)
 
@@ -69,9 +70,28 @@ travoy_shell_tests(render render_machines.sh 240 several_machines)
 
 # The Slurm recipe against a one-node Slurm of the test's own (munged,
 # slurmctld and slurmd on this machine); skipped where they cannot start.
-travoy_shell_tests(render render_slurm.sh 300 slurm_array)
+travoy_shell_tests(render render_slurm.sh 300 slurm_array slurm_submissions)
 
 # What `cmake --install` puts in place, and the man page's coverage of the
 # help screen.
 travoy_shell_tests(install install_test.sh 60 installed_files man_page_switches man_page_format
                    man_page_examples)
+
+# The quick look (examples/quick-look.sh): contact sheet and preview video
+# against direct renders, its routes, interruption, failures and refusals.
+travoy_shell_tests(
+  render render_quicklook.sh 120
+  quick_look_sheet_and_video
+  quick_look_frame_choice
+  quick_look_routes
+  quick_look_interrupted
+  quick_look_povray_failure
+  quick_look_refusals)
+
+# The exported cameras in the glTF-Validator, Blender and POV-Ray; skipped
+# where node or Blender cannot start.
+travoy_shell_tests(render render_export.sh 300 export_validator export_blender export_render)
+
+# Keyed camera settings: the dolly zoom, focal blur that follows the subject,
+# a keyed angle as the angle typed in, the animation of keyed settings.
+travoy_shell_tests(render render_keyed.sh 60 dolly_zoom focus keyed_angle_typed keyed_animation)

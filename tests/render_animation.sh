@@ -168,7 +168,7 @@ case_animation_template_layouts() {
 # under its name.
 case_animation_longest_name() {
   local name=''
-  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" .
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/frames-lib.sh" .
   while [ ${#name} -lt 192 ]; do name+='a!$%&()*+-.:<>?@^_`{|}~z'; done
   name+=abcdefg
   [ ${#name} -eq 199 ] || fail "the name has ${#name} bytes, not the 199 travoy takes at most"

@@ -121,7 +121,7 @@ ssh_recipe() {
   seq 1 2 12 | HOME=$work/local-home here=$PWD parallel --ssh "ssh -F $work/ssh/ssh.config" \
     --sshloginfile hosts.txt --workdir ... \
     --transferfile flight.pov --transferfile flight.ini $includes \
-    --transferfile render-frames.sh --return frames --cleanup \
+    --transferfile render-frames.sh --transferfile frames-lib.sh --return frames --cleanup \
     --joblog hosts.joblog --resume-failed \
     'if [ "$PARALLEL_SSHLOGIN" = : ]; then cd "$here" || exit; fi;
      sh render-frames.sh flight.ini {} {= $_ += 1 =} +Oframes/flight -D -V -GD -GR -GS -A +W32 +H24 2>&1'
@@ -164,7 +164,8 @@ case_several_machines() {
   need_pngcheck
   trap 'stop_sshd; rm -rf "$work"' EXIT
   start_sshd
-  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" .
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" "$examples/check-frames.sh" \
+    "$examples/frames-lib.sh" .
   run_travoy flight.3d scene.pov -f12 --animation=flight
   mkdir local-home
   recipe_on_hosts two.log 2/render-a 2/render-b
@@ -176,7 +177,26 @@ $(cat hosts.joblog)"
   recipe_on_hosts mixed.log 2/: 2/render-b
   recipe_on_hosts local.log :
   [ -z "$(find . -maxdepth 1 -name '.*.part')" ] || fail "the local jobs left work directories: $(find . -maxdepth 1 -name '.*.part')"
+  cleanup_line
   stop_sshd
+}
+
+# cleanup_line: the README's line that removes what killed jobs left, over
+# this machine and two hosts given as whole ssh commands (as the README says
+# a hosts line may be), removes the jobs' directories in every home folder
+# and nothing in the folder it runs in.
+cleanup_line() {
+  local dir
+  for dir in host-a host-b local-home .; do mkdir -p "$work/$dir/.parallel/tmp/killed-job"; done
+  printf '%s\n' : "ssh -F $work/ssh/ssh.config render-a" "ssh -F $work/ssh/ssh.config render-b" >hosts.txt
+  # shellcheck disable=SC2016  # the README's line, for the shell of each machine
+  HOME=$work/local-home run_logged cleanup.log "the cleanup line" \
+    parallel --nonall --sshloginfile hosts.txt 'rm -rf ~/.parallel/tmp'
+  # (parallel keeps what it learns about the logins in .parallel/tmp/sshlogin.)
+  for dir in host-a host-b local-home; do
+    [ ! -e "$work/$dir/.parallel/tmp/killed-job" ] || fail "the cleanup line left $dir/.parallel/tmp/killed-job"
+  done
+  [ -d .parallel/tmp/killed-job ] || fail "the cleanup line removed .parallel/tmp in the folder it ran in"
 }
 
 run_case povray

@@ -30,16 +30,17 @@ listing() {
 
 # render-frames.sh gives the pictures of an animation exactly the names that
 # `povray NAME.ini` gives them: for a name POV-Ray keeps whole (fly.pov), one
-# whose final "." or ".png" it drops, a one-frame animation (a still,
-# NAME.png), and an output name given with +O; it leaves nothing else behind,
-# and the README's check-frames.sh pattern for the name finds every picture
-# and is the one render-frames.sh --pattern prints.
+# whose final "." or ".png" it drops, one with a %, a one-frame animation (a
+# still, NAME.png), and an output name given with +O; it leaves nothing else
+# behind, and the README's check-frames.sh pattern for the name finds every
+# picture and is the one render-frames.sh --pattern prints, also when the ini
+# file's names are in double quotes (as POV-Ray allows).
 case_render_frames_names() {
   need_pngcheck
   cp "$examples/flight.3d" "$examples/scene.pov" .
   local row name frames pattern option status padded printed
   for row in "fly.pov 3 fly.pov%d.png" "one 1 -" "dot. 3 dot%d.png" "fly.png 2 fly%d.png" \
-    "fly 3 frames/x%d.png +Oframes/x."; do
+    "50%off 3 50%%off%d.png" "fly 3 frames/x%d.png +Oframes/x."; do
     read -r name frames pattern option <<<"$row"
     mkdir "povray-$name" "script-$name"
     cd "$work/povray-$name"
@@ -70,6 +71,17 @@ $(cat check.out)"
       printed=$(cd "script-$name" && sh "$examples/render-frames.sh" --pattern "$name.ini" ${option:+"$option"})
       [ "$printed" = "1 $frames $padded" ] ||
         fail "render-frames.sh --pattern $name.ini printed \"$printed\", not \"1 $frames $padded\""
+      sed -e 's/^\(Input_File_Name\|Output_File_Name\)=\(.*\)$/\1="\2"/' "script-$name/$name.ini" >"script-$name/quoted.ini"
+      grep -q '^Output_File_Name="' "script-$name/quoted.ini" || fail "no Output_File_Name to quote in $name.ini"
+      printed=$(cd "script-$name" && sh "$examples/render-frames.sh" --pattern quoted.ini ${option:+"$option"})
+      [ "$printed" = "1 $frames $padded" ] ||
+        fail "render-frames.sh --pattern on $name.ini with quoted names printed \"$printed\", not \"1 $frames $padded\""
+      # Without an output name the pictures are named after the scene.
+      sed -e '/^Output_File_Name=/d' "script-$name/quoted.ini" >"script-$name/unnamed.ini"
+      printed=$(cd "script-$name" && sh "$examples/render-frames.sh" --pattern unnamed.ini)
+      [ "$printed" = "1 $frames ${name//%/%%}%01d.png" ] ||
+        fail "render-frames.sh --pattern on $name.ini with a quoted scene name alone printed \"$printed\""
+      rm "script-$name/quoted.ini" "script-$name/unnamed.ini"
     fi
   done
 }
@@ -104,6 +116,73 @@ $(cat render.log)"
 $(cat render.log)"
   grep -q 'kept ./.fly-1-2.part' render.log || fail "render-frames.sh did not say what it kept:
 $(cat render.log)"
+  # Of the two pictures it misses, it names the first.
+  grep -q 'for frame 1;' render.log || fail "render-frames.sh did not name frame 1, the first it misses:
+$(cat render.log)"
+}
+
+# What a killed render leaves in the work directory: its .pov-state file goes
+# with the next run of the chunk, also when that run renders nothing (POV-Ray
+# removes the file of a frame it renders), and leaves no work directory; a
+# file that is none of the chunk's keeps the directory, and the run fails.
+case_render_frames_work_dir() {
+  cp "$examples/flight.3d" "$examples/scene.pov" .
+  run_travoy flight.3d scene.pov -f2 --animation=fly
+  render_frames render.log 1 2 || fail "render-frames.sh exited with $?:
+$(tail -n 5 render.log)"
+  mkdir .fly-1-2.part
+  echo 'state of a killed render' >.fly-1-2.part/fly1.pov-state
+  render_frames render.log 1 2 || fail "render-frames.sh after a killed render exited with $?:
+$(tail -n 5 render.log)"
+  [ ! -e .fly-1-2.part ] || fail "render-frames.sh kept $(listing .fly-1-2.part)"
+  rm fly1.png fly2.png
+  mkdir .fly-1-2.part
+  echo notes >.fly-1-2.part/notes.txt
+  local status=0
+  render_frames render.log 1 2 || status=$?
+  [ "$status" -eq 1 ] || fail "render-frames.sh with a stray file in its work directory exited with $status, not 1"
+  [ "$(listing .fly-1-2.part)" = ./notes.txt ] || fail "the work directory holds $(listing .fly-1-2.part 2>&1), not the stray file"
+  grep -q 'kept ./.fly-1-2.part: it holds files' render.log || fail "render-frames.sh did not say why it kept its work directory:
+$(cat render.log)"
+  expect_complete fly1 fly2
+}
+
+# Every script prints its usage on standard output for --help (status 0),
+# and on standard error with status 2 for arguments it cannot take: too few,
+# a frame number of more than nine digits (the scripts' one rule), an
+# unknown option.
+case_scripts_usage() {
+  need_pngcheck
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples"/*.sh .
+  run_travoy flight.3d scene.pov -f3 --animation=fly
+  local row shell name args status expected
+  while IFS='|' read -r shell name args; do
+    status=0
+    "$shell" "$name" --help >help.out 2>help.err || status=$?
+    { [ "$status" -eq 0 ] && [ ! -s help.err ] && grep -q "^usage: $shell $name" help.out; } ||
+      fail "$name --help exited with $status and printed
+$(cat help.out help.err)"
+    status=0
+    # shellcheck disable=SC2086  # ARGS: the words of the table's column
+    "$shell" "$name" $args >usage.out 2>usage.err || status=$?
+    { [ "$status" -eq 2 ] && [ ! -s usage.out ] && grep -q "^usage: $shell $name" usage.err; } ||
+      fail "$name $args exited with $status, not 2 with its usage on standard error:
+$(cat usage.out usage.err)"
+  done <<'TABLE'
+sh|render-frames.sh|fly.ini 1
+sh|render-frames.sh|fly.ini 1 1000000000
+sh|render-frames.sh|fly.ini 0001000000000 2
+sh|check-frames.sh|fly%d.png
+sh|check-frames.sh|fly%d.png 1000000000
+sh|check-frames.sh|--frames fly%d.png 1 1000000000
+bash|slurm-render.sh|
+bash|slurm-render.sh|fly.ini --chunk=0
+bash|slurm-render.sh|fly.ini --max-running=x
+bash|slurm-render.sh|fly.ini --nosuch
+TABLE
+  # Leading zeros do not count: nine digits after them are a frame number.
+  sh check-frames.sh fly%d.png 0000000001 >/dev/null 2>&1 || [ $? -eq 1 ] ||
+    fail "check-frames.sh refused the frame number 0000000001"
 }
 
 # FIRST and LAST are decimal (010 is frame 10, 08 frame 8); FIRST after LAST
@@ -159,7 +238,7 @@ case_render_frames_signal() {
       sleep 0.1
     done
     trap 'kill "$povray_pid" 2>/dev/null; rm -rf "$work"' EXIT
-    kill -s "$signal" "$pid"
+    kill -s "$signal" -- "-$pid"
     status=0
     wait "$pid" || status=$?
     expected=$((128 + $(kill -l "$signal")))
@@ -179,12 +258,17 @@ $(tail -n 5 render.log)"
   [ -z "$(find . -name '.*.part')" ] || fail "run again, render-frames.sh left $(find . -name '.*.part')"
 }
 
-# The gap check names the missing, the truncated and the damaged pictures of
-# a sequence in frame order and refuses it; once they are rendered it lets it
-# through. A pattern it cannot read is refused, not passed.
+# The gap check names the missing, the truncated (cut short, or empty) and
+# the damaged (changed, or with bytes after the end) pictures of a sequence in
+# frame order and refuses it; once they are rendered it lets it through. A
+# pattern it cannot read is refused, not passed. It leaves no scratch file,
+# however it ends.
 case_gap_check() {
   need_pngcheck
   local check=$examples/check-frames.sh status=0 i size
+  # Its scratch directory goes under TMPDIR.
+  mkdir tmp
+  export TMPDIR=$work/tmp
   # Any PNG will do; eight copies of one rendered frame, numbered scene01 to scene08.
   cp "$examples/flight.3d" "$examples/scene.pov" .
   run_travoy flight.3d scene.pov -f2
@@ -192,24 +276,50 @@ case_gap_check() {
   for i in 1 2 3 4 5 6 7 8; do cp sample.png "scene0$i.png"; done
   rm scene03.png scene08.png
   head -c 200 sample.png >scene05.png
-  # Damaged in the middle, still ending in its IEND chunk.
+  : >scene07.png
+  # Damaged in the middle, still ending in its IEND chunk; complete, with more
+  # bytes after it.
   size=$(wc -c <scene06.png)
   printf 'XXXX' | dd of=scene06.png bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
   png_complete scene06.png || fail "the damaged scene06.png does not end in IEND"
+  printf 'more' >>scene04.png
   sh "$check" scene%02d.png 8 >check.out 2>check.err || status=$?
   [ "$status" -eq 1 ] || fail "the gap check exited with $status on a sequence with gaps"
   [ "$(cat check.out)" = "missing: scene03.png
+damaged: scene04.png
 truncated: scene05.png
 damaged: scene06.png
+truncated: scene07.png
 missing: scene08.png" ] || fail "the gap check named
 $(cat check.out)"
-  grep -q '4 of 8 pictures' check.err || fail "the gap check did not sum up: $(cat check.err)"
+  grep -q '6 of 8 pictures' check.err || fail "the gap check did not sum up: $(cat check.err)"
+  # The renders would skip scene06.png, which ends like a complete PNG, but
+  # not scene04.png: only the first needs removing by hand.
+  grep -q 'remove the damaged pictures' check.err || fail "the gap check did not say to remove scene06.png: $(cat check.err)"
+  sh "$check" scene%02d.png 4 4 >check.out 2>check.err || true
+  ! grep -q 'remove the damaged pictures' check.err || fail "the gap check said to remove scene04.png, which the renders replace"
+  # With --frames, from frame 4, each line starts with its frame number.
+  sh "$check" --frames scene%02d.png 4 8 >check.out 2>&1 || true
+  [ "$(sed -n '/^[0-9]/p' check.out)" = "4 damaged: scene04.png
+5 truncated: scene05.png
+6 damaged: scene06.png
+7 truncated: scene07.png
+8 missing: scene08.png" ] || fail "the gap check with --frames printed
+$(cat check.out)"
+  # One picture, sound and bad.
+  sh "$check" scene%02d.png 2 2 >check.out 2>&1 || fail "the gap check refused frame 2 alone:
+$(cat check.out)"
+  status=0
+  sh "$check" scene%02d.png 5 5 >check.out 2>&1 || status=$?
+  { [ "$status" -eq 1 ] && [ "$(head -n 1 check.out)" = "truncated: scene05.png" ]; } ||
+    fail "the gap check of frame 5 alone exited with $status:
+$(cat check.out)"
   # The ffmpeg recipe does not start.
   status=0
   sh "$check" scene%02d.png 8 >/dev/null 2>&1 && touch encoded || status=$?
   [ ! -e encoded ] || fail "the recipe encoded a sequence with gaps"
 
-  for i in 3 5 6 8; do cp sample.png "scene0$i.png"; done
+  for i in 3 4 5 6 7 8; do cp sample.png "scene0$i.png"; done
   status=0
   sh "$check" scene%02d.png 8 >check.out 2>&1 || status=$?
   { [ "$status" -eq 0 ] && [ ! -s check.out ]; } || fail "the gap check refused a complete sequence (exit $status):
@@ -221,7 +331,7 @@ $(cat check.out)"
   { [ "$status" -eq 1 ] && grep -qx 'missing: scene09.png' check.out; } || fail "the gap check let frame 9 pass (exit $status)"
   sh "$check" scene%02d.png 8 4 >/dev/null 2>&1 || fail "the gap check refused frames 4 to 8"
   sh "$check" scene%2d.png 08 07 >/dev/null 2>&1 || fail "the gap check refused scene%2d.png, frames 07 to 08"
-  # Patterns ffmpeg would not read as one frame number, and a range backwards.
+  # Patterns ffmpeg would not read as one frame number.
   local pattern
   for pattern in scene%02d%d.png 'scene%02d.png%s' 'scene%%02d.png' scene.png; do
     status=0
@@ -230,9 +340,44 @@ $(cat check.out)"
       fail "the gap check took the pattern $pattern (exit $status):
 $(cat check.out)"
   done
-  status=0
-  sh "$check" scene%02d.png 4 8 >check.out 2>&1 || status=$?
-  { [ "$status" -eq 2 ] && grep -q '^usage:' check.out; } || fail "the gap check took frames 8 to 4 (exit $status)"
+  # FIRST LAST, the order of render-frames.sh, as well as the older LAST FIRST.
+  sh "$check" scene%02d.png 4 8 >/dev/null 2>&1 || fail "the gap check refused frames 4 to 8 given as FIRST LAST"
+  [ -z "$(ls -A tmp)" ] || fail "the gap check left scratch files: $(ls -A tmp)"
+  gap_check_signals
+}
+
+# gap_check_signals: a TERM, INT or HUP to the gap check and its pngcheck (a
+# pngcheck that hangs), as Ctrl-C sends one to the processes of a terminal's
+# job, ends the gap check by that signal, without its scratch files.
+gap_check_signals() {
+  local signal pid status tries
+  mkdir -p bin
+  cat >bin/pngcheck <<SHIM
+#!/bin/sh
+echo \$\$ >"$work/pngcheck.pid"
+exec sleep 600
+SHIM
+  chmod +x bin/pngcheck
+  for signal in TERM INT HUP; do
+    rm -f pngcheck.pid
+    set -m
+    PATH=$work/bin:$PATH sh "$examples/check-frames.sh" scene%02d.png 8 >/dev/null 2>&1 &
+    pid=$!
+    set +m
+    tries=0
+    until [ -s pngcheck.pid ]; do
+      tries=$((tries + 1))
+      [ "$tries" -le 100 ] || { kill "$pid"; fail "the gap check started no pngcheck"; }
+      sleep 0.1
+    done
+    kill -s "$signal" -- "-$pid"
+    status=0
+    wait "$pid" || status=$?
+    kill "$(cat pngcheck.pid)" 2>/dev/null || true
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
+      fail "the gap check ended by SIG$signal exited with $status, not $((128 + $(kill -l "$signal")))"
+    [ -z "$(ls -A tmp)" ] || fail "the gap check ended by SIG$signal left scratch files: $(ls -A tmp)"
+  done
 }
 
 # render_png SCENE PICTURE: renders SCENE into the PNG file PICTURE, 32x24.

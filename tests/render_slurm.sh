@@ -39,7 +39,7 @@ case_slurm_array() {
   trap 'slurm_stop; rm -rf "$work"' EXIT
   slurm_start "$work/slurm" || skip "$slurm_reason"
   cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" \
-    "$examples/check-frames.sh" "$examples/slurm-render.sh" .
+    "$examples/check-frames.sh" "$examples/slurm-render.sh" "$examples/frames-lib.sh" .
   run_travoy flight.3d scene.pov -f24 --animation=flight
   local array again frame state picture status option
   # The pictures of one POV-Ray process, to compare with.
@@ -83,7 +83,7 @@ check-frames.sh: 4 of 24 pictures missing, truncated or damaged; render them bef
 
   rm povray.calls
   array=$(slurm_render again.log --chunk=4 --partition=render --time=5 --sbatch=--comment=second)
-  grep -q '1 tasks of 4 frames (chunks 3 ' again.log || fail "the second run did not submit chunk 3 alone: $(cat again.log)"
+  grep -q '1 task of 4 frames (chunks 3 ' again.log || fail "the second run did not submit chunk 3 alone: $(cat again.log)"
   slurm_wait_queue_empty 120 || fail "the second array did not end: $(squeue 2>&1)"
   for option in Partition=render TimeLimit=00:05:00 Comment=second; do
     scontrol show job "$array" | grep -qw "$option" || fail "the second array's task lacks $option:
@@ -107,6 +107,73 @@ $(scontrol show job "$array")"
     fail "a complete animation was submitted again: $(cat third.log)"
   fi
   [ ! -e povray.calls ] || fail "POV-Ray ran on a complete animation: $(cat povray.calls)"
+  slurm_stop
+}
+
+# submit_fails LOG EXPECTED ARGS...: slurm-render.sh with ARGS exits with 1,
+# its message holds EXPECTED (a fixed string) and nothing joined the queue.
+submit_fails() {
+  local log=$1 expected=$2 status=0 before
+  shift 2
+  before=$(squeue --noheader --format=%i | sort)
+  bash slurm-render.sh "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 1 ] || fail "slurm-render.sh $* exited with $status, not 1: $(cat "$log")"
+  grep -qF -- "$expected" "$log" || fail "slurm-render.sh $* did not say \"$expected\": $(cat "$log")"
+  [ "$(squeue --noheader --format=%i | sort)" = "$before" ] || fail "slurm-render.sh $* submitted jobs: $(squeue 2>&1)"
+}
+
+# Names and failures: an animation whose name has a % renders, its logs in
+# its own NAME.slurm (sbatch would read %a in a log's name as the task's
+# number); jobs of
+# sub/fly.ini queued (held) do not stop fly.ini, but do stop sub/fly.ini
+# however it is written; an --sbatch option with a blank reaches sbatch as one
+# option; sbatch's own message is passed on, with the MaxArraySize hint only
+# when the task numbers go beyond it; a gap check that cannot run (status 2)
+# stops the script before it submits anything.
+case_slurm_submissions() {
+  trap 'slurm_stop; rm -rf "$work"' EXIT
+  slurm_start "$work/slurm" || skip "$slurm_reason"
+  cp "$examples/flight.3d" "$examples/scene.pov" "$examples/render-frames.sh" \
+    "$examples/check-frames.sh" "$examples/slurm-render.sh" "$examples/frames-lib.sh" .
+  run_travoy flight.3d scene.pov -f4 --animation='fly%a'
+  local array log
+  run_logged percent.log "slurm-render.sh fly%a.ini" bash slurm-render.sh 'fly%a.ini' --chunk=2 \
+    -- -D -V -GD -GR -GS -A +W8 +H6 +L"$include_dir"
+  grep -q '^Job array [0-9]*: 2 tasks of 2 frames' percent.log || fail "fly%a.ini was not submitted: $(cat percent.log)"
+  array=$(sed -n 's/^Job array \([0-9]*\):.*/\1/p' percent.log)
+  slurm_wait_queue_empty 120 || fail "the array of fly%a.ini did not end: $(squeue 2>&1)"
+  expect_complete 'fly%a1' 'fly%a2' 'fly%a3' 'fly%a4'
+  [ "$(head -n 1 'fly%a.slurm/check.txt')" = 'complete: frames 1 to 4 (fly%%a%01d.png)' ] ||
+    fail "the gap check's verdict on fly%a: $(cat 'fly%a.slurm/check.txt')"
+  for log in "task-${array}_1.log" "task-${array}_2.log"; do
+    [ -f "fly%a.slurm/$log" ] || fail "no log fly%a.slurm/$log: $(ls -A -- *.slurm)"
+  done
+
+  mkdir sub
+  (cd sub && run_travoy ../flight.3d ../scene.pov -f4 --animation=fly)
+  cp sub/fly.ini sub/fly.pov sub/fly_*.inc .
+  run_logged held.log "slurm-render.sh sub/fly.ini" bash slurm-render.sh sub/fly.ini \
+    --sbatch=--hold '--sbatch=--comment=two words'
+  array=$(sed -n 's/^Job array \([0-9]*\):.*/\1/p' held.log)
+  scontrol show job "$array" | grep -q 'Comment=two words' ||
+    fail "the comment did not reach sbatch as one option: $(scontrol show job "$array")"
+  submit_fails again.log "jobs of ./sub/fly.ini are still queued or running" ./sub/fly.ini
+  submit_fails again.log "jobs of sub//fly.ini are still queued or running" sub//fly.ini
+  run_logged other.log "slurm-render.sh fly.ini while sub/fly.ini is queued" bash slurm-render.sh fly.ini --sbatch=--hold
+  scancel --user="$(id -un)"
+  slurm_wait_queue_empty 60 || fail "the held jobs did not go: $(squeue 2>&1)"
+
+  submit_fails partition.log 'invalid partition specified: nosuch' fly.ini --partition=nosuch
+  submit_fails time.log 'Invalid --time specification' fly.ini --time=bogus
+  ! grep -q MaxArraySize partition.log time.log || fail "slurm-render.sh blamed MaxArraySize: $(cat partition.log time.log)"
+  # The test's Slurm keeps the default MaxArraySize, 1001: task numbers up to
+  # 1000.
+  run_travoy flight.3d scene.pov -f1001 --animation=long
+  submit_fails long.log "MaxArraySize 1001 allows up to 1000: use --chunk=2 or more" long.ini --chunk=1
+  grep -qF 'Invalid job array specification' long.log || fail "sbatch's own message is not passed on: $(cat long.log)"
+
+  printf '#!/bin/sh\nexit 2\n' >check-frames.sh
+  submit_fails broken.log 'check-frames.sh failed (exit 2)' fly.ini
   slurm_stop
 }
 
