@@ -205,22 +205,58 @@ std::vector<double> coordinate(const std::vector<point>& z, const point& axis) {
   return c;
 }
 
-// The taut string of one coordinate through the tube between the travel's
-// `own` and the smoothed `smooth` (widened by string_slack), cut to
-// string_bound_degrees either side of `own`.
+// Which frames lie within `reach` frames of one whose smoothed coordinate
+// strays more than `bound` from its own.
+std::vector<bool> near_straying(const std::vector<double>& own, const std::vector<double>& smooth,
+                                double bound, std::size_t reach) {
+  const std::size_t n = own.size();
+  std::vector<std::size_t> before(n + 1, 0);  // straying frames before each index
+  for (std::size_t k = 0; k < n; ++k) {
+    before[k + 1] = before[k] + (std::abs(smooth[k] - own[k]) > bound ? 1 : 0);
+  }
+  std::vector<bool> near(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t from = k > reach ? k - reach : 0;
+    const std::size_t to = std::min(n, k + reach + 1);
+    near[k] = before[to] > before[from];
+  }
+  return near;
+}
+
+// One coordinate of the smoothed views, where it strays further than
+// string_bound_degrees from the views' own (and `reach` frames either side)
+// replaced by the taut string through the room between the two (widened by
+// string_slack_degrees, cut to the bound), from and to the smoothed
+// coordinate where the stretch begins and ends (the views' own at the run's
+// ends).
 std::vector<double> string_between(const std::vector<double>& own,
-                                   const std::vector<double>& smooth) {
+                                   const std::vector<double>& smooth, std::size_t reach) {
   const double bound = string_bound_degrees * radians_per_degree;
   const double slack = string_slack_degrees * radians_per_degree;
-  std::vector<double> low(own.size());
-  std::vector<double> high(own.size());
-  for (std::size_t k = 0; k < own.size(); ++k) {
-    low[k] = std::max(std::min(own[k], smooth[k]) - slack, own[k] - bound);
-    high[k] = std::min(std::max(own[k], smooth[k]) + slack, own[k] + bound);
+  const std::size_t n = own.size();
+  const std::vector<bool> near = near_straying(own, smooth, bound, reach);
+  std::vector<double> out = smooth;
+  std::size_t first = 0;
+  while (first < n) {
+    if (!near[first]) {
+      ++first;
+      continue;
+    }
+    std::size_t last = first;
+    while (last + 1 < n && near[last + 1]) ++last;
+    std::vector<double> low(last - first + 1);
+    std::vector<double> high(low.size());
+    for (std::size_t k = first; k <= last; ++k) {
+      low[k - first] = std::max(std::min(own[k], smooth[k]) - slack, own[k] - bound);
+      high[k - first] = std::min(std::max(own[k], smooth[k]) + slack, own[k] + bound);
+    }
+    low.front() = high.front() = first == 0 ? own.front() : smooth[first];
+    low.back() = high.back() = last + 1 == n ? own.back() : smooth[last];
+    const std::vector<double> string = taut_string(low, high);
+    std::copy(string.begin(), string.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
+    first = last + 1;
   }
-  low.front() = high.front() = own.front();
-  low.back() = high.back() = own.back();
-  return taut_string(low, high);
+  return out;
 }
 
 // The unit view `own` turned by the deviation `d` (radians, in the plane of
@@ -269,10 +305,11 @@ std::vector<point> steady_views(std::span<const point> views, double width) {
   // across the way the views spread the most, then rounded off.
   const point along = principal_axis(d.at);
   const point across{-along.y, along.x, 0.0};
+  const auto reach = static_cast<std::size_t>(std::ceil(gaussian_reach * width));
   const std::vector<double> first =
-      string_between(coordinate(d.at, along), coordinate(smooth, along));
+      string_between(coordinate(d.at, along), coordinate(smooth, along), reach);
   const std::vector<double> second =
-      string_between(coordinate(d.at, across), coordinate(smooth, across));
+      string_between(coordinate(d.at, across), coordinate(smooth, across), reach);
   const std::vector<double> round_first = centred_smooth(first, string_rounding_frames);
   const std::vector<double> round_second = centred_smooth(second, string_rounding_frames);
   for (std::size_t i = 1; i + 1 < views.size(); ++i) {

@@ -62,11 +62,13 @@ std::vector<double> centred_smooth(std::span<const double> values, double width)
 // The views (look_at - location, each nonzero) of a run of frames, steadied.
 // The unit views are unrolled onto a plane (rolled along it without
 // slipping, so that a turn becomes a straight run as long as the angle),
-// where they are smoothed by centred_smooth's filter over `width` frames;
-// in each of the plane's two coordinates (along and across the way the
-// views spread the most) the taut string through the room between the
-// views and the smoothed ones, cut to string_bound_degrees from the views,
-// is drawn and rounded off by string_rounding_frames; each view is then
+// where they are smoothed by centred_smooth's filter over `width` frames.
+// In each of the plane's two coordinates (along and across the way the
+// views spread the most), where the smoothed coordinate strays further than
+// string_bound_degrees from the views' own (and gaussian_reach widths
+// either side), it is replaced by the taut string through the room between
+// the two, cut to that bound; the result is rounded off by
+// string_rounding_frames, and each view is then
 // turned towards the string's point by its distance from it, eased by
 // steady_knee_degrees towards (never beyond) steady_bound_degrees, at the
 // given view's length. The first and last frame, and every frame whose
