@@ -1,5 +1,7 @@
 #include "cameras/cameras.h"
 
+#include "aim/steady.h"
+
 #include "common/limits.h"
 #include "orientation/camera_up.h"
 #include "spline/curve.h"
@@ -269,11 +271,33 @@ status orient_cameras(const camera_path& path, const look_rule& rule,
   }
   std::vector<frame_up> ups = level_up_vectors(views, up);
   if (orientation.bank_degrees > 0.0) {
-    bank_up_vectors(views, turns_of(path, cameras.size(), up), orientation.bank_degrees, ups);
+    std::vector<double> turns = turns_of(path, cameras.size(), up);
+    if (rule.steady_frames > 0.0) {
+      turns = steady_turns(turns, orientation.bank_degrees, rule.steady_frames);
+    }
+    bank_up_vectors(views, turns, orientation.bank_degrees, ups);
   }
   for (std::size_t i = 0; i < cameras.size(); ++i)
     cameras[i].sky = without_rounding_dust(ups[i].sky);
   return std::nullopt;
+}
+
+// With --steady: each look_at moved to its steadied view, when every view
+// is known, finite and has a length (otherwise the cameras are refused
+// elsewhere, or have no view to steady).
+void steady_cameras(const look_rule& rule, std::vector<frame_camera>& cameras) {
+  if (!(rule.steady_frames > 0.0) || (rule.fixed_look_at && !rule.fixed_look_at_point)) return;
+  std::vector<point> views;
+  views.reserve(cameras.size());
+  for (const frame_camera& camera : cameras) {
+    const point view = camera.look_at - camera.location;
+    if (!is_finite(view) || !(length(view) > 0.0)) return;
+    views.push_back(view);
+  }
+  const std::vector<point> steadied = steady_views(views, rule.steady_frames);
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    if (steadied[i] != views[i]) cameras[i].look_at = cameras[i].location + steadied[i];
+  }
 }
 
 }  // namespace
@@ -282,6 +306,7 @@ result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frame
                                                  const look_rule& rule) {
   std::vector<frame_camera> cameras;
   if (status bad = looking_cameras(path, frames, rule, cameras)) return *bad;
+  steady_cameras(rule, cameras);
   if (status bad = orient_cameras(path.camera, rule, cameras)) return *bad;
   return cameras;
 }

@@ -44,6 +44,7 @@ struct look_rule {
   bool target = false;         // a target path gives the look points
   std::optional<point> fixed_look_at_point{};  // -l's vector, when its text is three numbers
   up_rule orientation{};                       // the sky vectors, if any
+  double steady_frames = 0.0;  // --steady: the width (frames) the views are smoothed over; 0: not
 };
 
 // One camera for each of the first `frames` positions of `path.camera` (the
@@ -67,9 +68,14 @@ struct look_rule {
 // of a camera its look point meets (the path has no length); with a target
 // or a look point ahead, naming the frame, when a look point comes within
 // 1e-5 of its camera (POV-Ray refuses such a camera).
+// With rule.steady_frames, the views (when known) are then steadied by
+// aim/steady.h's steady_views, each look_at moved to the steadied view at
+// the same distance (a view steady_views leaves as it is keeps its look_at
+// exactly).
 // Then the sky of every frame, by rule.orientation: with level, the level up
 // vectors of the frames' views (orientation/camera_up.h), rolled into the
-// path's turns with bank_degrees (needing path.camera's parameters); else
+// path's turns with bank_degrees (needing path.camera's parameters; the
+// turns smoothed by steady_turns when the views are steadied); else
 // with an up direction, that direction; else none. A camera whose fixed
 // look_at point is within 1e-5 of it is refused, naming the frame.
 result<std::vector<frame_camera>> cameras_of_run(const run_path& path, int frames,

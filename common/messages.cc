@@ -31,6 +31,8 @@ constexpr message_row message_table[] = {
      "\nERROR: --loop needs a closed path (last point equal to the first).\n\n", false},
     {too_few_loop_points, "\nERROR: Not enough distinct control points for --loop.\n\n", false},
     {too_few_frames_to_ease, "\nERROR: Not enough frames for --ease={}.\n\n", false},
+    {turn_limit_needs_frames,
+     "\nERROR: Not enough frames for --turn-limit={}: the view turns {} degrees\n\n", false},
     {through_neighbours_coincide,
      "\nERROR: Neighbouring points coincide for --through: {} line {}\n\n", false},
     {through_unreachable, "\nERROR: Degree too high for --through: {}\n\n", false},
@@ -99,6 +101,8 @@ constexpr message_row message_table[] = {
      message_role::status},
     {report_no_roll, "  largest roll {} degrees\n", false, message_role::status},
     {report_largest_roll, "  largest roll {} degrees, at frame {}\n", false, message_role::status},
+    {report_deviation, "  largest deviation from the travel {} degrees, at frame {}\n", false,
+     message_role::status},
     {report_vertical_views, "  {} within {} degrees of straight up or down\n", false,
      message_role::status},
 

@@ -30,6 +30,7 @@ enum class message_kind {
   loop_needs_closed_path,
   too_few_loop_points,
   too_few_frames_to_ease,       // {} the ease frames
+  turn_limit_needs_frames,      // {} the limit, {} the degrees the view turns
   through_neighbours_coincide,  // {} the point file, {} the line
   through_unreachable,          // {} the point file
   keys_not_increasing,          // {} the point file, {} the line
@@ -79,6 +80,7 @@ enum class message_kind {
   report_fast_pans,       // {} the frames that pan, {} the limit, {} the angle, {} the fps
   report_no_roll,         // {} degrees (0)
   report_largest_roll,    // {} degrees, {} the frame
+  report_deviation,       // {} degrees, {} the frame
   report_vertical_views,  // {} the frames that look, {} the margin
   // Keyed camera settings: the point file's settings, the lens options.
   unknown_setting,       // {} the point file, {} the line

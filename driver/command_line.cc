@@ -1,5 +1,8 @@
 #include "driver/command_line.h"
 
+#include "aim/steady.h"
+#include "aim/turn_limit.h"
+
 #include "common/numbers.h"
 #include "common/text.h"
 
@@ -223,6 +226,24 @@ status parse_fps(const option_text& t, run_settings& s) {
   return std::nullopt;
 }
 
+status parse_steady(const option_text& t, run_settings& s) {
+  if (t.value.empty()) {
+    s.camera.steady_seconds = default_steady_seconds;
+    return std::nullopt;
+  }
+  std::optional<double> seconds = read_positive(t.value);
+  if (!seconds) return invalid_number(t.arg);
+  s.camera.steady_seconds = *seconds;
+  return std::nullopt;
+}
+
+status parse_turn_limit(const option_text& t, run_settings& s) {
+  std::optional<double> degrees = read_positive(t.value);
+  if (!degrees || *degrees > max_turn_limit_degrees) return invalid_number(t.arg);
+  s.camera.turn_limit = *degrees;
+  return std::nullopt;
+}
+
 status parse_export(const option_text& t, run_settings& s) {
   if (t.value.size() > max_name_length) return name_too_long(t.arg);
   if (!export_format_of(t.value))
@@ -323,6 +344,10 @@ constexpr option_row option_rows[] = {
      "zoom as the subject comes closer, so it keeps its size", parse_dolly_zoom},
     {long_name, {"focus"}, none, "", "",
      "focus each frame on the point it looks at", parse_focus},
+    {long_name, {"steady"}, optional, "SECS", "",
+     "smooth the view over SECS seconds at --fps (default 0.5)", parse_steady},
+    {long_name, {"turn-limit"}, required, "DEG", "",
+     "slow where the view turns fast: at most DEG degrees a frame", parse_turn_limit},
 };
 // clang-format on
 
@@ -364,6 +389,8 @@ status apply_long_option(std::string_view arg, std::string_view template_arg, ru
   const option_row* row = long_option_row(body.substr(0, equals));
   if (row == nullptr) return invalid_option(arg);
   bool takes_value = row->value != option_value::none;
+  // A value that may be left out is taken when it is there.
+  if (row->value == option_value::optional) takes_value = equals != std::string_view::npos;
   if (takes_value != (equals != std::string_view::npos)) return invalid_option(arg);
   std::string_view value = takes_value ? body.substr(equals + 1) : std::string_view{};
   if (takes_value && value.empty()) return invalid_option(arg);
@@ -415,12 +442,30 @@ status check_combinations(const run_settings& s) {
   return check_orientation(s);
 }
 
+// The steadied views and the timing that limits their turn, with what they
+// cannot go with: keys fix the timing; the limit holds the direction of
+// travel, which another look point does not follow; a fixed look_at is
+// written as typed, so no steadied view would reach the frames.
+status check_steady(const run_settings& s) {
+  const camera_options& c = s.camera;
+  const bool fixed_look_at = !s.fixed_look_at_text.empty();
+  if (c.steady_seconds > 0.0 && fixed_look_at) return cannot_combine("--steady", "-l");
+  if (!(c.turn_limit > 0.0)) return std::nullopt;
+  if (c.keys) return cannot_combine("--turn-limit", "--keys");
+  if (fixed_look_at) return cannot_combine("--turn-limit", "-l");
+  if (!c.target_file.empty()) return cannot_combine("--turn-limit", "--target");
+  if (c.ahead > 0.0) return cannot_combine("--turn-limit", "--ahead");
+  return std::nullopt;
+}
+
 status check_lens(const run_settings& s);
 
 // True when an output of the run uses the frame rate: the motion report and
-// the exported cameras, which fps_outputs names.
-bool uses_fps(const run_settings& s) { return !s.report.name.empty() || !s.exports.files.empty(); }
-constexpr std::string_view fps_outputs = "--report or --export";
+// the exported cameras, and the steadying's seconds, which fps_outputs names.
+bool uses_fps(const run_settings& s) {
+  return !s.report.name.empty() || !s.exports.files.empty() || s.camera.steady_seconds > 0.0;
+}
+constexpr std::string_view fps_outputs = "--report, --export or --steady";
 
 // The report measures every view and an export holds every view, so with
 // either a fixed look_at must be a point; --fps goes only with an output that
@@ -467,16 +512,25 @@ status check_lens(const run_settings& s) {
   return std::nullopt;
 }
 
+// The refusals of the options that measure or move the views: the report's,
+// then the steadied views' and the turn limit's.
+status check_views(const run_settings& s) {
+  if (status refused = check_report(s)) return refused;
+  return check_steady(s);
+}
+
 // How a row stands before its description in the help screen: "-f(# frames)",
 // "-xy -xz -yz", "--ease=N".
 std::string help_label(const option_row& row) {
   if (row.kind == option_kind::long_name) {
     std::string label("--");
     label += row.names[0];
+    if (row.value == option_value::optional) label += '[';
     if (row.value != option_value::none) {
       label += '=';
       label += row.placeholder;
     }
+    if (row.value == option_value::optional) label += ']';
     return label;
   }
   std::string label;
@@ -593,7 +647,7 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
     if (status refused = apply_switch(arg, argv[2], settings)) return *refused;
   }
   if (status refused = check_combinations(settings)) return *refused;
-  if (status refused = check_report(settings)) return *refused;
+  if (status refused = check_views(settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
     settings.num_frames = default_frame_count;

@@ -48,6 +48,10 @@ struct camera_options {
   bool keys = false;        // --keys: a fourth number on a point's line is its frame
   bool dolly_zoom = false;  // --dolly-zoom: the angle holds the look point's size in the picture
   bool focus = false;       // --focus: the focal point is the look point
+  // --steady[=SECONDS]: the views smoothed over that width; 0: not.
+  double steady_seconds = 0.0;
+  // --turn-limit=DEG: the most the view turns in a frame; 0: no limit.
+  double turn_limit = 0.0;
 };
 
 // The spline's degree when -p gives none (or 0).

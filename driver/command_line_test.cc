@@ -514,9 +514,9 @@ TEST(CommandLine, ReportOptionsNameTheReportAndItsFrameRate) {
       {{"p", "s", "--report=sub\\"}, "\nERROR: File name must be specified.\n\n"},
       // The frame rate goes only with an output that uses it.
       {{"p", "s", "--fps=30"},
-       "\nERROR: No output uses --fps: it goes with --report or --export\n\n"},
+       "\nERROR: No output uses --fps: it goes with --report, --export or --steady\n\n"},
       {{"p", "s", "-t", "--fps=25"},
-       "\nERROR: No output uses --fps: it goes with --report or --export\n\n"},
+       "\nERROR: No output uses --fps: it goes with --report, --export or --steady\n\n"},
   };
   for (const refusal& r : rows) expect_refused(r);
 

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include "aim/steady.h"
+
 #include "batch/batch_file.h"
 #include "cameras/cameras.h"
 #include "common/file_io.h"
@@ -83,8 +85,10 @@ result<run_path> compute_path(const run_settings& s, const control_point_list& c
 
 // Where the run's cameras look and which way is up in their pictures.
 look_rule run_look_rule(const run_settings& s) {
-  return {!s.fixed_look_at_text.empty(), s.camera.ahead, !s.camera.target_file.empty(),
-          s.fixed_look_at_point, s.orientation};
+  look_rule rule{!s.fixed_look_at_text.empty(), s.camera.ahead, !s.camera.target_file.empty(),
+                 s.fixed_look_at_point, s.orientation};
+  rule.steady_frames = steady_width_frames(s.camera.steady_seconds, s.report.fps);
+  return rule;
 }
 
 // The cameras of the run's frames under its look_at and orientation options,

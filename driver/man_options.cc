@@ -56,7 +56,7 @@ std::string option_tag(const option_row& row) {
     case option_value::required:
       return ".BI " + name + (is_long(row) ? "=" : "") + " " + placeholder;
     case option_value::optional:
-      return ".BR " + name + " [\\fI" + placeholder + "\\fP]";
+      return ".BR " + name + " [" + (is_long(row) ? "=" : "") + "\\fI" + placeholder + "\\fP]";
   }
   return "";
 }

@@ -1,5 +1,6 @@
 #include "driver/run_path.h"
 
+#include "driver/retimed_path.h"
 #include "spline/interpolation.h"
 #include "spline/key_timing.h"
 
@@ -202,7 +203,7 @@ result<run_path> make_run_path(const run_settings& s, const control_point_list& 
   request.degree = s.degree;
   request.num_positions = num_positions;
   request.sampling = {c.even, c.ease_frames, c.loop};
-  request.measure = c.ahead > 0.0;
+  request.measure = c.ahead > 0.0 || c.turn_limit > 0.0;
   request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
   request.ahead = c.ahead;
   path_authoring authoring;
@@ -211,6 +212,9 @@ result<run_path> make_run_path(const run_settings& s, const control_point_list& 
   run_path path{make_authored_path(control.points, control.closed, request, authoring, progress),
                 {}};
   if (status refused = check_made_path(path.camera, s.point_file)) return *refused;
+  if (c.turn_limit > 0.0) {
+    if (status refused = limit_view_turns(path.camera, c.turn_limit)) return *refused;
+  }
   if (c.target_file.empty()) return path;
   result<camera_path> target = make_target_path(s, request, path.camera, progress);
   if (!target) return target.error();

@@ -87,6 +87,12 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
         "--export goes with a -l vector only when it is three numbers");
   const double aspect = s.exports.aspect.width / s.exports.aspect.height;
   check(std::isfinite(aspect) && aspect > 0.0, "the aspect ratio is a finite positive number");
+  check(s.camera.steady_seconds >= 0.0 && std::isfinite(s.camera.steady_seconds),
+        "--steady's width is finite and not negative");
+  check(s.camera.turn_limit >= 0.0 && s.camera.turn_limit <= 180.0, "0 <= --turn-limit <= 180");
+  check(s.camera.turn_limit == 0.0 || (!s.camera.keys && s.fixed_look_at_text.empty() &&
+                                       s.camera.target_file.empty() && s.camera.ahead == 0.0),
+        "--turn-limit goes with none of --keys, -l, --target and --ahead");
 }
 
 }  // namespace

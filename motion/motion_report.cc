@@ -119,6 +119,26 @@ void append_point_fields(std::string& line, const point& p) {
   }
 }
 
+// A view and a travel that differ by less than this (degrees) are the same
+// line as rounded: a look_at formed from the next location by a sum and a
+// difference leaves a few units of 1e-16 radians.
+constexpr double same_line_degrees = 1e-9;
+
+// Each frame's deviation: the angle between its view and its direction of
+// travel, the step to the next location (the last frame's from the one
+// before); 0 without a view or a step.
+void add_deviations(std::span<const frame_camera> cameras,
+                    const std::vector<std::optional<point>>& views, std::vector<motion_row>& rows) {
+  if (cameras.size() < 2) return;
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const std::size_t from = i + 1 < cameras.size() ? i : i - 1;
+    const point travel = cameras[from + 1].location - cameras[from].location;
+    if (!views[i] || !(length(travel) > 0.0)) continue;
+    const double deviation = degrees_between(*views[i], travel);
+    rows[i].deviation = deviation < same_line_degrees ? 0.0 : deviation;
+  }
+}
+
 }  // namespace
 
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up) {
@@ -137,6 +157,7 @@ std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, co
       row.roll = roll_between(cameras[i - 1], *views[i - 1], camera, *views[i], up);
     }
   }
+  add_deviations(cameras, views, rows);
   if (cameras.size() < 3) return rows;
   const double mean = mean_step(rows);
   if (!(mean > 0.0)) return rows;
@@ -179,6 +200,10 @@ motion_summary summarize_motion(std::span<const motion_row> rows, std::span<cons
       s.largest_roll = row.roll;
       s.largest_roll_frame = frame;
     }
+    if (row.deviation > s.largest_deviation) {
+      s.largest_deviation = row.deviation;
+      s.largest_deviation_frame = frame;
+    }
     if (row.pan > limits[i]) ++s.fast_pans;
     if (std::abs(row.elevation) >= 90.0 - vertical_view_margin_degrees) ++s.vertical_views;
   }
@@ -201,7 +226,7 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
                                  [](const frame_camera& c) { return c.sky.has_value(); });
   std::string text = "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,";
   if (skies) text += "up_x,up_y,up_z,";
-  text += "step,speed_change,pan,roll,elevation,distance,pan_limit";
+  text += "step,speed_change,pan,roll,elevation,distance,pan_limit,deviation";
   if (angles) text += ",angle";
   if (focus) text += ",focus_distance";
   text += '\n';
@@ -214,8 +239,8 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
     append_point_fields(text, camera.location);
     append_point_fields(text, camera.look_at);
     if (skies) append_point_fields(text, camera.sky.value_or(pov_ray_up));
-    for (double value :
-         {row.step, row.speed_change, row.pan, row.roll, row.elevation, row.distance, limits[i]}) {
+    for (double value : {row.step, row.speed_change, row.pan, row.roll, row.elevation, row.distance,
+                         limits[i], row.deviation}) {
       append_field(text, value);
     }
     if (angles) append_field(text, camera.angle.value_or(camera_angle));
@@ -250,6 +275,8 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
                 ? row_text(report_largest_roll,
                            {figure(s.largest_roll), std::to_string(s.largest_roll_frame)})
                 : row_text(report_no_roll, {figure(s.largest_roll)});
+    text += row_text(report_deviation,
+                     {figure(s.largest_deviation), std::to_string(s.largest_deviation_frame)});
   }
   text += row_text(report_vertical_views,
                    {frames_doing(s.vertical_views, "look"), figure(vertical_view_margin_degrees)});

@@ -31,6 +31,7 @@ struct motion_row {
   double roll = 0.0;          // degrees the picture turns about its view; 0 without skies
   double elevation = 0.0;     // degrees of the view above the plane perpendicular to up
   double distance = 0.0;      // from the camera to its look_at point
+  double deviation = 0.0;     // degrees between the view and the direction of travel
 };
 
 // The motion of `cameras` frame by frame, in a scene whose up direction is
@@ -42,7 +43,9 @@ struct motion_row {
 // one, stays more than vertical_view_margin_degrees from the vertical, by the
 // change of the picture's lean against the level horizon (`up` across the
 // view), else by the angle between this up vector and the previous one
-// carried over by that rotation; a roll of rounding size is 0.
+// carried over by that rotation; a roll of rounding size is 0. The direction
+// of travel is the step to the next frame's location (the last frame's, the
+// step from the one before); a frame without a view or a step deviates by 0.
 std::vector<motion_row> measure_motion(std::span<const frame_camera> cameras, const point& up);
 
 // What pans are judged against: the template camera's horizontal field of
@@ -73,6 +76,8 @@ struct motion_summary {
   double largest_roll = 0.0;
   int largest_roll_frame = 1;
   int vertical_views = 0;  // frames within vertical_view_margin_degrees of straight up or down
+  double largest_deviation = 0.0;  // of a view from the direction of travel
+  int largest_deviation_frame = 1;
 };
 
 // The summary of `rows` (at least one), with the pans counted against

@@ -182,7 +182,7 @@ TEST(SummarizeMotion, EachFramesPanIsJudgedAtItsOwnAngle) {
   const std::string csv = motion_csv_text(cameras, motion, limits, 87.0);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,step,"
-            "speed_change,pan,roll,elevation,distance,pan_limit,angle");
+            "speed_change,pan,roll,elevation,distance,pan_limit,deviation,angle");
   // The last row: the template's angle, in the angle column and its limit.
   const std::string last = csv.substr(csv.rfind('\n', csv.size() - 2) + 1);
   EXPECT_TRUE(last.ends_with(",87\n")) << last;
@@ -335,10 +335,10 @@ TEST(MotionCsvText, OneRowOfNumbersPerFrameUnderItsHeader) {
     cameras[i].location = {1.0 / 3.0, 2.5, -1e-5 * i};
   const std::string plain_header =
       "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,"
-      "step,speed_change,pan,roll,elevation,distance,pan_limit";
+      "step,speed_change,pan,roll,elevation,distance,pan_limit,deviation";
   const std::string sky_header =
       "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,up_x,up_y,up_z,"
-      "step,speed_change,pan,roll,elevation,distance,pan_limit";
+      "step,speed_change,pan,roll,elevation,distance,pan_limit,deviation";
   for (bool skies : {false, true}) {
     SCOPED_TRACE(skies);
     // One sky is enough for the columns; the frames without one show POV-Ray's default.
@@ -380,6 +380,7 @@ TEST(MotionSummaryText, SumsUpTheMoveInAFewLines) {
   // Steps of 1, 2 and 3: a mean of 2, a spread of 100%.
   for (std::size_t i = 1; i < motion.size(); ++i) motion[i].step = static_cast<double>(i);
   motion[3].elevation = -87.0;
+  motion[2].deviation = 12.5;
   const pan_rule rule{70, 25};
   EXPECT_EQ(
       motion_summary_text(summarize_motion(motion, pan_limit(rule)), "fly.csv", rule),
@@ -388,6 +389,7 @@ TEST(MotionSummaryText, SumsUpTheMoveInAFewLines) {
       "  largest pan 0.6 degrees, at frame 3\n"
       "  1 frame pans faster than a seven-second pan (0.4 degrees a frame: angle 70 at 25 fps)\n"
       "  largest roll 0 degrees\n"
+      "  largest deviation from the travel 12.5 degrees, at frame 3\n"
       "  1 frame looks within 5 degrees of straight up or down\n");
   // Twenty steps of 1 and one of 300: a mean of 320 / 21, a spread of 1962%,
   // written whole with three significant digits.
@@ -483,4 +485,24 @@ TEST(SummarizeMotion, AStraightPathsLargestPanIsAtFrameOne) {
   EXPECT_NE(
       motion_summary_text(summary, "s.csv", {70, 25}).find("  largest pan 0 degrees, at frame 1\n"),
       std::string::npos);
+}
+
+TEST(MeasureMotion, DeviationIsTheViewsAngleFromTheStepToTheNextLocation) {
+  // Along x in steps that change length, looking 30 degrees to the side and
+  // then straight ahead; the last frame's travel is the step before it; a
+  // camera that does not move has no travel to deviate from.
+  const double side = std::numbers::pi / 6.0;
+  const point aside{std::cos(side), 0.0, std::sin(side)};
+  const std::vector<frame_camera> cameras{{{0, 0, 0}, aside},
+                                          {{1, 0, 0}, point{1, 0, 0} + 2.0 * aside},
+                                          {{3, 0, 0}, {4, 0, 0}},
+                                          {{3.5, 0, 0}, {3.5, 1, 0}}};
+  const std::vector<motion_row> rows = measure_motion(cameras, y_up);
+  const double expected[] = {30.0, 30.0, 0.0, 90.0};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(rows[i].deviation, expected[i], 1e-12);
+  }
+  const std::vector<frame_camera> still{{{1, 1, 1}, {2, 1, 1}}, {{1, 1, 1}, {1, 2, 1}}};
+  for (const motion_row& row : measure_motion(still, y_up)) EXPECT_EQ(row.deviation, 0.0);
 }

@@ -267,6 +267,28 @@ void fill_from_clear(const view_frames& v, const point& up, std::size_t first_cl
   }
 }
 
+// How far the pictures lean to the inside of the vertical loops they fly:
+// over every passage through the level zone that goes over the top (the
+// level frames on either side of it differ in sign), the sum of each
+// frame's picture-up vector along the way its view turns, which points to
+// the loop's inside. Negative: the loops are flown upside down outside.
+double inside_loop_lean(const view_frames& v, const std::vector<frame_up>& ups) {
+  double lean = 0.0;
+  std::optional<std::size_t> clear;
+  for (std::size_t i = 0; i < ups.size(); ++i) {
+    if (in_zone(v, i)) continue;
+    if (clear && *clear + 1 < i &&
+        level_sign(ups[*clear].picture_up, v.level[*clear]) !=
+            level_sign(ups[i].picture_up, v.level[i])) {
+      for (std::size_t k = *clear + 1; k < i; ++k) {
+        lean += dot(ups[k].picture_up, v.d[k + 1] - v.d[k - 1]);
+      }
+    }
+    clear = i;
+  }
+  return lean;
+}
+
 }  // namespace
 
 std::vector<frame_up> level_up_vectors(std::span<const point> views, const point& up) {
@@ -278,6 +300,11 @@ std::vector<frame_up> level_up_vectors(std::span<const point> views, const point
     fill_never_clear(v, ups);
   } else {
     fill_from_clear(v, up, first_clear, ups);
+    // A loop is flown inside, as a pilot flies it, wherever the run starts:
+    // the other choice of the first level frame's sign turns every picture over.
+    if (inside_loop_lean(v, ups) < 0.0) {
+      for (frame_up& u : ups) u = {-u.sky, -u.picture_up};
+    }
   }
   return ups;
 }

@@ -34,7 +34,9 @@ struct frame_up {
 // - at least level_zone_degrees from the up axis the sky is `up` or, flying
 //   upside down, `-up` (the same picture as with no sky, or that turned over);
 // - which of the two follows the picture's up vector from frame to frame, so
-//   that passing over the top keeps the picture upside down;
+//   that passing over the top keeps the picture upside down, the first level
+//   frame's chosen so that through a vertical loop the picture's up points
+//   to the loop's inside (an inside loop), wherever the run starts;
 // - within transport_zone_degrees the picture's up vector is carried over
 //   from the frame before (frames before the first one clear of that zone are
 //   carried back from it), and between the two zones it blends from the

@@ -458,3 +458,27 @@ TEST(WithoutRoundingDust, ZeroesOnlyWhatIsLostInRounding) {
     }
   }
 }
+
+TEST(LevelUpVectors, FlyAVerticalLoopInsideWhereverTheRunStarts) {
+  // A loop in the x-y plane (y up) round the centre (0, 1, 0), flown once
+  // round from the bottom, from a third of the way round (climbing past the
+  // vertical) and from the top (upside down, or not, as the rule says).
+  const point centre{0.0, 1.0, 0.0};
+  constexpr int frames = 90;
+  for (double start : {0.0, 2.0 * std::numbers::pi / 3.0, std::numbers::pi}) {
+    SCOPED_TRACE(start);
+    std::vector<point> positions;
+    std::vector<point> views;
+    for (int k = 0; k < frames; ++k) {
+      const double a = start + 2.0 * std::numbers::pi * k / frames;
+      positions.push_back({std::sin(a), 1.0 - std::cos(a), 0.0});
+      views.push_back({std::cos(a), std::sin(a), 0.0});
+    }
+    const std::vector<frame_up> ups = level_up_vectors(views, {0.0, 1.0, 0.0});
+    for (int k = 0; k < frames; ++k) {
+      SCOPED_TRACE(k);
+      const point inward = centre - positions[static_cast<std::size_t>(k)];
+      EXPECT_GT(dot(ups[static_cast<std::size_t>(k)].picture_up, inward), 0.99);
+    }
+  }
+}

@@ -14,6 +14,9 @@
 #                          the bundled example by default and of the flight
 #                          above
 #   docs/export.png        the flight exported with --export and rendered by Blender
+#   docs/motion-through-even.png, docs/motion-steady.png
+#                          the same plot of the bundled example at 240 frames
+#                          with --through --even, without and with --steady
 #
 #   scripts/make-docs-images.sh [TRAVOY]
 #
@@ -171,7 +174,16 @@ for frame in 001 050 100; do
 done
 ffmpeg -v error -y "${row[@]}" -filter_complex hstack=inputs=3 -frames:v 1 "$repo/docs/dolly-zoom.png"
 
+# The bundled example through its points at an even speed, whose hairpin
+# whips the view round, without and with --steady.
+echo "Plotting the motion reports with and without --steady ..."
+"$travoy" flight.3d scene.pov -f240 -omotion --through --even --report=motion-through-even >/dev/null
+"$travoy" flight.3d scene.pov -f240 -omotion --through --even --steady --report=motion-steady >/dev/null
+for report in motion-through-even motion-steady; do
+  gnuplot -c "$repo/examples/plot-motion.gp" "$report.csv" "$repo/docs/$report.png"
+done
+
 cd "$repo"
 ls -l docs/test-scene.png docs/even-spacing.png docs/through.png docs/flight.gif docs/level-climb.png \
   docs/quick-look.png docs/dolly-zoom.png docs/motion-default.png docs/motion-even-target.png \
-  docs/export.png
+  docs/export.png docs/motion-through-even.png docs/motion-steady.png

@@ -41,6 +41,8 @@ const std::string expected_help =
     "  --aspect=W:H     the pictures' width to height for --export (default 4:3)\n"
     "  --dolly-zoom     zoom as the subject comes closer, so it keeps its size\n"
     "  --focus          focus each frame on the point it looks at\n"
+    "  --steady[=SECS]  smooth the view over SECS seconds at --fps (default 0.5)\n"
+    "  --turn-limit=DEG slow where the view turns fast: at most DEG degrees a frame\n"
     "  --help           this screen (alone; --version alone the version); more: man travoy\n";
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST(Keyed, TheReportGainsAngleAndFocusDistanceColumns) {
   const std::string csv = read_file(dir / "m.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,step,"
-            "speed_change,pan,roll,elevation,distance,pan_limit,angle,focus_distance");
+            "speed_change,pan,roll,elevation,distance,pan_limit,deviation,angle,focus_distance");
   // Frame 1 at the template's angle, 30 units from its subject.
   const std::string first = csv.substr(csv.find('\n') + 1);
   EXPECT_NE(first.find(",67.38,30\n"), std::string::npos) << first;

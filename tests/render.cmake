@@ -58,6 +58,9 @@ travoy_shell_tests(render render_scripts.sh 60 render_frames_names render_frames
 travoy_shell_tests(render render_scripts.sh 120 gap_check render_frames_range
                    render_frames_signal)
 
+# --steady: a distant marker moves gently across a steadied hairpin's pictures.
+travoy_shell_tests(render render_steady.sh 60 steady_hairpin)
+
 # The report's gnuplot script.
 travoy_shell_tests(render render_report.sh 60 report_plot report_plot_without_extent)
 

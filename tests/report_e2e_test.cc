@@ -21,8 +21,9 @@ const std::string closed_points = "0 0 0\n4 0 0\n4 4 0\n0 4 1\n0 0 0\n";
 
 // The columns of a report without skies.
 const std::vector<std::string> report_header{
-    "frame", "location_x",   "location_y", "location_z", "look_at_x", "look_at_y", "look_at_z",
-    "step",  "speed_change", "pan",        "roll",       "elevation", "distance",  "pan_limit"};
+    "frame",     "location_x", "location_y", "location_z",   "look_at_x",
+    "look_at_y", "look_at_z",  "step",       "speed_change", "pan",
+    "roll",      "elevation",  "distance",   "pan_limit",    "deviation"};
 
 // The report file of `dir` read strictly as CSV; fails the test unless it is
 // one row of numbers per frame under the header.
