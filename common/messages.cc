@@ -115,13 +115,14 @@ constexpr message_row message_table[] = {
     {report_fast_pans_keyed,
      "  {} faster than a seven-second pan (at each frame's angle, {} fps)\n", false,
      message_role::status},
+    {option_without_output, "\nERROR: Option has no effect without {}: {}\n\n", true},
 };
 
 constexpr bool rows_follow_the_kinds() {
   for (std::size_t i = 0; i < std::size(message_table); ++i) {
     if (static_cast<std::size_t>(message_table[i].kind) != i) return false;
   }
-  return static_cast<std::size_t>(report_fast_pans_keyed) + 1 == std::size(message_table);
+  return static_cast<std::size_t>(option_without_output) + 1 == std::size(message_table);
 }
 static_assert(rows_follow_the_kinds(), "one row per message_kind, in its order");
 

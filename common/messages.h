@@ -90,6 +90,7 @@ enum class message_kind {
   focus_needs_look_point,
   focus_without_aperture,  // warning; {} the template
   report_fast_pans_keyed,  // {} the frames that pan, {} the fps
+  option_without_output,   // {} the outputs it tunes, {} the option
 };
 
 // What a row is: an error a run ends with, a warning, or a status line.

@@ -417,6 +417,47 @@ status check_report(const run_settings& s) {
   return check_lens(s);
 }
 
+bool exports_asked(const run_settings& s) { return !s.exports.files.empty(); }
+
+bool report_or_exports_asked(const run_settings& s) {
+  return !s.report.name.empty() || exports_asked(s);
+}
+
+// A long option that only tunes some outputs, which it does nothing without.
+struct tuning_row {
+  std::string_view option;   // its name, as typed after the dashes
+  std::string_view outputs;  // the options of the outputs it tunes, as the refusal names them
+  bool (*asked)(const run_settings& settings) = nullptr;  // whether the run has one of them
+};
+
+constexpr tuning_row tuning_rows[] = {
+    {"fps", "--report or --export", report_or_exports_asked},
+    {"aspect", "--export", exports_asked},
+};
+
+// Refuses a tuning option given without any output it tunes, naming it as
+// typed before its '='. Every argument has been read by then.
+status check_tuning(int argc, const char* const argv[], const run_settings& s) {
+  for (int position = 3; position < argc; ++position) {
+    const std::string_view arg = argv[position];
+    if (!is_long_option(arg)) continue;
+    const std::string_view name = arg.substr(2, arg.find('=') - 2);
+    for (const tuning_row& row : tuning_rows) {
+      if (row.option == name && !row.asked(s))
+        return failure{message_kind::option_without_output, std::string(row.outputs),
+                       "--" + std::string(name)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The command line's contradictions and options without the outputs they tune.
+status check_settings(int argc, const char* const argv[], const run_settings& s) {
+  if (status refused = check_combinations(s)) return refused;
+  if (status refused = check_report(s)) return refused;
+  return check_tuning(argc, argv, s);
+}
+
 // An option that sets the written camera's lens: not with -t or a preview,
 // which write none, nor with a -l text that is not three numbers.
 status check_written_view(const run_settings& s, std::string_view option) {
@@ -561,8 +602,7 @@ result<run_settings> read_command_line(int argc, const char* const argv[]) {
     if (++switches > max_switches) return invalid_option(arg);
     if (status refused = apply_switch(arg, argv[2], settings)) return *refused;
   }
-  if (status refused = check_combinations(settings)) return *refused;
-  if (status refused = check_report(settings)) return *refused;
+  if (status refused = check_settings(argc, argv, settings)) return *refused;
   if (settings.num_frames < 0) {
     settings.frames_defaulted = true;
     settings.num_frames = default_frames;
