@@ -88,8 +88,8 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   const double aspect = s.exports.aspect.width / s.exports.aspect.height;
   check(std::isfinite(aspect) && aspect > 0.0, "the aspect ratio is a finite positive number");
   const aspect_ratio default_aspect{};
-  check(s.exports.aspect.width == default_aspect.width &&
-                s.exports.aspect.height == default_aspect.height ||
+  check((s.exports.aspect.width == default_aspect.width &&
+         s.exports.aspect.height == default_aspect.height) ||
             !s.exports.files.empty(),
         "an aspect is set only with --export");
   check(s.report.fps == report_options{}.fps || !s.report.name.empty() || !s.exports.files.empty(),
