@@ -262,6 +262,7 @@ status parse_aspect(const option_text& t, run_settings& s) {
   const double ratio = *width / *height;
   if (!std::isfinite(ratio) || !(ratio > 0.0)) return invalid_number(t.arg);
   s.exports.aspect = {*width, *height};
+  s.exports.aspect_given = true;
   return std::nullopt;
 }
 
@@ -460,23 +461,43 @@ status check_steady(const run_settings& s) {
 
 status check_lens(const run_settings& s);
 
-// True when an output of the run uses the frame rate: the motion report and
-// the exported cameras, and the steadying's seconds, which fps_outputs names.
+bool exports_asked(const run_settings& s) { return !s.exports.files.empty(); }
+
+// The outputs that use the frame rate: the motion report, the exported
+// cameras and the steadying's seconds.
 bool uses_fps(const run_settings& s) {
-  return !s.report.name.empty() || !s.exports.files.empty() || s.camera.steady_seconds > 0.0;
+  return !s.report.name.empty() || exports_asked(s) || s.camera.steady_seconds > 0.0;
 }
-constexpr std::string_view fps_outputs = "--report, --export or --steady";
+
+bool fps_given(const run_settings& s) { return s.report.fps_given; }
+bool aspect_given(const run_settings& s) { return s.exports.aspect_given; }
+
+// A long option that only tunes some outputs, which it does nothing without.
+struct tuning_row {
+  std::string_view option;             // as typed, with its dashes
+  std::string_view outputs;            // the options of the outputs it tunes, as named
+  bool (*given)(const run_settings&);  // whether the command line gave it
+  bool (*asked)(const run_settings&);  // whether the run has one of its outputs
+};
+
+constexpr tuning_row tuning_rows[] = {
+    {"--fps", "--report, --export or --steady", fps_given, uses_fps},
+    {"--aspect", "--export", aspect_given, exports_asked},
+};
 
 // The report measures every view and an export holds every view, so with
-// either a fixed look_at must be a point; --fps goes only with an output that
-// uses it.
+// either a fixed look_at must be a point; an option that tunes outputs goes
+// only with one of them.
 status check_report(const run_settings& s) {
-  if (s.report.fps_given && !uses_fps(s)) {
-    return failure{message_kind::option_used_by_no_output, "--fps", std::string(fps_outputs)};
+  for (const tuning_row& row : tuning_rows) {
+    if (row.given(s) && !row.asked(s)) {
+      return failure{message_kind::option_used_by_no_output, std::string(row.option),
+                     std::string(row.outputs)};
+    }
   }
   if (look_at_not_a_point(s)) {
     if (!s.report.name.empty()) return cannot_combine("--report", "-l");
-    if (!s.exports.files.empty()) return cannot_combine("--export", "-l");
+    if (exports_asked(s)) return cannot_combine("--export", "-l");
   }
   return check_lens(s);
 }

@@ -5,13 +5,12 @@
 // and long option is one row of the option table, which the parser, the help
 // screen and the man page's list of options (driver/man_options.cc) all read.
 
-#include "motion/motion_report.h"
-
 #include "cameras/cameras.h"
 #include "common/failure.h"
 #include "common/limits.h"
 #include "common/point.h"
 #include "export/camera_export.h"
+#include "motion/motion_report.h"
 #include "preview/view_plane.h"
 
 #include <array>
@@ -33,6 +32,7 @@ struct report_options {
 struct export_options {
   std::vector<std::string> files;  // --export=FILE, each time it is given, in order
   aspect_ratio aspect{};           // --aspect=W:H: the picture's shape
+  bool aspect_given = false;       // --aspect was given
 };
 
 // How the camera moves and where it looks, set by long options; all off by

@@ -473,8 +473,9 @@ TEST(CommandLine, LongOptionNumbersFollowThePointFileGrammar) {
   // clang-format on
   for (const number_case& c : cases) {
     SCOPED_TRACE(c.arg);
-    // --fps goes with the report only.
-    parsed p = parse({"p", "s", c.arg, "--report=r"});
+    // The frame rate tunes the report, without which it is refused.
+    const bool fps = std::string_view(c.arg).starts_with("--fps");
+    parsed p = fps ? parse({"p", "s", c.arg, "--report=r"}) : parse({"p", "s", c.arg});
     EXPECT_EQ(!p.refusal, c.accepted);
     if (p.refusal) {
       EXPECT_EQ(failure_text(*p.refusal),
@@ -512,13 +513,24 @@ TEST(CommandLine, ReportOptionsNameTheReportAndItsFrameRate) {
       // A report name names a file.
       {{"p", "s", "--report=sub/"}, "\nERROR: File name must be specified.\n\n"},
       {{"p", "s", "--report=sub\\"}, "\nERROR: File name must be specified.\n\n"},
-      // The frame rate goes only with an output that uses it.
+      // The frame rate and the aspect tune outputs they are refused without.
       {{"p", "s", "--fps=30"},
        "\nERROR: No output uses --fps: it goes with --report, --export or --steady\n\n"},
       {{"p", "s", "-t", "--fps=25"},
        "\nERROR: No output uses --fps: it goes with --report, --export or --steady\n\n"},
+      {{"p", "s", "--fps=30", "-t", "--animation=a"},
+       "\nERROR: Options cannot be combined: --animation and -t\n\n"},
+      {{"p", "s", "--aspect=16:9", "--report=r"},
+       "\nERROR: No output uses --aspect: it goes with --export\n\n"},
+      {{"p", "s", "--aspect=16:9"}, "\nERROR: No output uses --aspect: it goes with --export\n\n"},
   };
   for (const refusal& r : rows) expect_refused(r);
+
+  // With an output they tune, before or after it.
+  p = parse({"p", "s", "--aspect=16:9", "--fps=30", "--export=a.chan"});
+  ASSERT_FALSE(p.refusal) << failure_text(*p.refusal);
+  EXPECT_EQ(p.settings.exports.aspect.width, 16.0);
+  EXPECT_EQ(p.settings.report.fps, 30);
 
   const std::string help = help_text();
   for (std::string_view line : {"  --report=NAME ", "  --fps=N "}) {

@@ -18,16 +18,16 @@ constexpr std::array<format_ending, 3> format_endings{
     {{".gltf", export_format::gltf}, {".glb", export_format::glb}, {".chan", export_format::chan}}};
 
 // The .chan file: per frame its number, the mirrored location, the rotation
-// as Euler angles (degrees, x then y then z) and the vertical field of view
-// in degrees, with the digits of a frame script's coordinates.
+// as Euler angles (degrees, x then y then z) and the frame's vertical field
+// of view in degrees, with the digits of a frame script's coordinates.
 std::string chan_text(const export_scene& scene) {
-  const double vfov =
-      degrees(vertical_fov(scene.camera_angle, scene.aspect.width / scene.aspect.height));
+  const double aspect = scene.aspect.width / scene.aspect.height;
   std::string text;
   int frame = 0;
   for (const frame_camera& camera : scene.cameras) {
     const point t = mirror_z(camera.location);
     const point r = euler_xyz(mirrored_rotation(pov_ray_axes(camera)));
+    const double vfov = degrees(vertical_fov(frame_angle(camera, scene), aspect));
     text += std::to_string(++frame);
     for (double value : {t.x, t.y, t.z, degrees(r.x), degrees(r.y), degrees(r.z), vfov}) {
       text += ' ';
@@ -48,6 +48,10 @@ std::optional<export_format> export_format_of(std::string_view name) {
     }
   }
   return std::nullopt;
+}
+
+double frame_angle(const frame_camera& camera, const export_scene& scene) {
+  return camera.angle.value_or(scene.camera_angle);
 }
 
 std::string export_file(export_format format, const export_scene& scene) {

@@ -32,19 +32,27 @@ struct export_scene {
   std::span<const point> path;            // the camera path's positions (a closed path's +1)
   std::span<const point> control_points;  // the points the path is made from
   std::span<const point> target_path;     // with --target, its positions; else empty
-  double camera_angle = 0.0;              // the template camera's horizontal angle, degrees
+  double camera_angle = 0.0;              // the template camera's horizontal angle, degrees,
+                                          // for the frames that carry no angle of their own
   aspect_ratio aspect{};                  // the picture's shape
   int fps = 25;                           // frame f is at time (f - 1) / fps
 };
 
+// The horizontal angle in degrees a frame's picture has: the camera's own
+// (a keyed angle, a dolly zoom), else the template's.
+double frame_angle(const frame_camera& camera, const export_scene& scene);
+
 // The file of `format` for `scene`, which has at least one camera.
-// glTF: one scene; a node "camera" with a perspective camera (yfov from the
-// angle at the aspect, aspectRatio, znear and zfar a thousandth and a
+// glTF: one scene; a node "camera" with a perspective camera (yfov from frame
+// 1's angle at the aspect, aspectRatio, znear and zfar a thousandth and a
 // thousand times the scene's size), its translation and rotation at frame 1
 // and one animation sampling both at every frame (LINEAR, neighbouring
 // quaternions on one side); a node "path" (a line strip of every position), a
 // node "control points" (points); with a target path a node "target"
-// animated along it and a node "target path" (a line strip).
+// animated along it and a node "target path" (a line strip). When the
+// cameras carry angles of their own, the animation also samples the yfov at
+// every frame through the KHR_animation_pointer extension, listed as used
+// and not as required: a viewer without it shows frame 1's field of view.
 // Chan: per frame "frame tx ty tz rx ry rz vfov", the rotation in degrees
-// about x, then y, then z, the vertical field of view in degrees.
+// about x, then y, then z, the frame's vertical field of view in degrees.
 std::string export_file(export_format format, const export_scene& scene);

@@ -230,4 +230,62 @@ TEST(Chan, OneLinePerFrame) {
   EXPECT_EQ(frame, 12);
 }
 
+// The vertical field of view of a horizontal one, both in degrees, worked
+// out here from the picture's half-width and half-height at unit distance.
+double vertical_degrees(double horizontal, double aspect) {
+  const double half_width = std::tan(horizontal * std::numbers::pi / 360.0);
+  return 2.0 * std::atan2(half_width / aspect, 1.0) * 180.0 / std::numbers::pi;
+}
+
+// Frames that carry their own angle (a zoom from 20 to 110 degrees): the
+// .chan's vfov follows each frame's; the glTF camera opens at frame 1's and
+// the yfov is animated through KHR_animation_pointer, used but not required.
+// Frames without angles keep the template's and name no extension.
+TEST(Export, EachFramesAngle) {
+  const int frames = 10;
+  flight f(frames);
+  for (int i = 0; i < frames; ++i) f.cameras[static_cast<std::size_t>(i)].angle = 20.0 + 10.0 * i;
+  const double aspect = 16.0 / 9.0;
+
+  std::istringstream lines(export_file(export_format::chan, f.scene(true)));
+  std::string line;
+  int frame = 0;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    std::istringstream fields(line);
+    double number = 0, fov = 0, skip = 0;
+    ASSERT_TRUE(fields >> number >> skip >> skip >> skip >> skip >> skip >> skip >> fov);
+    EXPECT_NEAR(fov, vertical_degrees(20.0 + 10.0 * frame, aspect), 1e-12);
+    ++frame;
+  }
+  EXPECT_EQ(frame, frames);
+
+  for (bool with_target : {false, true}) {
+    SCOPED_TRACE(with_target ? "target" : "no target");
+    const std::string text = export_file(export_format::gltf, f.scene(with_target));
+    EXPECT_NE(text.find("\"extensionsUsed\":[\"KHR_animation_pointer\"]"), std::string::npos);
+    EXPECT_EQ(text.find("extensionsRequired"), std::string::npos);
+    EXPECT_NE(text.find("\"yfov\":" + number_text(vertical_fov(20.0, aspect)) + ","),
+              std::string::npos);
+    const std::string channel = "{\"sampler\":" + std::to_string(with_target ? 3 : 2) +
+                                ",\"target\":{\"path\":\"pointer\",\"extensions\":{"
+                                "\"KHR_animation_pointer\":{\"pointer\":"
+                                "\"/cameras/0/perspective/yfov\"}}}}";
+    EXPECT_NE(text.find(channel), std::string::npos);
+    // The fields of view, in radians, are the buffer's last block.
+    const std::vector<double> v = floats_of(gltf_buffer(text));
+    ASSERT_GE(v.size(), static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+      const double want = vertical_degrees(20.0 + 10.0 * i, aspect) * std::numbers::pi / 180.0;
+      EXPECT_NEAR(v[v.size() - frames + static_cast<std::size_t>(i)], want, 1e-6) << i;
+    }
+  }
+
+  const flight plain(frames);
+  for (export_format format : {export_format::gltf, export_format::glb}) {
+    EXPECT_EQ(export_file(format, plain.scene(true)).find("KHR_animation_pointer"),
+              std::string::npos);
+  }
+}
+
 }  // namespace

@@ -35,7 +35,8 @@ struct float_block {
   bool vertices = false;  // read as vertex positions
 };
 
-// The blocks of the buffer, in their order in it and their accessors' order.
+// The blocks of the buffer, in their order in it and their accessors' order;
+// the cameras' fields of view, when they are animated, come last.
 enum block_index : int {
   times_block,
   camera_translations,
@@ -45,6 +46,11 @@ enum block_index : int {
   target_translations,
   target_path_block
 };
+
+// The extension that animates a property named by a JSON pointer, here the
+// camera's yfov; and that pointer.
+constexpr std::string_view animation_pointer = "KHR_animation_pointer";
+constexpr std::string_view yfov_pointer = "/cameras/0/perspective/yfov";
 
 std::string number_text(double value) {
   std::array<char, 32> text{};
@@ -87,6 +93,17 @@ float_block rotation_block(std::span<const quaternion> rotations) {
   for (const quaternion& q : rotations) {
     block.values.insert(block.values.end(), {static_cast<float>(q.x), static_cast<float>(q.y),
                                              static_cast<float>(q.z), static_cast<float>(q.w)});
+  }
+  return block;
+}
+
+// Each frame's vertical field of view in radians.
+float_block fov_block(const export_scene& scene) {
+  const double aspect = scene.aspect.width / scene.aspect.height;
+  float_block block{{}, 1, false};
+  block.values.reserve(scene.cameras.size());
+  for (const frame_camera& camera : scene.cameras) {
+    block.values.push_back(static_cast<float>(vertical_fov(frame_angle(camera, scene), aspect)));
   }
   return block;
 }
@@ -136,6 +153,7 @@ struct gltf_content {
   point first_translation;
   quaternion first_rotation;
   bool target = false;
+  int fov_block = -1;  // the block of the animated fields of view; -1: not animated
 };
 
 gltf_content content_of(const export_scene& scene) {
@@ -153,6 +171,11 @@ gltf_content content_of(const export_scene& scene) {
   if (c.target) {
     c.blocks.push_back(point_block(scene.target_path.first(scene.cameras.size()), false));
     c.blocks.push_back(point_block(scene.target_path, true));
+  }
+  if (std::ranges::any_of(scene.cameras,
+                          [](const frame_camera& f) { return f.angle.has_value(); })) {
+    c.fov_block = static_cast<int>(c.blocks.size());
+    c.blocks.push_back(fov_block(scene));
   }
   return c;
 }
@@ -253,8 +276,8 @@ void append_camera(std::string& json, const export_scene& scene) {
   const double aspect = scene.aspect.width / scene.aspect.height;
   const double size = scene_size(scene);
   json += ",\"cameras\":[{\"name\":\"camera\",\"type\":\"perspective\",\"perspective\":{";
-  json += "\"aspectRatio\":" + number_text(aspect) +
-          ",\"yfov\":" + number_text(vertical_fov(scene.camera_angle, aspect)) +
+  json += "\"aspectRatio\":" + number_text(aspect) + ",\"yfov\":" +
+          number_text(vertical_fov(frame_angle(scene.cameras.front(), scene), aspect)) +
           ",\"znear\":" + number_text(znear_fraction * size) +
           ",\"zfar\":" + number_text(zfar_factor * size) + "}}]";
 }
@@ -270,14 +293,23 @@ std::string sampler_json(int output) {
          ",\"interpolation\":\"LINEAR\"}";
 }
 
+// The channel that animates the camera's yfov, the property KHR_animation_pointer names.
+std::string yfov_channel_json(int sampler) {
+  return "{\"sampler\":" + std::to_string(sampler) +
+         ",\"target\":{\"path\":\"pointer\",\"extensions\":{\"" + std::string(animation_pointer) +
+         "\":{\"pointer\":\"" + std::string(yfov_pointer) + "\"}}}}";
+}
+
 void append_animation(std::string& json, const gltf_content& c) {
   json += ",\"animations\":[{\"name\":\"move\",\"samplers\":[" + sampler_json(camera_translations) +
           ',' + sampler_json(camera_rotations);
   if (c.target) json += ',' + sampler_json(target_translations);
+  if (c.fov_block >= 0) json += ',' + sampler_json(c.fov_block);
   json +=
       "],\"channels\":[" + channel_json(0, 0, "translation") + ',' + channel_json(1, 0, "rotation");
   // The target is the scene's fourth node.
   if (c.target) json += ',' + channel_json(2, 3, "translation");
+  if (c.fov_block >= 0) json += ',' + yfov_channel_json(c.target ? 3 : 2);
   json += "]}]";
 }
 
@@ -286,6 +318,7 @@ void append_animation(std::string& json, const gltf_content& c) {
 std::string scene_json(const export_scene& scene, const gltf_content& c,
                        const std::string& buffer) {
   std::string json = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Travoy\"}";
+  if (c.fov_block >= 0) json += ",\"extensionsUsed\":[\"" + std::string(animation_pointer) + "\"]";
   append_nodes_and_meshes(json, c);
   append_camera(json, scene);
   append_animation(json, c);

@@ -93,6 +93,14 @@ void check_accepted(const std::vector<std::string>& args, const run_settings& s,
   check(s.camera.turn_limit == 0.0 || (!s.camera.keys && s.fixed_look_at_text.empty() &&
                                        s.camera.target_file.empty() && s.camera.ahead == 0.0),
         "--turn-limit goes with none of --keys, -l, --target and --ahead");
+  const aspect_ratio default_aspect{};
+  check((s.exports.aspect.width == default_aspect.width &&
+         s.exports.aspect.height == default_aspect.height) ||
+            !s.exports.files.empty(),
+        "an aspect is set only with --export");
+  check(s.report.fps == report_options{}.fps || !s.report.name.empty() ||
+            !s.exports.files.empty() || s.camera.steady_seconds > 0.0,
+        "a frame rate is set only with --report, --export or --steady");
 }
 
 }  // namespace

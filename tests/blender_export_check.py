@@ -8,8 +8,11 @@
 # every frame, the camera's world position, view (-Z) and up (+Y) against the
 # frame scripts SCRIPT... (one per frame, in order): their location, the
 # direction to their look_at and the picture's up POV-Ray works out from their
-# sky, in Blender's coordinates. Also the vertical field of view (from the
-# horizontal ANGLE in degrees at ASPECT, width over height) and, for glTF, the
+# sky, in Blender's coordinates. Also the vertical field of view, from the
+# horizontal angle in degrees of the frame script's camera (ANGLE where it has
+# none) at ASPECT, width over height: a .chan's at every frame (the importer
+# keys the lens), a glTF's at frame 1 (Blender 3.4 reads the camera's yfov and
+# not the extension that animates it); and, for glTF, the
 # objects "path", "control points" and (TARGET "1") "target" and "target
 # path". Prints the largest differences; any mismatch raises, which ends
 # Blender with exit status 1.
@@ -43,6 +46,14 @@ def vector_after(keyword, text):
     return [float(v) for v in found.group(1).split(",")] if found else None
 
 
+def vertical_fov(text):
+    """The vertical field of view in radians of the camera's angle in a
+    frame script (ANGLE where it has none), at ASPECT."""
+    found = re.search(r"\bangle\s+([-+0-9.eE]+)", text)
+    horizontal = float(found.group(1)) if found else angle
+    return 2 * math.atan(math.tan(math.radians(horizontal) / 2) / aspect)
+
+
 def sub(a, b):
     return [a[i] - b[i] for i in range(3)]
 
@@ -72,7 +83,7 @@ def pov_ray_camera(text):
     if all(abs(c) < POV_EPSILON for c in right):
         right = [1.0, 0.0, 0.0]
     up = unit(cross(view, unit(right)))
-    return location, look_at, view, up
+    return location, look_at, view, up, vertical_fov(text)
 
 
 cameras = []
@@ -107,9 +118,15 @@ else:
 if camera.type != "CAMERA":
     raise SystemExit("the object 'camera' is a %s" % camera.type)
 
-worst = {"position": 0.0, "view": 0.0, "up": 0.0}
-for i, (location, _, view, up) in enumerate(cameras):
+worst = {"position": 0.0, "view": 0.0, "up": 0.0, "fov": 0.0}
+for i, (location, _, view, up, yfov) in enumerate(cameras):
     scene.frame_set(first_frame + i)
+    if kind == "chan" or i == 0:
+        off = abs(camera.data.angle_y - yfov)
+        worst["fov"] = max(worst["fov"], off)
+        if off > TOLERANCE:
+            raise SystemExit("frame %d: vertical field of view %r, not %r"
+                             % (i + 1, camera.data.angle_y, yfov))
     m = camera.matrix_world
     got = {
         "position": (list(m.translation), blender_of(location), size),
@@ -123,9 +140,8 @@ for i, (location, _, view, up) in enumerate(cameras):
             raise SystemExit("frame %d: the camera's %s is %s, the frame script's %s"
                              % (i + 1, what, have, want))
 
-yfov = 2 * math.atan(math.tan(math.radians(angle) / 2) / aspect)
-if abs(camera.data.angle_y - yfov) > TOLERANCE:
-    raise SystemExit("vertical field of view %r, not %r" % (camera.data.angle_y, yfov))
+fovs = [c[4] for c in cameras]
 print("checked %d frames of %s: position within %.2g of the scene's size, view within %.2g, "
-      "up within %.2g; vertical field of view %.9f" % (len(cameras), exported, worst["position"],
-                                                       worst["view"], worst["up"], yfov))
+      "up within %.2g; vertical field of view within %.2g (%.9f to %.9f)"
+      % (len(cameras), exported, worst["position"], worst["view"], worst["up"], worst["fov"],
+         min(fovs), max(fovs)))

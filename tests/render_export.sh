@@ -58,9 +58,12 @@ sphere { <6, 2, 4>, 1.5 pigment { color rgb <0.2, 1, 0.2> } }
 sphere { <-5, 1, 8>, 1 pigment { color rgb <0.3, 0.3, 1> } }
 plane { y, 0 pigment { checker color rgb 1 color rgb 0.3 scale 2 } }'
 
-# make_inputs: the bundled paths, a target path, and the scene as shot.pov.
+# make_inputs: the bundled paths, the flight with keyed angles and rolls, a
+# target path, and the scene as shot.pov.
 make_inputs() {
   cp "$examples/flight.3d" "$examples/loop.3d" .
+  awk 'BEGIN { s[1] = " angle=50 roll=0"; s[5] = " roll=25 angle=35"; s[10] = " angle=70 roll=-30" }
+    !/^#/ && NF { print $0 s[++n]; next } { print }' flight.3d >keyed.3d
   printf '%s\n' '0 1 0' '2 1 3' '4 2 1' '1 1 -2' >aim.3d
   printf '%s\n%s\n' "$camera_block" "$scene_objects" >shot.pov
 }
@@ -74,6 +77,8 @@ runs=(
   "loop loop.3d -f40 --loop"
   "level_bank flight.3d -f40 --level --bank=30"
   "one_frame flight.3d -f1"
+  "keyed keyed.3d -f40 --keys"
+  "dolly_zoom flight.3d -f40 --even --target=aim.3d --dolly-zoom"
   "longest flight.3d -f32767"
 )
 
@@ -131,12 +136,14 @@ blender_check() {
 
 # Blender imports each run's .gltf, its .glb and, with the bundled importer,
 # its .chan: at every frame the camera stands where the frame script's does,
-# looks where it looks and has its picture's up; the field of view and the
-# path's objects are there. The longest run's 32767 frames are left to the
-# validator: glTF keeps times as 32-bit floats, so late in such a run a
-# frame's time is off by up to a thousandth of a frame, and Blender, sampling
-# whole frames, sees the camera that much on its way to the next frame (a
-# view some 1e-6 off); and the .chan importer takes minutes over 32767 lines.
+# looks where it looks and has its picture's up (a keyed roll's too); the
+# path's objects are there; the .chan's field of view is each frame's (keyed,
+# or the dolly zoom's), the glTF camera's frame 1's. The longest run's 32767
+# frames are left to the validator: glTF keeps times as 32-bit floats, so late
+# in such a run a frame's time is off by up to a thousandth of a frame, and
+# Blender, sampling whole frames, sees the camera that much on its way to the
+# next frame (a view some 1e-6 off); and the .chan importer takes minutes over
+# 32767 lines.
 case_export_blender() {
   need_blender
   make_inputs
@@ -146,11 +153,13 @@ case_export_blender() {
     name=${row%% *}
     [ "$name" != longest ] || continue
     target=0
-    [ "$name" != even_target ] || target=1
+    case $name in even_target | dolly_zoom) target=1 ;; esac
     blender_check gltf "$name/$name.gltf" "$name" "$target"
     blender_check gltf "$name/$name.glb" "$name" "$target"
     blender_check chan "$name/$name.chan" "$name" "$target"
   done
+  [ "$(cut -d ' ' -f 8 dolly_zoom/dolly_zoom.chan | sort -u | wc -l)" -gt 30 ] ||
+    fail "the dolly zoom's .chan holds no changing field of view"
 }
 
 # POV-Ray renders two frames of a banked flight from their frame scripts and
