@@ -45,8 +45,6 @@ status batch_name_refusal(std::string_view name) {
   return std::nullopt;
 }
 
-bool safe_in_batch_file(std::string_view name) { return !batch_name_refusal(name); }
-
 std::optional<std::string> example_text(std::string_view file_bytes) {
   std::string text = with_line_feeds(file_bytes);
   text.resize(std::min(text.find('\0'), text.size()));

@@ -38,10 +38,6 @@ void append_frame_text(std::string& out, std::string_view example, std::string_v
 // when it can; the failure names `name`.
 status batch_name_refusal(std::string_view name);
 
-// True when `name` can stand for a '~' of a batch file (batch_name_refusal
-// finds nothing).
-bool safe_in_batch_file(std::string_view name);
-
 // The whole batch file: the example once per frame of the job, in frame order,
 // with the frame names that the frame scripts get (without extension).
 std::string batch_text(std::string_view example, const batch_job& job);

@@ -9,6 +9,9 @@
 
 namespace {
 
+// True when `name` can stand for a '~' of a batch file.
+bool safe_in_batch_file(std::string_view name) { return !batch_name_refusal(name); }
+
 // A job for `num_frames` frames of `template_file` (or `base_name_override`), writing nowhere.
 batch_job frames_of(std::string_view template_file, int num_frames, bool closed = false,
                     std::string_view base_name_override = "") {
