@@ -238,10 +238,10 @@ std::vector<output_mode> nine_frame_output_modes() {
   };
 }
 
-void expect_nothing_written(const clashing_run& c) {
+void expect_nothing_written(const clashing_run& c, const std::string& points) {
   SCOPED_TRACE(c.name);
   scratch_dir dir;
-  write_inputs(dir.path, four_points, camera_template);
+  write_inputs(dir.path, points, camera_template);
   if (!c.directory.empty()) std::filesystem::create_directory(dir / c.directory);
   for (const auto& [name, content] : c.inputs) write_file(dir / name, content);
   const std::map<std::string, std::string> before = files_in(dir.path);

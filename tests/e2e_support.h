@@ -136,8 +136,8 @@ struct output_mode {
 std::vector<output_mode> nine_frame_output_modes();
 
 // A run refused before it writes: the inputs it finds besides path.3D and
-// scene.pov (the four points and the camera-only template), its arguments,
-// the error message its output ends with, and a directory made before it.
+// scene.pov (the camera-only template), its arguments, the error message its
+// output ends with, and a directory made before it.
 struct clashing_run {
   std::string name;
   std::map<std::string, std::string> inputs;
@@ -146,6 +146,6 @@ struct clashing_run {
   std::string directory{};
 };
 
-// Runs `c` in a fresh directory and expects exit status 255, the message, and
-// every file as it was before the run.
-void expect_nothing_written(const clashing_run& c);
+// Runs `c` in a fresh directory with `points` as path.3D and expects exit
+// status 255, the message, and every file as it was before the run.
+void expect_nothing_written(const clashing_run& c, const std::string& points = four_points);
