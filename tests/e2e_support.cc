@@ -227,7 +227,7 @@ void expect_refusal(const refused_run& c) {
   EXPECT_EQ(list_dir(dir.path), inputs);
 }
 
-std::vector<output_mode> nine_frame_output_modes() {
+std::vector<mode_run> nine_frame_output_modes() {
   std::vector<std::string> frames;
   for (int i = 1; i <= 9; ++i) frames.push_back(numbered_name("scene", 1, i) + ".POV");
   return {

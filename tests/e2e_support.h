@@ -125,7 +125,7 @@ void expect_refusal(const refused_run& c);
 // One way of running travoy on the inputs write_inputs() writes: its name,
 // the arguments that choose it, and the files it writes besides the inputs
 // (and besides what the options under test add).
-struct output_mode {
+struct mode_run {
   std::string name;
   std::vector<std::string> args;
   std::vector<std::string> files;
@@ -133,7 +133,7 @@ struct output_mode {
 
 // Every output mode of a run of nine frames: the frame scripts, an animation
 // (fly), the test scene and a preview without a terminal.
-std::vector<output_mode> nine_frame_output_modes();
+std::vector<mode_run> nine_frame_output_modes();
 
 // A run refused before it writes: the inputs it finds besides path.3D and
 // scene.pov (the camera-only template), its arguments, the error message its

@@ -116,7 +116,7 @@ TEST(Report, NAMEGetsCsvOnlyWhenItsFilePartHasNoDot) {
 
 TEST(Report, EveryOutputModeReportsTheSameCameras) {
   std::optional<std::string> first;
-  for (const output_mode& r : nine_frame_output_modes()) {
+  for (const mode_run& r : nine_frame_output_modes()) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
     write_inputs(dir.path, four_points, camera_template);
