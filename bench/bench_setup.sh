@@ -16,6 +16,21 @@
 #                           its wall time in seconds, to the millisecond; fails
 #                           when COMMAND does
 #   ratio A B [PLACES]      A / B to PLACES decimal places (default 2)
+#
+# and, for the scripts that time whole travoy runs,
+#
+#   bench_travoy            builds travoy, sets `travoy` to it and goes into
+#                           the work directory
+#   courtyard_points        prints the 100 control points wandering round a
+#                           courtyard that the camera benchmarks fly along
+#   key_every_tenth FILE    prints the points of FILE with a key on every
+#                           tenth but the first and the last, spread evenly
+#                           over $frames frames
+#   time_run NAME ARGS...   runs travoy ARGS... -f$frames -oframes/f into a
+#                           fresh frames directory (the script sets `frames`),
+#                           fails unless it wrote $frames frames, and keeps
+#                           the best time of NAME in best_time[NAME]
+#   best_ratio A B          best_time[A] / best_time[B] to three places
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench-release}
@@ -50,3 +65,34 @@ elapsed() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" -v places="${3:-2}" 'BEGIN { printf "%.*f", places, a / b }'; }
+
+bench_travoy() {
+  bench_build travoy
+  travoy=$build/driver/travoy
+  bench_enter_work_dir
+  declare -gA best_time
+}
+
+courtyard_points() {
+  awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }'
+}
+
+# The scripts that time whole runs set `frames`, the frame count, before they
+# call these two.
+# shellcheck disable=SC2154
+key_every_tenth() {
+  awk -v frames="$frames" '{ n[NR] = $0 } END { for (i = 1; i <= NR; i++) { k = i - 1; if (k % 10 == 0 && k > 0 && i < NR) printf "%s %.3f\n", n[i], 1 + k * (frames - 1) / (NR - 1); else print n[i] } }' "$1"
+}
+
+# shellcheck disable=SC2154
+time_run() {
+  local name=$1
+  shift
+  rm -rf frames && mkdir frames && sync
+  local took
+  took=$(elapsed "$travoy" "$@" -f"$frames" -oframes/f)
+  [ "$(find frames -type f | wc -l)" -eq "$frames" ] || { echo "$name wrote the wrong number of frames" >&2; exit 1; }
+  best_time[$name]=$(best "${best_time[$name]:-}" "$took")
+}
+
+best_ratio() { ratio "${best_time[$1]}" "${best_time[$2]}" 3; }

@@ -20,22 +20,16 @@ frames=32767
 
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
-bench_build travoy
-travoy=$build/driver/travoy
-
-bench_enter_work_dir
+bench_travoy
 
 # 100 control points wandering round a courtyard, open and closed, and a
 # target path of 20 points above them.
-awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >open.3d
+courtyard_points >open.3d
 { cat open.3d; head -n 1 open.3d; } >closed.3d
 awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.4f %.4f %.4f\n", 5 * sin(i * 0.5), 8, 5 * cos(i * 0.5) }' >aim.3d
 # The same wander through 32767 points, and both with a key on every tenth
 # point (spread evenly over the frames).
 awk 'BEGIN { for (j = 0; j < 32767; j++) { i = j * 99 / 32766; printf "%.6f %.6f %.6f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) } }' >big.3d
-key_every_tenth() {
-  awk -v frames="$frames" '{ n[NR] = $0 } END { for (i = 1; i <= NR; i++) { k = i - 1; if (k % 10 == 0 && k > 0 && i < NR) printf "%s %.3f\n", n[i], 1 + k * (frames - 1) / (NR - 1); else print n[i] } }' "$1"
-}
 key_every_tenth open.3d >open-keys.3d
 key_every_tenth big.3d >big-keys.3d
 
@@ -50,18 +44,6 @@ light_source { <20, 40, -30> color White }
 sphere { <0, 1, 0>, 1 pigment { color Red } }
 plane { y, 0 pigment { checker color White color Gray50 } }
 SCENE
-
-# time_run NAME ARGS...: one run into a fresh directory; records the best time of NAME.
-declare -A best_time
-time_run() {
-  local name=$1
-  shift
-  rm -rf frames && mkdir frames && sync
-  local took
-  took=$(elapsed "$travoy" "$@" -f$frames -oframes/f)
-  [ "$(find frames -type f | wc -l)" -eq "$frames" ] || { echo "$name wrote the wrong number of frames" >&2; exit 1; }
-  best_time[$name]=$(best "${best_time[$name]:-}" "$took")
-}
 
 for round in $(seq "$rounds"); do
   # The runs of one round alternate, so that a slow moment of the disk does not
@@ -122,6 +104,6 @@ while IFS= read -r line; do
     *) echo "$line"; continue ;;
   esac
   printf '%-16s %ss / %s %ss = %s%s\n' "${label//+/ }" "${best_time[$run]}" "${base/big/plain}" \
-    "${best_time[$base]}" "$(ratio "${best_time[$run]}" "${best_time[$base]}" 3)" "${target:+ (target $target)}"
+    "${best_time[$base]}" "$(best_ratio "$run" "$base")" "${target:+ (target $target)}"
 done <<<"$figures"
 rm -rf frames motion.csv

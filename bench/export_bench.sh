@@ -14,13 +14,10 @@ frames=32767
 
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
-bench_build travoy
-travoy=$build/driver/travoy
+bench_travoy
 
-bench_enter_work_dir
-
-# 100 control points wandering round a courtyard, as bench/camera_bench.sh has them.
-awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >open.3d
+# The 100 control points wandering round a courtyard.
+courtyard_points >open.3d
 cat >scene.pov <<'SCENE'
 #include "colors.inc"
 camera {
@@ -32,25 +29,20 @@ light_source { <20, 40, -30> color White }
 sphere { <0, 1, 0>, 1 pigment { color Red } }
 SCENE
 
-# time_run NAME ARGS...: one run into a fresh directory; records the best time of NAME.
-declare -A best_time
-time_run() {
-  local name=$1
-  shift
-  rm -rf frames x.gltf x.glb && mkdir frames && sync
-  local took
-  took=$(elapsed "$travoy" open.3d scene.pov "$@" -f$frames -oframes/f)
-  [ "$(find frames -type f | wc -l)" -eq "$frames" ] || { echo "$name wrote the wrong number of frames" >&2; exit 1; }
-  best_time[$name]=$(best "${best_time[$name]:-}" "$took")
+# export_run NAME ARGS...: time_run on the courtyard with ARGS, no export left
+# from the run before.
+export_run() {
+  rm -f x.gltf x.glb
+  time_run "$1" open.3d scene.pov "${@:2}"
 }
 
 for round in $(seq "$rounds"); do
   # The runs of one round alternate, so that a slow moment of the disk does not
   # fall on one kind alone.
-  time_run plain
-  time_run gltf --export=x.gltf
+  export_run plain
+  export_run gltf --export=x.gltf
   [ -s x.gltf ] || { echo "--export=x.gltf wrote no x.gltf" >&2; exit 1; }
-  time_run glb --export=x.glb
+  export_run glb --export=x.glb
   [ -s x.glb ] || { echo "--export=x.glb wrote no x.glb" >&2; exit 1; }
   echo "round $round: plain ${best_time[plain]}s gltf ${best_time[gltf]}s glb ${best_time[glb]}s (best so far)"
 done
@@ -58,6 +50,6 @@ done
 echo "$frames frames, 100 control points, best of $rounds"
 for run in gltf glb; do
   printf -- '--export=x.%-5s %ss / plain %ss = %s (target 1.10)\n' "$run" "${best_time[$run]}" \
-    "${best_time[plain]}" "$(ratio "${best_time[$run]}" "${best_time[plain]}" 3)"
+    "${best_time[plain]}" "$(best_ratio "$run" plain)"
 done
 rm -rf frames x.gltf x.glb

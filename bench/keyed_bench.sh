@@ -17,21 +17,13 @@ frames=32767
 
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
-bench_build travoy
-travoy=$build/driver/travoy
-
-bench_enter_work_dir
+bench_travoy
 
 # 100 control points wandering round a courtyard with a key on every tenth
 # point (spread evenly over the frames); the same with an angle on every
 # other point and a roll on every third.
-awk -v frames="$frames" 'BEGIN {
-  for (i = 0; i < 100; i++) {
-    printf "%.4f %.4f %.4f", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23)
-    if (i % 10 == 0 && i > 0 && i < 99) printf " %.3f", 1 + i * (frames - 1) / 99
-    printf "\n"
-  }
-}' >keys.3d
+courtyard_points >open.3d
+key_every_tenth open.3d >keys.3d
 awk '{ line = $0; if (NR % 2 == 0) line = line " angle=" 30 + (NR * 7) % 50; if (NR % 3 == 0) line = line " roll=" (NR % 21) - 10; print line }' keys.3d >settings.3d
 
 cat >scene.pov <<'SCENE'
@@ -48,18 +40,6 @@ sphere { <0, 1, 0>, 1 pigment { color Red } }
 plane { y, 0 pigment { checker color White color Gray50 } }
 SCENE
 
-# time_run NAME ARGS...: one run into a fresh directory; records the best time of NAME.
-declare -A best_time
-time_run() {
-  local name=$1
-  shift
-  rm -rf frames && mkdir frames && sync
-  local took
-  took=$(elapsed "$travoy" "$@" -f$frames -oframes/f)
-  [ "$(find frames -type f | wc -l)" -eq "$frames" ] || { echo "$name wrote the wrong number of frames" >&2; exit 1; }
-  best_time[$name]=$(best "${best_time[$name]:-}" "$took")
-}
-
 for round in $(seq "$rounds"); do
   # The runs of one round alternate, so that a slow moment of the disk does not
   # fall on one kind alone.
@@ -75,8 +55,6 @@ for round in $(seq "$rounds"); do
     "-l --keys ${best_time[fixed_keys]}s all ${best_time[all]}s (best so far)"
 done
 
-# best_ratio A B: the best time of A over that of B, to three places.
-best_ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
 echo "$frames frames, 100 control points, best of $rounds"
 echo "angle=, roll=   ${best_time[settings]}s / --keys ${best_time[keys]}s = $(best_ratio settings keys) (target 1.10)"
 echo "--dolly-zoom    ${best_time[dolly]}s / -l ${best_time[fixed]}s = $(best_ratio dolly fixed) (target 1.10)"

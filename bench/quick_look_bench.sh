@@ -43,7 +43,7 @@ bench_build travoy
 travoy=$build/driver/travoy
 
 bench_enter_work_dir
-cp "$root"/examples/flight.3d "$root"/examples/scene.pov "$root"/examples/quick-look.sh .
+cp "$root"/examples/flight.3d "$root"/examples/scene.pov "$root"/examples/quick-look.sh "$root"/examples/frames-lib.sh .
 
 readonly frames=100 every=4
 quiet=(-D -V -GD -GR -GS)

@@ -200,17 +200,17 @@ case_slurm() {
     return
   fi
   "$travoy" flight.3d scene.pov -f240 --animation=flight >/dev/null
-  local run chunk time best_time='' best_chunk tasks one
+  local run chunk time best_chunk_time='' best_chunk tasks one
   run=$(best_of recipe 400% 4 +W160 +H120)
   echo "recipe: ${run%% *}s wall"
   for chunk in 4 8 16 32; do
     time=$(slurm_best "$chunk")
     echo "slurm-render.sh --chunk=$chunk ($(((240 + chunk - 1) / chunk)) tasks): ${time}s wall, $(ratio "$time" "${run%% *}") x the recipe"
-    if [ -z "$best_time" ] || [ "$(best "$best_time" "$time")" != "$best_time" ]; then
-      best_time=$time best_chunk=$chunk
+    if [ -z "$best_chunk_time" ] || [ "$(best "$best_chunk_time" "$time")" != "$best_chunk_time" ]; then
+      best_chunk_time=$time best_chunk=$chunk
     fi
   done
-  echo "best: chunks of $best_chunk, ${best_time}s against ${run%% *}s: $(ratio "$best_time" "${run%% *}") x the recipe"
+  echo "best: chunks of $best_chunk, ${best_chunk_time}s against ${run%% *}s: $(ratio "$best_chunk_time" "${run%% *}") x the recipe"
   tasks=$(elapsed slurm_empty_jobs 240)
   one=$(elapsed slurm_empty_jobs "")
   echo "240 empty tasks: ${tasks}s wall, $(awk -v t="$tasks" 'BEGIN { printf "%.0f", t / 240 * 1000 }') ms a task; one empty job alone: ${one}s from submission to its end"

@@ -19,13 +19,10 @@ frames=32767
 
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
-bench_build travoy
-travoy=$build/driver/travoy
+bench_travoy
 
-bench_enter_work_dir
-
-# The 100 control points camera_bench.sh wanders round its courtyard with.
-awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }' >open.3d
+# The 100 control points wandering round a courtyard.
+courtyard_points >open.3d
 
 cat >scene.pov <<'SCENE'
 camera {
@@ -45,18 +42,6 @@ largest_pan() { awk -F, 'NR == 1 { for (c = 1; c <= NF; c++) if ($c == "pan") co
 limit=$(largest_pan plain.csv)
 even_limit=$(largest_pan even.csv)
 
-# time_run NAME ARGS...: one run into a fresh directory; records the best time of NAME.
-declare -A best_time
-time_run() {
-  local name=$1
-  shift
-  rm -rf frames && mkdir frames && sync
-  local took
-  took=$(elapsed "$travoy" "$@" -f$frames -oframes/f)
-  [ "$(find frames -type f | wc -l)" -eq "$frames" ] || { echo "$name wrote the wrong number of frames" >&2; exit 1; }
-  best_time[$name]=$(best "${best_time[$name]:-}" "$took")
-}
-
 for round in $(seq "$rounds"); do
   time_run plain open.3d scene.pov
   time_run steady open.3d scene.pov --steady
@@ -70,7 +55,6 @@ for round in $(seq "$rounds"); do
     "even+steady+limit ${best_time[even_both]}s (best so far)"
 done
 
-best_ratio() { awk "BEGIN { printf \"%.3f\", ${best_time[$1]} / ${best_time[$2]} }"; }
 echo "$frames frames, 100 control points, best of $rounds"
 echo "--steady             ${best_time[steady]}s / plain ${best_time[plain]}s = $(best_ratio steady plain) (target 1.10)"
 echo "--turn-limit=$limit ${best_time[limit]}s / plain ${best_time[plain]}s = $(best_ratio limit plain) (target 1.10)"

@@ -45,6 +45,7 @@
 # when POV-Ray fails on a frame (its message and the frame number); TERM, INT
 # or HUP end the POV-Ray processes, remove the work folder and end the script
 # by the same signal, leaving the previous sheet and video in place.
+# frames-lib.sh stands beside this script.
 set -eu
 LC_ALL=C
 export LC_ALL
@@ -69,21 +70,24 @@ readonly label_colour=white
 readonly tile_gap=2
 
 started=$EPOCHREALTIME
-readonly usage_line="usage: bash quick-look.sh NAME.ini|PATTERN|BATCH [--every=N] [--size=WxH] [--quality=Q] [--columns=C] [--fps=F] [--jobs=J] [-- POV-Ray options ...]"
-
-# refuse WHY: WHY and the usage line; exit status 2.
-refuse() {
-  echo "quick-look.sh: $1" >&2
-  echo "$usage_line" >&2
+script=quick-look.sh
+usage_text="usage: bash quick-look.sh NAME.ini|PATTERN|BATCH [--every=N] [--size=WxH] [--quality=Q] [--columns=C] [--fps=F] [--jobs=J] [-- POV-Ray options ...]"
+case $0 in
+  */*) lib_dir=${0%/*} ;;
+  *) lib_dir=. ;;
+esac
+[ -f "$lib_dir/frames-lib.sh" ] || {
+  echo "$script: frames-lib.sh not found in $lib_dir: it goes beside $script" >&2
   exit 2
 }
+# shellcheck source=examples/frames-lib.sh
+. "$lib_dir/frames-lib.sh"
 
-# positive NAME VALUE: sets `number` to VALUE, a decimal number above 0
-# (010 is 10) of at most 9 digits, which shell arithmetic holds, or refuses
-# it as the value of NAME.
+# positive NAME VALUE: sets `number` to VALUE, a frame number (decimal, 010
+# is 10, of at most max_digits digits) above 0, or refuses it as the value of
+# NAME.
 positive() {
-  [[ $2 =~ ^0*[1-9][0-9]{0,8}$ ]] || refuse "$1 must be a whole number above 0, not '$2'"
-  number=$((10#$2))
+  { frame_number "$2" && [ "$number" -gt 0 ]; } || usage "$1 must be a whole number above 0, not '$2'"
 }
 
 # --- the command line --------------------------------------------------------
@@ -95,27 +99,27 @@ while [ $# -gt 0 ]; do
     --every=*) positive --every "${1#*=}"; every=$number ;;
     --size=*) size=${1#*=} ;;
     --quality=*)
-      [[ ${1#*=} =~ ^0*([0-9]|1[01])$ ]] || refuse "--quality must be 0 to 11, not '${1#*=}'"
+      [[ ${1#*=} =~ ^0*([0-9]|1[01])$ ]] || usage "--quality must be 0 to 11, not '${1#*=}'"
       quality=$((10#${BASH_REMATCH[1]}))
       ;;
     --columns=*) positive --columns "${1#*=}"; columns=$number ;;
     --fps=*) fps=${1#*=} ;;
     --jobs=*) positive --jobs "${1#*=}"; jobs=$number ;;
-    -*) refuse "unknown option $1" ;;
+    -*) usage "unknown option $1" ;;
     *)
-      [ -z "$input" ] || refuse "one INPUT only ($input, then $1)"
+      [ -z "$input" ] || usage "one INPUT only ($input, then $1)"
       input=$1
       ;;
   esac
   shift
 done
-[ -n "$input" ] || refuse "no INPUT given"
+[ -n "$input" ] || usage "no INPUT given"
 [[ $size =~ ^0*([1-9][0-9]{0,8})x0*([1-9][0-9]{0,8})$ ]] ||
-  refuse "--size must be WIDTHxHEIGHT in pixels ($default_size), not '$size'"
+  usage "--size must be WIDTHxHEIGHT in pixels ($default_size), not '$size'"
 width=$((10#${BASH_REMATCH[1]}))
 height=$((10#${BASH_REMATCH[2]}))
 { [[ $fps =~ ^[0-9]+(\.[0-9]+)?$ ]] && awk -v f="$fps" 'BEGIN { exit !(f > 0) }'; } ||
-  refuse "--fps must be a number above 0 ($default_fps, 23.976), not '$fps'"
+  usage "--fps must be a number above 0 ($default_fps, 23.976), not '$fps'"
 # Without leading zeros, which ffmpeg's expressions would not take as decimal.
 fps=${fps#"${fps%%[!0]*}"}
 [[ $fps != .* ]] || fps=0$fps
@@ -123,12 +127,12 @@ if [ -z "$jobs" ]; then jobs=$(($(nproc) * jobs_per_processor)); fi
 
 # need TOOL PACKAGE: refuses unless TOOL is on the PATH.
 need() {
-  command -v "$1" >/dev/null || refuse "$1 not found: install Debian's $2"
+  command -v "$1" >/dev/null || usage "$1 not found: install Debian's $2"
 }
 need povray povray
 need montage imagemagick
 need ffmpeg ffmpeg
-[ -r "$font" ] || refuse "no font $font: install Debian's $font_package"
+[ -r "$font" ] || usage "no font $font: install Debian's $font_package"
 
 # --- the frames ----------------------------------------------------------------
 
@@ -138,7 +142,7 @@ scripts=()
 case $input in
   *.ini)
     route=animation
-    { [ -f "$input" ] && [ -r "$input" ]; } || refuse "cannot read the ini file $input"
+    { [ -f "$input" ] && [ -r "$input" ]; } || usage "cannot read the ini file $input"
     first='' last=''
     # POV-Ray reads the keys in any case; a ; starts a comment.
     while IFS= read -r line || [ -n "$line" ]; do
@@ -150,7 +154,7 @@ case $input in
     # POV-Ray renders an ini file without frames, or of the one frame 1, as a
     # still.
     { [ -n "$last" ] && ! ((first == 1 && last == 1)) && ((first <= last)); } ||
-      refuse "$input is not an animation (no Final_Frame, or one frame)"
+      usage "$input is not an animation (no Final_Frame, or one frame)"
     name=${input%.ini}
     ;;
   *%*)
@@ -158,37 +162,37 @@ case $input in
     # The pattern with %% as a percent sign and one %d or %0Nd (%Nd pads with
     # zeros too, as ffmpeg reads it).
     [[ $input =~ ^(([^%]|%%)*)%0*([0-9]*)d(([^%]|%%)*)$ ]] ||
-      refuse "$input is no frame-script pattern (one %d or %0Nd, %% for a percent sign)"
+      usage "$input is no frame-script pattern (one %d or %0Nd, %% for a percent sign)"
     prefix=${BASH_REMATCH[1]}
     printf_pattern=$prefix%0$((10#${BASH_REMATCH[3]:-0}))d${BASH_REMATCH[4]}
     # shellcheck disable=SC2059  # the pattern is checked above: one number, %% else
-    while printf -v script -- "$printf_pattern" $((${#scripts[@]} + 1)) && [ -f "$script" ]; do
-      [ -r "$script" ] || refuse "cannot read the frame script $script"
-      scripts+=("$script")
+    while printf -v frame_script -- "$printf_pattern" $((${#scripts[@]} + 1)) && [ -f "$frame_script" ]; do
+      [ -r "$frame_script" ] || usage "cannot read the frame script $frame_script"
+      scripts+=("$frame_script")
     done
-    [ "${#scripts[@]}" -gt 0 ] || refuse "no frame script $script for the pattern $input"
+    [ "${#scripts[@]}" -gt 0 ] || usage "no frame script $frame_script for the pattern $input"
     name=${prefix//%%/%}
     ;;
   *)
     route=scripts
-    { [ -f "$input" ] && [ -r "$input" ]; } || refuse "cannot read the batch file $input"
+    { [ -f "$input" ] && [ -r "$input" ]; } || usage "cannot read the batch file $input"
     while IFS= read -r line || [ -n "$line" ]; do
       read -r -a words <<<"$line"
       [ "${#words[@]}" -gt 0 ] || continue
-      script=
+      frame_script=
       for word in "${words[@]}"; do
         word=${word#+I}
         word=${word#\"}
         word=${word%\"}
         case $word in
-          *.POV) script=$word; break ;;
+          *.POV) frame_script=$word; break ;;
         esac
       done
-      [ -n "$script" ] || refuse "line $((${#scripts[@]} + 1)) of $input names no frame script (.POV)"
-      [ -r "$script" ] || refuse "cannot read the frame script $script (line $((${#scripts[@]} + 1)) of $input)"
-      scripts+=("$script")
+      [ -n "$frame_script" ] || usage "line $((${#scripts[@]} + 1)) of $input names no frame script (.POV)"
+      [ -r "$frame_script" ] || usage "cannot read the frame script $frame_script (line $((${#scripts[@]} + 1)) of $input)"
+      scripts+=("$frame_script")
     done <"$input"
-    [ "${#scripts[@]}" -gt 0 ] || refuse "the batch file $input names no frame script"
+    [ "${#scripts[@]}" -gt 0 ] || usage "the batch file $input names no frame script"
     name=${input%.*}
     ;;
 esac
@@ -234,17 +238,9 @@ stop_jobs() {
 remove_work() {
   [ -z "$work" ] || rm -rf -- "$work"
 }
-# shellcheck disable=SC2317  # called by the traps below
-on_signal() {
-  trap '' TERM INT HUP
-  stop_jobs
-  remove_work
-  trap - "$1"
-  kill -s "$1" "$$"
-}
-trap 'on_signal TERM' TERM
-trap 'on_signal INT' INT
-trap 'on_signal HUP' HUP
+# A signal ends the POV-Ray processes and removes the work folder, the
+# signals held off until both are done, and then ends the script by itself.
+on_signals "trap '' TERM INT HUP; stop_jobs; remove_work; trap - TERM INT HUP"
 trap remove_work EXIT
 work=$(mktemp -d -- "$out_dir/.quick-look.XXXXXX")
 

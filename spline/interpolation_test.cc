@@ -12,6 +12,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -94,24 +95,25 @@ TEST(BandSolve, SolvesKnownSystems) {
 }
 
 TEST(BandSolve, RefusesASingularMatrix) {
-  // A zero pivot in the middle, and one only at the last row (rows 2 and 3
-  // of [[1 1 0] [1 2 1] [0 1 1]] differ by the first after elimination).
-  band_matrix middle(3, 1, 1);
-  middle.at(0, 0) = 1;
-  middle.at(0, 1) = 2;
-  middle.at(1, -1) = 2;
-  middle.at(1, 0) = 4;
-  middle.at(2, 0) = 1;
-  EXPECT_FALSE(factor_band(middle));
-  band_matrix last(3, 1, 1);
-  last.at(0, 0) = 1;
-  last.at(0, 1) = 1;
-  last.at(1, -1) = 1;
-  last.at(1, 0) = 2;
-  last.at(1, 1) = 1;
-  last.at(2, -1) = 1;
-  last.at(2, 0) = 1;
-  EXPECT_FALSE(factor_band(last));
+  // The entries (row, offset from the diagonal, value) of a 3x3 band matrix
+  // with one band either side of the diagonal.
+  struct singular {
+    const char* name;
+    std::vector<std::tuple<int, int, double>> entries;
+  };
+  const singular rows[] = {
+      {"a zero pivot in the middle", {{0, 0, 1}, {0, 1, 2}, {1, -1, 2}, {1, 0, 4}, {2, 0, 1}}},
+      // Rows 2 and 3 of [[1 1 0] [1 2 1] [0 1 1]] differ by the first after
+      // elimination.
+      {"a zero pivot only at the last row",
+       {{0, 0, 1}, {0, 1, 1}, {1, -1, 1}, {1, 0, 2}, {1, 1, 1}, {2, -1, 1}, {2, 0, 1}}},
+  };
+  for (const singular& r : rows) {
+    SCOPED_TRACE(r.name);
+    band_matrix m(3, 1, 1);
+    for (const auto& [row, offset, value] : r.entries) m.at(row, offset) = value;
+    EXPECT_FALSE(factor_band(m));
+  }
 }
 
 TEST(Interpolation, EveryPointOnTheCurveAtItsParameter) {

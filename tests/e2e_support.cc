@@ -226,3 +226,27 @@ void expect_refusal(const refused_run& c) {
   EXPECT_TRUE(run.out.ends_with(c.message)) << run.out;
   EXPECT_EQ(list_dir(dir.path), inputs);
 }
+
+std::vector<mode_run> nine_frame_output_modes() {
+  std::vector<std::string> frames;
+  for (int i = 1; i <= 9; ++i) frames.push_back(numbered_name("scene", 1, i) + ".POV");
+  return {
+      {"frame scripts", {}, frames},
+      {"animation", {"--animation=fly"}, {"fly.ini", "fly.pov", "fly_1.inc"}},
+      {"test scene", {"-t"}, {"scene_3D.POV"}},
+      {"preview without a terminal", {"-xz"}, {}},
+  };
+}
+
+void expect_nothing_written(const clashing_run& c, const std::string& points) {
+  SCOPED_TRACE(c.name);
+  scratch_dir dir;
+  write_inputs(dir.path, points, camera_template);
+  if (!c.directory.empty()) std::filesystem::create_directory(dir / c.directory);
+  for (const auto& [name, content] : c.inputs) write_file(dir / name, content);
+  const std::map<std::string, std::string> before = files_in(dir.path);
+  run_result run = run_travoy(dir.path, c.args);
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_EQ(error_part(run.out), c.message);
+  EXPECT_EQ(files_in(dir.path), before);
+}

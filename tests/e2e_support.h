@@ -7,6 +7,7 @@
 #include "tests/test_support.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,3 +121,31 @@ struct refused_run {
 // directory with the camera-only template, and expects exit status 255, the
 // message, and no file but the inputs.
 void expect_refusal(const refused_run& c);
+
+// One way of running travoy on the inputs write_inputs() writes: its name,
+// the arguments that choose it, and the files it writes besides the inputs
+// (and besides what the options under test add).
+struct mode_run {
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<std::string> files;
+};
+
+// Every output mode of a run of nine frames: the frame scripts, an animation
+// (fly), the test scene and a preview without a terminal.
+std::vector<mode_run> nine_frame_output_modes();
+
+// A run refused before it writes: the inputs it finds besides path.3D and
+// scene.pov (the camera-only template), its arguments, the error message its
+// output ends with, and a directory made before it.
+struct clashing_run {
+  std::string name;
+  std::map<std::string, std::string> inputs;
+  std::vector<std::string> args;
+  std::string message;
+  std::string directory{};
+};
+
+// Runs `c` in a fresh directory with `points` as path.3D and expects exit
+// status 255, the message, and every file as it was before the run.
+void expect_nothing_written(const clashing_run& c, const std::string& points = four_points);

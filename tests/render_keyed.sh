@@ -40,20 +40,35 @@ edge_spread() {
   pixel_row "$1" "$2" | awk '{ m = ($1 + $2 + $3) / 3; if (m > 51 && m < 204) n++ } END { print n + 0 }'
 }
 
+# lens_scene FILE [CAMERA_LINE...]: writes FILE, a scene on black whose camera
+# stands at <0, 0, -10> looking at the origin with an angle of 40 and the
+# CAMERA_LINEs; the case appends its objects.
+lens_scene() {
+  local file=$1
+  shift
+  {
+    printf '%s\n' '#version 3.7;' 'global_settings { assumed_gamma 1.0 }' 'camera {' \
+      '  location <0, 0, -10>' '  look_at <0, 0, 0>' '  angle 40'
+    [ "$#" -eq 0 ] || printf '  %s\n' "$@"
+    printf '%s\n' '}' 'background { color rgb 0 }'
+  } >"$file"
+}
+
+# render_lens_frames POINTS SCENE OPTION: five frames looking at the origin
+# with the lens OPTION, written as shot*.POV, and frames 1, 3 and 5 rendered
+# as shot1.ppm, shot3.ppm and shot5.ppm.
+render_lens_frames() {
+  run_travoy "$1" "$2" -f5 -p1 -l0,0,0 "$3" -oshot
+  render_all "$picture_width" "$picture_height" shot1.POV shot1.ppm shot3.POV shot3.ppm shot5.POV shot5.ppm
+}
+
 # A white sphere of radius 0.5 at the origin before a plane of blue stripes
 # 2 units apart, 40 units behind it; the camera pulls back from 8 to 24 units
 # looking at the sphere, so without a zoom the sphere would shrink to a third.
 case_dolly_zoom() {
   need_povray
-  cat >dolly.pov <<'SCENE'
-#version 3.7;
-global_settings { assumed_gamma 1.0 }
-camera {
-  location <0, 0, -10>
-  look_at <0, 0, 0>
-  angle 40
-}
-background { color rgb 0 }
+  lens_scene dolly.pov
+  cat >>dolly.pov <<'SCENE'
 sphere { 0, 0.5 pigment { color rgb 1 } finish { ambient 1 diffuse 0 } }
 plane {
   z, 40
@@ -66,8 +81,7 @@ plane {
 }
 SCENE
   printf '0 0 -8\n0 0 -24\n' >pull.3d
-  run_travoy pull.3d dolly.pov -f5 -p1 -l0,0,0 --dolly-zoom -oshot
-  render_all "$picture_width" "$picture_height" shot1.POV shot1.ppm shot3.POV shot3.ppm shot5.POV shot5.ppm
+  render_lens_frames pull.3d dolly.pov --dolly-zoom
   local first last i size stripes
   first=$(bright_run shot1.ppm 60)
   [ "$first" -gt 10 ] || fail "the sphere is $first pixels wide in frame 1"
@@ -91,25 +105,14 @@ SCENE
 # above it; a camera with focal blur swings round the sphere looking at it.
 case_focus() {
   need_povray
-  cat >focus.pov <<'SCENE'
-#version 3.7;
-global_settings { assumed_gamma 1.0 }
-camera {
-  location <0, 0, -10>
-  look_at <0, 0, 0>
-  angle 40
-  aperture 1.5
-  blur_samples 60
-  variance 0
-}
-background { color rgb 0 }
+  lens_scene focus.pov 'aperture 1.5' 'blur_samples 60' 'variance 0'
+  cat >>focus.pov <<'SCENE'
 sphere { 0, 1 pigment { color rgb 1 } finish { ambient 1 diffuse 0 } }
 box { <0, 12, 60>, <100, 100, 61> pigment { color rgb 1 } finish { ambient 1 diffuse 0 } }
 SCENE
   printf '0 0 -8\n3 0 -12\n' >side.3d
-  run_travoy side.3d focus.pov -f5 -p1 -l0,0,0 --focus -oshot
+  render_lens_frames side.3d focus.pov --focus
   grep -q 'focal_point <0, 0, 0>' shot3.POV || fail "frame 3 focuses elsewhere: $(grep camera -A8 shot3.POV)"
-  render_all "$picture_width" "$picture_height" shot1.POV shot1.ppm shot3.POV shot3.ppm shot5.POV shot5.ppm
   local i near far
   for i in 1 3 5; do
     near=$(edge_spread "shot$i.ppm" 60)
@@ -159,13 +162,13 @@ case_keyed_animation() {
   need_povray
   cp "$examples/scene.pov" .
   printf '8 6 -24 angle=40\n2 4 -18 roll=-15\n-3 2 -13\n-3 3 -9 angle=20 roll=10\n' >keyed.3d
-  run_travoy keyed.3d scene.pov -f6 --keys -l0,1.5,0 --focus -oscene
-  run_travoy keyed.3d scene.pov -f6 --keys -l0,1.5,0 --focus --animation=fly
-  expect_animation_matches_frames fly 6
-  rm -f scene*.POV scene*.ppm fly*
-  run_travoy keyed.3d scene.pov -f6 --keys -l0,1.5,0 --dolly-zoom -oscene
-  run_travoy keyed.3d scene.pov -f6 --keys -l0,1.5,0 --dolly-zoom --animation=fly
-  expect_animation_matches_frames fly 6
+  local lens
+  for lens in --focus --dolly-zoom; do
+    rm -f scene*.POV scene*.ppm fly*
+    run_travoy keyed.3d scene.pov -f6 --keys -l0,1.5,0 "$lens" -oscene
+    run_travoy keyed.3d scene.pov -f6 --keys -l0,1.5,0 "$lens" --animation=fly
+    expect_animation_matches_frames fly 6
+  done
 }
 
 run_case povray

@@ -115,21 +115,8 @@ TEST(Report, NAMEGetsCsvOnlyWhenItsFilePartHasNoDot) {
 }
 
 TEST(Report, EveryOutputModeReportsTheSameCameras) {
-  struct row {
-    std::string name;
-    std::vector<std::string> args;
-    std::vector<std::string> files;  // besides the inputs and the report
-  };
-  std::vector<std::string> frames;
-  for (int i = 1; i <= 9; ++i) frames.push_back(numbered_name("scene", 1, i) + ".POV");
-  const std::vector<row> rows{
-      {"frame scripts", {}, frames},
-      {"animation", {"--animation=fly"}, {"fly.ini", "fly.pov", "fly_1.inc"}},
-      {"test scene", {"-t"}, {"scene_3D.POV"}},
-      {"preview without a terminal", {"-xz"}, {}},
-  };
   std::optional<std::string> first;
-  for (const row& r : rows) {
+  for (const mode_run& r : nine_frame_output_modes()) {
     SCOPED_TRACE(r.name);
     scratch_dir dir;
     write_inputs(dir.path, four_points, camera_template);
@@ -167,16 +154,9 @@ TEST(Report, CountsTheFramesOfAClosedPathAndAFixedLookAt) {
 }
 
 TEST(Report, RefusalsAndClashesWriteNothing) {
-  struct row {
-    std::string name;
-    std::map<std::string, std::string> inputs;  // besides path.3D and scene.pov
-    std::vector<std::string> args;
-    std::string message;
-    std::string directory{};  // made before the run, besides the inputs
-  };
   const std::string overwrite = "\nERROR: Output would overwrite input file: ";
   const std::string same = "\nERROR: Two outputs would have the same name: ";
-  const std::vector<row> rows{
+  const clashing_run rows[]{
       {"the point file",
        {{"path.csv", four_points}},
        {"path.csv", "scene.pov", "--report=path"},
@@ -215,18 +195,7 @@ TEST(Report, RefusalsAndClashesWriteNothing) {
        "\nERROR: Cannot write file: r.csv\n",
        "r.csv"},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    scratch_dir dir;
-    write_inputs(dir.path, four_points, camera_template);
-    if (!r.directory.empty()) std::filesystem::create_directory(dir / r.directory);
-    for (const auto& [name, content] : r.inputs) write_file(dir / name, content);
-    const std::map<std::string, std::string> before = files_in(dir.path);
-    run_result run = run_travoy(dir.path, r.args);
-    EXPECT_EQ(run.exit_status, 255);
-    EXPECT_EQ(error_part(run.out), r.message);
-    EXPECT_EQ(files_in(dir.path), before);
-  }
+  for (const clashing_run& r : rows) expect_nothing_written(r);
 }
 
 TEST(Report, TheSkiesOfTheOrientationOptionsGiveTheUpColumnsAndTheRoll) {

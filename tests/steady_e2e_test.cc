@@ -201,54 +201,50 @@ TEST(TurnLimit, PutsEveryPositionOnThePath) {
 }
 
 TEST(SteadyAndTurnLimit, RefusalsWriteNothing) {
-  struct row {
-    const char* name;
-    std::vector<std::string> args;
-    std::string message;
-  };
   const std::string help = help_screen();
-  const row rows[] = {
+  const clashing_run rows[] = {
       {"too few frames",
+       {},
        {"path", "scene.pov", "--through", "--even", "-f240", "--turn-limit=1"},
        "\nERROR: Not enough frames for --turn-limit=1: the view turns 517 degrees\n\n"},
       {"keys",
+       {},
        {"path", "scene.pov", "--keys", "--turn-limit=5"},
        "\nERROR: Options cannot be combined: --turn-limit and --keys\n\n" + help},
       {"a fixed look_at",
+       {},
        {"path", "scene.pov", "-l1,2,3", "--turn-limit=5"},
        "\nERROR: Options cannot be combined: --turn-limit and -l\n\n" + help},
       {"a target",
+       {},
        {"path", "scene.pov", "--target=path", "--turn-limit=5"},
        "\nERROR: Options cannot be combined: --turn-limit and --target\n\n" + help},
       {"ahead",
+       {},
        {"path", "scene.pov", "--ahead=2", "--turn-limit=5"},
        "\nERROR: Options cannot be combined: --turn-limit and --ahead\n\n" + help},
       {"steady with a fixed look_at",
+       {},
        {"path", "scene.pov", "-l1,2,3", "--steady"},
        "\nERROR: Options cannot be combined: --steady and -l\n\n" + help},
       {"no limit",
+       {},
        {"path", "scene.pov", "--turn-limit=0"},
        "\nERROR: Invalid number: --turn-limit=0\n\n" + help},
       {"beyond a half turn",
+       {},
        {"path", "scene.pov", "--turn-limit=180.5"},
        "\nERROR: Invalid number: --turn-limit=180.5\n\n" + help},
       {"no width",
+       {},
        {"path", "scene.pov", "--steady=0"},
        "\nERROR: Invalid number: --steady=0\n\n" + help},
       {"an empty width",
+       {},
        {"path", "scene.pov", "--steady="},
        "\nERROR: Invalid option.\n\n--steady=" + help},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.name);
-    scratch_dir dir;
-    write_inputs(dir.path, flight, camera_template);
-    const std::map<std::string, std::string> before = files_in(dir.path);
-    const run_result run = run_travoy(dir.path, r.args);
-    EXPECT_EQ(run.exit_status, 255);
-    EXPECT_EQ(error_part(run.out), r.message);
-    EXPECT_EQ(files_in(dir.path), before);
-  }
+  for (const clashing_run& r : rows) expect_nothing_written(r, flight);
 }
 
 }  // namespace
