@@ -131,8 +131,10 @@ status parse_test_script(const option_text&, run_settings& s) {
   return std::nullopt;
 }
 
-status parse_even(const option_text&, run_settings& s) {
-  s.camera.even = true;
+// The parser of a long option that only turns on one of the camera options.
+template <bool camera_options::*flag>
+status turn_on(const option_text&, run_settings& s) {
+  s.camera.*flag = true;
   return std::nullopt;
 }
 
@@ -154,21 +156,6 @@ status parse_ahead(const option_text& t, run_settings& s) {
 status parse_target(const option_text& t, run_settings& s) {
   if (t.value.size() > max_name_length) return name_too_long(t.arg);
   s.camera.target_file = t.value;
-  return std::nullopt;
-}
-
-status parse_loop(const option_text&, run_settings& s) {
-  s.camera.loop = true;
-  return std::nullopt;
-}
-
-status parse_through(const option_text&, run_settings& s) {
-  s.camera.through = true;
-  return std::nullopt;
-}
-
-status parse_keys(const option_text&, run_settings& s) {
-  s.camera.keys = true;
   return std::nullopt;
 }
 
@@ -205,16 +192,6 @@ status parse_animation(const option_text& t, run_settings& s) {
 status parse_report(const option_text& t, run_settings& s) {
   if (file_part_start(t.value) == t.value.size()) return failure{message_kind::file_name_missing};
   s.report.name = t.value;
-  return std::nullopt;
-}
-
-status parse_dolly_zoom(const option_text&, run_settings& s) {
-  s.camera.dolly_zoom = true;
-  return std::nullopt;
-}
-
-status parse_focus(const option_text&, run_settings& s) {
-  s.camera.focus = true;
   return std::nullopt;
 }
 
@@ -311,7 +288,7 @@ constexpr option_row option_rows[] = {
      "create test script with path as spheres", parse_test_script},
 
     {long_name, {"even"}, none, "", "",
-     "space the frames evenly along the path", parse_even},
+     "space the frames evenly along the path", turn_on<&camera_options::even>},
     {long_name, {"ease"}, required, "N", "",
      "start and stop smoothly over N frames (implies --even)", parse_ease},
     {long_name, {"ahead"}, required, "D", "",
@@ -319,11 +296,12 @@ constexpr option_row option_rows[] = {
     {long_name, {"target"}, required, "FILE", "",
      "look at the matching position of the path in FILE", parse_target},
     {long_name, {"loop"}, none, "", "",
-     "make a closed path one seamless periodic loop", parse_loop},
+     "make a closed path one seamless periodic loop", turn_on<&camera_options::loop>},
     {long_name, {"through"}, none, "", "",
-     "make the path pass through every control point", parse_through},
+     "make the path pass through every control point", turn_on<&camera_options::through>},
     {long_name, {"keys"}, none, "", "",
-     "a fourth number on a point's line is its frame, angle=A roll=R its lens", parse_keys},
+     "a fourth number on a point's line is its frame, angle=A roll=R its lens",
+     turn_on<&camera_options::keys>},
     {long_name, {"up"}, required, "X,Y,Z", "",
      "the scene's up direction, the sky of every frame (default {})", parse_up, up_default},
     {long_name, {"level"}, none, "", "",
@@ -342,9 +320,10 @@ constexpr option_row option_rows[] = {
     {long_name, {"aspect"}, required, "W:H", "",
      "the pictures' width to height for --export (default 4:3)", parse_aspect},
     {long_name, {"dolly-zoom"}, none, "", "",
-     "zoom as the subject comes closer, so it keeps its size", parse_dolly_zoom},
+     "zoom as the subject comes closer, so it keeps its size",
+     turn_on<&camera_options::dolly_zoom>},
     {long_name, {"focus"}, none, "", "",
-     "focus each frame on the point it looks at", parse_focus},
+     "focus each frame on the point it looks at", turn_on<&camera_options::focus>},
     {long_name, {"steady"}, optional, "SECS", "",
      "smooth the view over SECS seconds at --fps (default 0.5)", parse_steady},
     {long_name, {"turn-limit"}, required, "DEG", "",
