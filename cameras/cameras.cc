@@ -3,6 +3,8 @@
 #include "aim/steady.h"
 
 #include "common/limits.h"
+#include "common/text.h"
+#include "common/view_geometry.h"
 #include "orientation/camera_up.h"
 #include "spline/curve.h"
 
@@ -339,7 +341,8 @@ std::optional<std::string> near_vertical_warning(std::span<const frame_camera> c
   const std::optional<std::size_t> frame =
       first_near_vertical(views, rule.orientation.up.value_or(pov_ray_up));
   if (!frame) return std::nullopt;
-  return row_text(message_kind::near_vertical_view, {std::to_string(*frame + 1)});
+  return row_text(message_kind::near_vertical_view,
+                  {std::to_string(*frame + 1), degrees_text(near_vertical_degrees)});
 }
 
 std::optional<std::string> bank_warning(const camera_path& path, const look_rule& rule) {

@@ -58,8 +58,9 @@ struct look_rule {
 //   (wrapping on a closed path, straight on past an open path's end);
 // - otherwise by the default rules: at the next frame's position, the last
 //   frame continuing the last step (a single frame looking along the last two
-//   control points, or on a loop along the loop's direction at its start; a
-//   loop's last frame at the closing position), a position
+//   control points, or on a loop along the loop's direction at its start,
+//   which on a keyed loop needs the path's parameters; a loop's last frame
+//   at the closing position), a position
 //   closer than 1e-5 to the camera giving way to the next one far enough away,
 //   else to the continuation of the last move that was.
 // A vector that is not finite is left for check_finite_cameras. Fails by

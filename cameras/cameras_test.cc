@@ -6,6 +6,7 @@
 
 #include "cameras/cameras.h"
 
+#include "common/text.h"
 #include "common/view_geometry.h"
 
 #include <cmath>
@@ -466,7 +467,8 @@ TEST(NearVerticalWarning, NamesTheFirstFrameLookingNearlyStraightUpButNotOneLook
     const std::optional<std::string> warning = near_vertical_warning(r.cameras, rule);
     ASSERT_EQ(warning.has_value(), r.frame != nullptr);
     if (warning) {
-      EXPECT_EQ(*warning, row_text(message_kind::near_vertical_view, {r.frame}));
+      EXPECT_EQ(*warning, row_text(message_kind::near_vertical_view,
+                                   {r.frame, degrees_text(near_vertical_degrees)}));
     }
   }
 }

@@ -74,7 +74,7 @@ constexpr message_row message_table[] = {
      "{}\n",
      false, message_role::warning},
     {near_vertical_view,
-     "\nWARNING: Frame {} looks within 1 degree of straight up or down, where the picture's "
+     "\nWARNING: Frame {} looks within {} of straight up or down, where the picture's "
      "orientation is left to chance: --level keeps it level.\n",
      false, message_role::warning},
     {bank_without_turns,

@@ -63,7 +63,7 @@ enum class message_kind {
   out_of_memory,
   // Warnings, on standard error; the run goes on.
   example_runs_on,     // {} the example batch file
-  near_vertical_view,  // {} the frame number
+  near_vertical_view,  // {} the frame number, {} the angle (degrees_text)
   bank_without_turns,  // {} the path's degree
   // Status lines, on standard output.
   banner,          // {} the version

@@ -32,6 +32,10 @@ TEST(Messages, WarningsAndStatusLinesFillTheirArgumentsAsErrorsDo) {
   EXPECT_EQ(row_text(message_kind::example_runs_on, {"x.BAT"}),
             "\nWARNING: Example file does not end in a line break, so each frame runs on into the "
             "next: x.BAT\n");
+  // The angle is an argument, so the text follows the constant it reads.
+  EXPECT_EQ(row_text(message_kind::near_vertical_view, {"3", "2.5 degrees"}),
+            "\nWARNING: Frame 3 looks within 2.5 degrees of straight up or down, where the "
+            "picture's orientation is left to chance: --level keeps it level.\n");
   EXPECT_EQ(message_of(message_kind::near_vertical_view).role, message_role::warning);
   EXPECT_EQ(message_of(message_kind::closed_path).role, message_role::status);
   EXPECT_EQ(message_of(message_kind::invalid_number).role, message_role::error);

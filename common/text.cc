@@ -101,6 +101,12 @@ void append_coordinate_text(std::string& out, double value) {
   out.append(buffer, result.ptr);
 }
 
+std::string degrees_text(double degrees) {
+  std::string text;
+  append_coordinate_text(text, degrees);
+  return text + (degrees == 1.0 ? " degree" : " degrees");
+}
+
 std::string zero_padded(int num, int width) {
   std::string digits = positive_digits(num);
   const auto wanted = static_cast<std::size_t>(std::max(width, 0));

@@ -64,6 +64,11 @@ std::string zero_padded(int num, int width);
 // "1e-05", "1e+15").
 void append_coordinate_text(std::string& out, double value);
 
+// An angle as a message states it: the number as a coordinate is written,
+// then "degree" for exactly 1 and "degrees" otherwise ("1 degree",
+// "0.5 degrees").
+std::string degrees_text(double degrees);
+
 struct point;
 
 // Appends the three coordinates of `p` as a scene script writes them inside

@@ -133,6 +133,13 @@ TEST(CoordinateText, GeneralNotationWithFifteenSignificantDigits) {
   EXPECT_EQ(longest.size(), 22u);
 }
 
+TEST(DegreesText, OneDegreeIsSingularEveryOtherAnglePlural) {
+  EXPECT_EQ(degrees_text(1.0), "1 degree");
+  EXPECT_EQ(degrees_text(5.0), "5 degrees");
+  EXPECT_EQ(degrees_text(0.5), "0.5 degrees");
+  EXPECT_EQ(degrees_text(1.25), "1.25 degrees");
+}
+
 TEST(LineEnds, EveryLineEndBecomesOneLineFeed) {
   EXPECT_EQ(with_line_feeds("a\r\nb\r\n"), "a\nb\n");
   EXPECT_EQ(with_line_feeds("a\rb\r"), "a\nb\n");

@@ -83,24 +83,18 @@ status check_mode_output(const std::string& name, const std::vector<file_locatio
   return std::nullopt;
 }
 
-// The batch file and the report: neither an input, nor the other, and a
-// report name that can be written (the report comes last, so a name that
-// cannot would fail only after every other output is written).
+// The batch file and the report: neither an input, nor the other.
 status check_side_outputs(const std::vector<file_location>& inputs, const side_outputs& side) {
   if (side.batch && is_among(inputs, *side.batch)) return would_overwrite(side.batch->name);
   if (side.report && is_among(inputs, *side.report)) return would_overwrite(side.report->name);
   if (side.report && side.batch && same_file(*side.report, *side.batch)) {
     return same_name(*side.report);
   }
-  if (side.report && !writable_name(side.report->name)) {
-    return cannot_write_file(side.report->name);
-  }
   return std::nullopt;
 }
 
 // Each export: not an input, nor the batch file, nor the report, nor an
-// export named before it (no file of a mode ends as an export does), and a
-// name that can be written (the exports come last).
+// export named before it (no file of a mode ends as an export does).
 status check_exports(const std::vector<file_location>& inputs, const side_outputs& side) {
   for (std::size_t i = 0; i < side.exports.size(); ++i) {
     const file_location& where = side.exports[i];
@@ -109,7 +103,21 @@ status check_exports(const std::vector<file_location>& inputs, const side_output
     for (std::size_t j = 0; j < i; ++j) {
       if (same_file(side.exports[j], where)) return same_name(where);
     }
-    if (!writable_name(where.name)) return cannot_write_file(where.name);
+  }
+  return std::nullopt;
+}
+
+// Every output besides the mode's, in the order they are written: a name that
+// can be written. These come after the mode's files, so a name that cannot
+// would fail only after the mode's files are written; the mode's own files
+// fail on their first write, before anything else.
+status check_writable_side_outputs(const side_outputs& side) {
+  std::vector<const file_location*> names;
+  if (side.batch) names.push_back(&*side.batch);
+  if (side.report) names.push_back(&*side.report);
+  for (const file_location& where : side.exports) names.push_back(&where);
+  for (const file_location* where : names) {
+    if (!writable_name(where->name)) return cannot_write_file(where->name);
   }
   return std::nullopt;
 }
@@ -125,5 +133,6 @@ status check_outputs(const run_settings& s, const frame_plan& plan, const run_ou
     if (status clash = check_mode_output(outputs.mode_files[k], inputs, side)) return clash;
   }
   if (status clash = check_side_outputs(inputs, side)) return clash;
-  return check_exports(inputs, side);
+  if (status clash = check_exports(inputs, side)) return clash;
+  return check_writable_side_outputs(side);
 }

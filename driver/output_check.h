@@ -16,7 +16,8 @@
 // (the mode's files, then the batch file, then the motion report, then the
 // exported files) is one of the run's existing inputs (point file, template,
 // example batch file, target path file), and that neither the batch file nor
-// the report nor an export is another of the run's outputs. `plan` names the
-// frames.
+// the report nor an export is another of the run's outputs, and that each of
+// those three can be written (writable_name; else "Cannot write file"). `plan`
+// names the frames.
 status check_outputs(const run_settings& settings, const frame_plan& plan,
                      const run_outputs& outputs);

@@ -204,7 +204,9 @@ result<run_path> make_run_path(const run_settings& s, const control_point_list& 
   request.num_positions = num_positions;
   request.sampling = {c.even, c.ease_frames, c.loop};
   request.measure = c.ahead > 0.0 || c.turn_limit > 0.0;
-  request.parameters = s.orientation.bank_degrees > 0.0;  // the turns come from the curve
+  // The turns come from the curve, and a loop's single frame looks along it
+  // where the lap starts (with keys, not the curve's beginning).
+  request.parameters = s.orientation.bank_degrees > 0.0 || (c.loop && plan.frames == 1);
   request.ahead = c.ahead;
   path_authoring authoring;
   authoring.through = c.through;

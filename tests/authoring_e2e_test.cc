@@ -2,6 +2,7 @@
 // file behind; a keyed point is where the camera is at its frame; without
 // --keys a fourth number changes nothing.
 
+#include "common/view_geometry.h"
 #include "tests/e2e_support.h"
 
 #include <cmath>
@@ -165,5 +166,35 @@ TEST(Authoring, ALoopsFirstLineKeyedAtFrameOneIsNotOnTheSeam) {
     const run_result run = run_travoy(dir.path, args);
     EXPECT_EQ(run.exit_status, 0) << run.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "scene40.POV"));
+  }
+}
+
+TEST(Authoring, AKeyedLoopsSingleFrameLooksAlongTheLoopWhereItsLapStarts) {
+  // The lap starts at the first point's place on the curve, not at the
+  // curve's beginning; the single frame looks the way a run of many frames
+  // takes its first step, not along the last two points (9 3 0 from
+  // 6 3.5 -7, 76 degrees off it).
+  const std::string keyed_loop =
+      "9 3 0 1\n6 3.5 7\n-2 4 9\n-8 3 5\n-8 2.5 -4\n-2 3 -9\n6 3.5 -7\n9 3 0\n";
+  for (const char* option : {"", "--even", "--through"}) {
+    SCOPED_TRACE(option);
+    scratch_dir one;
+    scratch_dir many;
+    write_inputs(one.path, keyed_loop, camera_template);
+    write_inputs(many.path, keyed_loop, camera_template);
+    std::vector<std::string> args{"path.3D", "scene.pov", "-ofly", "--keys", "--loop"};
+    if (*option != '\0') args.push_back(option);
+    args.push_back("-f1");
+    ASSERT_EQ(run_travoy(one.path, args).exit_status, 0);
+    args.back() = "-f2000";
+    ASSERT_EQ(run_travoy(many.path, args).exit_status, 0);
+    const std::string single = read_file(one / "fly1.POV");
+    const point location = script_vector(single, "location");
+    const point first = script_vector(read_file(many / "fly0001.POV"), "location");
+    const point second = script_vector(read_file(many / "fly0002.POV"), "location");
+    EXPECT_EQ(location, first);
+    // A step of a two-thousandth of the lap turns off the start's direction
+    // by half its turn: a few tenths of a degree at most on this loop.
+    EXPECT_LT(degrees_between(script_vector(single, "look_at") - location, second - first), 0.5);
   }
 }

@@ -164,7 +164,7 @@ TEST(Faults, AnOutputThatCannotBeCreatedEndsTheRunAndLeavesNoPartialFile) {
        false,
        "",
        "missing/OUT.BAT",
-       kept::all_frames},
+       kept::nothing},
       {"a directory named as a frame",
        {"path", "scene.pov", "-f9"},
        "",
@@ -185,7 +185,7 @@ TEST(Faults, AnOutputThatCannotBeCreatedEndsTheRunAndLeavesNoPartialFile) {
        true,
        "JOB.BAT",
        "JOB.BAT",
-       kept::all_frames},
+       kept::nothing},
   };
   for (const fault_case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -64,12 +65,17 @@ TEST(FileErrors, TheReasonAFileFailedFollowsOnStandardError) {
        "",
        "\nERROR: Cannot write file: missing/fly1.POV\n",
        "travoy: missing/fly1.POV: No such file or directory\n"},
-      // Written, then renamed over the directory that stands in its place.
+      // Refused before the first frame is written, as the report is.
       {"a directory named as the batch file",
        {"path", "scene.pov", "-f2", "-bJOB"},
        "JOB.BAT",
        "\nERROR: Cannot write file: JOB.BAT\n",
        "travoy: JOB.BAT: Is a directory\n"},
+      {"a batch file in a missing directory",
+       {"path", "scene.pov", "-f2", "-bgone/JOB"},
+       "",
+       "\nERROR: Cannot write file: gone/JOB.BAT\n",
+       "travoy: gone/JOB.BAT: No such file or directory\n"},
       {"too few control points: no file to blame",
        {"path", "scene.pov", "-p9"},
        "",
@@ -80,10 +86,13 @@ TEST(FileErrors, TheReasonAFileFailedFollowsOnStandardError) {
     SCOPED_TRACE(r.what);
     scratch_dir dir;
     if (!r.directory.empty()) fs::create_directory(dir / r.directory);
-    run_result run = run_beside_inputs(dir, r.args);
+    write_inputs(dir.path, path_points, camera_template, "render ~\n");
+    const std::map<std::string, std::string> before = files_in(dir.path);
+    run_result run = run_travoy(dir.path, r.args);
     EXPECT_EQ(run.exit_status, 255);
     EXPECT_TRUE(run.out.ends_with(r.message)) << run.out;
     EXPECT_EQ(run.err, r.reason);
+    EXPECT_EQ(files_in(dir.path), before) << "nothing is written";
   }
 }
 
