@@ -42,6 +42,8 @@ setting_anchor anchor_of(const control_point_list& control,
 
 point_lens anchors_of_points(const control_point_list& control, int frames) {
   point_lens lens;
+  // The key frames of every point are only needed for the points' settings.
+  if (control.settings.empty()) return lens;
   const std::vector<std::optional<double>> frame = point_frames(control, frames);
   for (const point_setting& s : control.settings) {
     const setting_anchor a = anchor_of(control, frame, s, frames);
