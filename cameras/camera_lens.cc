@@ -45,17 +45,18 @@ bool written_angle_fits(double angle, std::string& text) {
   return written && *written > 0.0 && *written < 180.0;
 }
 
-status set_dolly_zoom(std::vector<frame_camera>& cameras, double first_angle) {
+status set_dolly_zoom(std::span<const frame_camera> cameras, double first_angle,
+                      std::vector<frame_lens>& lenses) {
   const double first_distance = distance(cameras.front().location, cameras.front().look_at);
   std::string text;
   for (std::size_t i = 0; i < cameras.size(); ++i) {
-    frame_camera& c = cameras[i];
+    const frame_camera& c = cameras[i];
     const double angle =
         dolly_zoom_angle(first_angle, first_distance, distance(c.location, c.look_at));
     if (!written_angle_fits(angle, text)) {
       return failure{message_kind::dolly_zoom_angle, text, std::to_string(i + 1)};
     }
-    c.angle = angle;
+    lenses[i].angle = angle;
   }
   return std::nullopt;
 }
@@ -98,19 +99,22 @@ double dolly_zoom_angle(double first_angle, double first_distance, double distan
   return 2.0 * degrees(std::atan(std::tan(radians(first_angle) / 2.0) * first_distance / distance));
 }
 
-status apply_lens(const lens_rule& rule, std::vector<frame_camera>& cameras) {
+status apply_lens(const lens_rule& rule, std::vector<frame_camera>& cameras,
+                  std::vector<frame_lens>& lenses) {
+  lenses.clear();
   if (cameras.empty()) return std::nullopt;
   const int frames = static_cast<int>(cameras.size());
+  if (!rule.angle_keys.empty() || rule.dolly_zoom || rule.focus) lenses.resize(cameras.size());
   if (!rule.angle_keys.empty()) {
     const std::vector<double> angles = values_by_frame(rule.angle_keys, frames);
-    for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i].angle = angles[i];
+    for (std::size_t i = 0; i < cameras.size(); ++i) lenses[i].angle = angles[i];
   }
   if (rule.dolly_zoom) {
-    const double first = cameras.front().angle.value_or(rule.first_angle);
-    if (status refused = set_dolly_zoom(cameras, first)) return refused;
+    const double first = lenses.front().angle.value_or(rule.first_angle);
+    if (status refused = set_dolly_zoom(cameras, first, lenses)) return refused;
   }
   if (rule.focus) {
-    for (frame_camera& c : cameras) c.focal_point = c.look_at;
+    for (std::size_t i = 0; i < cameras.size(); ++i) lenses[i].focal_point = cameras[i].look_at;
   }
   if (!rule.roll_keys.empty()) set_rolls(cameras, rule.roll_keys);
   return std::nullopt;

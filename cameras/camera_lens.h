@@ -42,15 +42,18 @@ struct lens_rule {
   bool focus = false;        // the focal point is the look point
 };
 
-// Sets every camera's angle (the keyed one; with dolly_zoom the angle whose
-// tan(angle / 2) x distance to the look_at is that of frame 1 at its keyed
-// or first_angle) and focal point (its look_at, with focus), and turns its
-// sky about its view by the keyed roll: positive leans the picture's up
-// towards its right (the cameras need their skies, and a look_at apart from
-// their location). A roll of 0 leaves the sky exactly as it was. Fails,
-// with dolly_zoom, at the first frame whose angle, as written (15
-// significant digits), is not inside (0, 180) degrees.
-status apply_lens(const lens_rule& rule, std::vector<frame_camera>& cameras);
+// Sets `lenses` to every camera's lens: its angle (the keyed one; with
+// dolly_zoom the angle whose tan(angle / 2) x distance to the look_at is
+// that of frame 1 at its keyed or first_angle) and focal point (its look_at,
+// with focus), one per camera, or none (empty) when the rule keys no angle
+// and has neither dolly_zoom nor focus. Turns every camera's sky about its
+// view by the keyed roll: positive leans the picture's up towards its right
+// (the cameras need their skies, and a look_at apart from their location). A
+// roll of 0 leaves the sky exactly as it was. Fails, with dolly_zoom, at the
+// first frame whose angle, as written (15 significant digits), is not inside
+// (0, 180) degrees.
+status apply_lens(const lens_rule& rule, std::vector<frame_camera>& cameras,
+                  std::vector<frame_lens>& lenses);
 
 // The field of view that keeps a subject at `distance` the size it has at
 // `first_distance` under `first_angle` degrees: 2 atan(tan(first_angle / 2)

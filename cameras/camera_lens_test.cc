@@ -48,27 +48,33 @@ TEST(Lens, DollyZoomHoldsTheSubjectsSize) {
   for (const double first_angle : {10.0, 40.0, 100.0}) {
     SCOPED_TRACE(first_angle);
     std::vector<frame_camera> zoomed = cameras;
+    std::vector<frame_lens> lenses;
     lens_rule rule;
     rule.first_angle = first_angle;
     rule.dolly_zoom = true;
-    ASSERT_FALSE(apply_lens(rule, zoomed));
+    ASSERT_FALSE(apply_lens(rule, zoomed, lenses));
+    ASSERT_EQ(lenses.size(), cameras.size());
     const double held = tan_half(first_angle) * distance(cameras[0].location, cameras[0].look_at);
-    EXPECT_DOUBLE_EQ(*zoomed[0].angle, first_angle);
-    for (const frame_camera& c : zoomed) {
-      ASSERT_TRUE(c.angle);
-      EXPECT_NEAR(tan_half(*c.angle) * distance(c.location, c.look_at), held,
+    EXPECT_DOUBLE_EQ(*lenses[0].angle, first_angle);
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+      const frame_camera& c = zoomed[i];
+      ASSERT_TRUE(lenses[i].angle);
+      EXPECT_FALSE(lenses[i].focal_point);
+      EXPECT_NEAR(tan_half(*lenses[i].angle) * distance(c.location, c.look_at), held,
                   dolly_invariant_tolerance * held);
     }
   }
   // A keyed angle at frame 1 is the one the zoom holds, wherever else it is keyed.
   std::vector<frame_camera> keyed = cameras;
+  std::vector<frame_lens> lenses;
   lens_rule rule;
   rule.angle_keys = {{1.0, 30.0}, {30.0, 90.0}};
   rule.first_angle = 67.38;
   rule.dolly_zoom = true;
-  ASSERT_FALSE(apply_lens(rule, keyed));
-  EXPECT_DOUBLE_EQ(*keyed[0].angle, 30.0);
-  EXPECT_NEAR(tan_half(*keyed[40].angle) * distance(keyed[40].location, keyed[40].look_at),
+  ASSERT_FALSE(apply_lens(rule, keyed, lenses));
+  ASSERT_EQ(lenses.size(), cameras.size());
+  EXPECT_DOUBLE_EQ(*lenses[0].angle, 30.0);
+  EXPECT_NEAR(tan_half(*lenses[40].angle) * distance(keyed[40].location, keyed[40].look_at),
               tan_half(30.0) * distance(keyed[0].location, keyed[0].look_at), 1e-9 * 30.0);
 }
 
@@ -79,7 +85,8 @@ TEST(Lens, DollyZoomRefusesAnAngleOutsideAHalfTurnNamingTheFrame) {
   lens_rule rule;
   rule.first_angle = 60.0;
   rule.dolly_zoom = true;
-  status refused = apply_lens(rule, cameras);
+  std::vector<frame_lens> lenses;
+  status refused = apply_lens(rule, cameras, lenses);
   ASSERT_TRUE(refused);
   EXPECT_EQ(message_text(*refused),
             "\nERROR: Dolly zoom needs an angle of 180 degrees at frame 3\n\n");
@@ -90,12 +97,13 @@ TEST(Lens, ZeroRollKeysGiveExactlyTheLevelSkies) {
   std::vector<frame_camera> rolled = level;
   lens_rule rule;
   rule.roll_keys = {{1.0, 0.0}, {20.0, 0.0}, {40.0, 0.0}};
-  ASSERT_FALSE(apply_lens(rule, rolled));
+  // A roll alone sets no lens: the run keeps none beside its cameras.
+  std::vector<frame_lens> lenses(1);
+  ASSERT_FALSE(apply_lens(rule, rolled, lenses));
+  EXPECT_TRUE(lenses.empty());
   for (std::size_t i = 0; i < level.size(); ++i) {
     ASSERT_TRUE(rolled[i].sky);
     EXPECT_EQ(*rolled[i].sky, *level[i].sky) << "frame " << i + 1;
-    EXPECT_FALSE(rolled[i].angle);
-    EXPECT_FALSE(rolled[i].focal_point);
   }
 }
 
@@ -104,7 +112,8 @@ TEST(Lens, RollTurnsThePictureAboutItsViewTowardsItsRight) {
   std::vector<frame_camera> ahead{{{0, 0, 0}, {0, 0, 5}, point{0, 3, 1}}};
   lens_rule rule;
   rule.roll_keys = {{1.0, 90.0}};
-  ASSERT_FALSE(apply_lens(rule, ahead));
+  std::vector<frame_lens> lenses;
+  ASSERT_FALSE(apply_lens(rule, ahead, lenses));
   EXPECT_NEAR(ahead[0].sky->x, 1.0, 1e-15);
   EXPECT_NEAR(ahead[0].sky->y, 0.0, 1e-15);
   EXPECT_NEAR(ahead[0].sky->z, 0.0, 1e-15);
@@ -113,7 +122,7 @@ TEST(Lens, RollTurnsThePictureAboutItsViewTowardsItsRight) {
   const std::vector<frame_camera> level = level_cameras(40);
   std::vector<frame_camera> rolled = level;
   rule.roll_keys = {{5.0, -10.0}, {25.0, 35.0}, {40.0, 0.0}};
-  ASSERT_FALSE(apply_lens(rule, rolled));
+  ASSERT_FALSE(apply_lens(rule, rolled, lenses));
   for (const value_key& k : rule.roll_keys) {
     const auto i = static_cast<std::size_t>(k.frame) - 1;
     const point view = level[i].look_at - level[i].location;
@@ -132,8 +141,13 @@ TEST(Lens, FocusFollowsTheLookPoint) {
   std::vector<frame_camera> cameras{{{0, 0, 0}, {1, 2, 3}}, {{1, 0, 0}, {4, 5, 6}}};
   lens_rule rule;
   rule.focus = true;
-  ASSERT_FALSE(apply_lens(rule, cameras));
-  for (const frame_camera& c : cameras) EXPECT_EQ(c.focal_point, c.look_at);
+  std::vector<frame_lens> lenses;
+  ASSERT_FALSE(apply_lens(rule, cameras, lenses));
+  ASSERT_EQ(lenses.size(), cameras.size());
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    EXPECT_EQ(lenses[i].focal_point, cameras[i].look_at);
+    EXPECT_FALSE(lenses[i].angle);
+  }
 }
 
 TEST(Lens, AnchorsMeetTheirKeyFramesOrTheNearestPositions) {

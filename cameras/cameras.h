@@ -9,6 +9,7 @@
 #include "common/point.h"
 #include "spline/camera_path.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,16 +17,27 @@
 
 // The camera of one frame: where it stands, the point it looks at (the
 // look_at is not written when the run has a fixed look_at text) and the sky
-// vector written in front of the look_at, when the run orients its pictures;
-// its horizontal field of view in degrees and its focal point, when the run
-// sets them (cameras/camera_lens.h).
+// vector written in front of the look_at, when the run orients its pictures.
 struct frame_camera {
   point location;
   point look_at;
   std::optional<point> sky{};
+};
+
+// The lens of one frame, when the run sets it (cameras/camera_lens.h): its
+// horizontal field of view in degrees and its focal point. A run keeps these
+// beside its cameras, one per frame, or none at all when no frame sets
+// either, so that a run without lens settings holds only its cameras.
+struct frame_lens {
   std::optional<double> angle{};
   std::optional<point> focal_point{};
 };
+
+// The lens of frame `index` (from 0) of a run whose frames' lenses are
+// `lenses`: none set when the run keeps none.
+inline frame_lens lens_of(std::span<const frame_lens> lenses, std::size_t index) {
+  return lenses.empty() ? frame_lens{} : lenses[index];
+}
 
 // POV-Ray's own sky, the up direction of a scene that names none.
 inline constexpr point pov_ray_up{0.0, 1.0, 0.0};

@@ -144,7 +144,8 @@ struct writer_input {
   const run_path& path;
   const run_inputs& inputs;
   const std::vector<frame_camera>& cameras;
-  const std::string& example_text;  // the example batch file's, with -b
+  const std::vector<frame_lens>& lenses;  // one per camera; empty: the run sets no lens
+  const std::string& example_text;        // the example batch file's, with -b
 };
 
 // The mode's output: the test scene, the preview, the animation or the frame
@@ -170,9 +171,10 @@ status write_mode_output(const writer_input& w, const template_pieces* pieces,
   if (std::optional<std::string> warning = bank_warning(camera, rule)) warn(out, *warning);
   if (w.outputs.mode == output_mode::animation) {
     return write_animation({s.animation_name, s.fixed_look_at_text, w.outputs.mode_files}, *pieces,
-                           w.cameras, out);
+                           w.cameras, w.lenses, out);
   }
-  return write_frame_scripts({w.outputs.mode_files, s.fixed_look_at_text}, *pieces, w.cameras, out);
+  return write_frame_scripts({w.outputs.mode_files, s.fixed_look_at_text}, *pieces, w.cameras,
+                             w.lenses, out);
 }
 
 // After the mode's output: the batch file, then the motion report, each when
@@ -187,7 +189,7 @@ status write_batch_and_report(const writer_input& w, const frame_plan& plan, dou
   if (w.outputs.report_file.empty()) return std::nullopt;
   const report_job job{
       w.outputs.report_file, s.orientation.up.value_or(pov_ray_up), {camera_angle, s.report.fps}};
-  return write_motion_report(job, w.cameras, out);
+  return write_motion_report(job, w.cameras, w.lenses, out);
 }
 
 // Each --export file, in the order given, written whole or not at all.
@@ -196,9 +198,9 @@ status write_exports(const writer_input& w, double camera_angle) {
   const run_settings& s = w.settings;
   std::span<const point> target;
   if (w.path.target) target = w.path.target->position;
-  const export_scene scene{w.cameras,   w.path.camera.position, w.path.camera.control_points,
-                           target,      camera_angle,           s.exports.aspect,
-                           s.report.fps};
+  const export_scene scene{
+      w.cameras, w.lenses,     w.path.camera.position, w.path.camera.control_points,
+      target,    camera_angle, s.exports.aspect,       s.report.fps};
   for (const std::string& name : w.outputs.export_files) {
     const std::string bytes = export_file(*export_format_of(name), scene);
     if (!write_file_atomically(name, bytes)) return cannot_write_file(name);
@@ -261,16 +263,17 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
   look_rule rule = run_look_rule(s);
   if (rolls(inputs.lens)) rule.orientation.level = true;
   std::vector<frame_camera> cameras;
+  std::vector<frame_lens> lenses;
   if (outputs.needs_cameras) {
     result<std::vector<frame_camera>> computed = run_cameras(s, rule, plan, path);
     if (!computed) return computed.error();
     cameras = std::move(*computed);
-    if (status bad = apply_run_lens(s, inputs.lens, cut.camera_angle, cameras)) return bad;
+    if (status bad = apply_run_lens(s, inputs.lens, cut.camera_angle, cameras, lenses)) return bad;
   }
   if (outputs.needs_camera_section) warn_unfocused(s, *cut.pieces, out);
   const result<std::string> example = read_run_example(s, outputs);
   if (!example) return example.error();
-  const writer_input w{s, outputs, path, inputs, cameras, *example};
+  const writer_input w{s, outputs, path, inputs, cameras, lenses, *example};
   const template_pieces* pieces = cut.pieces ? &*cut.pieces : nullptr;
   if (status bad = write_mode_output(w, pieces, rule, out)) return bad;
   if (status bad = write_batch_and_report(w, plan, cut.camera_angle, out)) return bad;

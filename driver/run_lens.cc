@@ -42,6 +42,8 @@ setting_anchor anchor_of(const control_point_list& control,
 
 point_lens anchors_of_points(const control_point_list& control, int frames) {
   point_lens lens;
+  // The key frames of every point are only needed for the points' settings.
+  if (control.settings.empty()) return lens;
   const std::vector<std::optional<double>> frame = point_frames(control, frames);
   for (const point_setting& s : control.settings) {
     const setting_anchor a = anchor_of(control, frame, s, frames);
@@ -56,7 +58,7 @@ point_lens anchors_of_points(const control_point_list& control, int frames) {
 }
 
 status apply_run_lens(const run_settings& s, const point_lens& lens, double template_angle,
-                      std::vector<frame_camera>& cameras) {
+                      std::vector<frame_camera>& cameras, std::vector<frame_lens>& lenses) {
   if (rolls(lens) && !s.fixed_look_at_text.empty() && !s.fixed_look_at_point) {
     return failure{message_kind::roll_needs_view, s.point_file,
                    std::to_string(lens.first_roll_line)};
@@ -67,5 +69,5 @@ status apply_run_lens(const run_settings& s, const point_lens& lens, double temp
   rule.first_angle = template_angle;
   rule.dolly_zoom = s.camera.dolly_zoom;
   rule.focus = s.camera.focus;
-  return apply_lens(rule, cameras);
+  return apply_lens(rule, cameras, lenses);
 }

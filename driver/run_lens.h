@@ -29,10 +29,11 @@ point_lens anchors_of_points(const control_point_list& control, int frames);
 // a roll implies --level).
 inline bool rolls(const point_lens& lens) { return !lens.roll.empty(); }
 
-// Sets the cameras' lens by the run's keyed settings, --dolly-zoom and
-// --focus (apply_lens), the dolly zoom starting from `template_angle` where
+// Sets the frames' lenses (none without lens settings) and rolls the
+// cameras' skies by the run's keyed settings, --dolly-zoom and --focus
+// (apply_lens), the dolly zoom starting from `template_angle` where
 // no angle is keyed at frame 1. A roll needs the views: refused, naming the
 // point file and the line of the first roll, with a -l text that is not
 // three numbers.
 status apply_run_lens(const run_settings& s, const point_lens& lens, double template_angle,
-                      std::vector<frame_camera>& cameras);
+                      std::vector<frame_camera>& cameras, std::vector<frame_lens>& lenses);

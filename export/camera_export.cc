@@ -23,12 +23,12 @@ constexpr std::array<format_ending, 3> format_endings{
 std::string chan_text(const export_scene& scene) {
   const double aspect = scene.aspect.width / scene.aspect.height;
   std::string text;
-  int frame = 0;
-  for (const frame_camera& camera : scene.cameras) {
+  for (std::size_t i = 0; i < scene.cameras.size(); ++i) {
+    const frame_camera& camera = scene.cameras[i];
     const point t = mirror_z(camera.location);
     const point r = euler_xyz(mirrored_rotation(pov_ray_axes(camera)));
-    const double vfov = degrees(vertical_fov(frame_angle(camera, scene), aspect));
-    text += std::to_string(++frame);
+    const double vfov = degrees(vertical_fov(frame_angle(scene, i), aspect));
+    text += std::to_string(i + 1);
     for (double value : {t.x, t.y, t.z, degrees(r.x), degrees(r.y), degrees(r.z), vfov}) {
       text += ' ';
       append_coordinate_text(text, value + 0.0);  // 0, not -0
@@ -50,8 +50,8 @@ std::optional<export_format> export_format_of(std::string_view name) {
   return std::nullopt;
 }
 
-double frame_angle(const frame_camera& camera, const export_scene& scene) {
-  return camera.angle.value_or(scene.camera_angle);
+double frame_angle(const export_scene& scene, std::size_t index) {
+  return lens_of(scene.lenses, index).angle.value_or(scene.camera_angle);
 }
 
 std::string export_file(export_format format, const export_scene& scene) {

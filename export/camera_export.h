@@ -9,6 +9,7 @@
 #include "cameras/cameras.h"
 #include "common/point.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,7 @@ struct aspect_ratio {
 // Everything an exported file holds of the run.
 struct export_scene {
   std::span<const frame_camera> cameras;  // one per frame, as the frame scripts hold them
+  std::span<const frame_lens> lenses;     // one per camera; empty: no frame sets its lens
   std::span<const point> path;            // the camera path's positions (a closed path's +1)
   std::span<const point> control_points;  // the points the path is made from
   std::span<const point> target_path;     // with --target, its positions; else empty
@@ -38,9 +40,9 @@ struct export_scene {
   int fps = 25;                           // frame f is at time (f - 1) / fps
 };
 
-// The horizontal angle in degrees a frame's picture has: the camera's own
-// (a keyed angle, a dolly zoom), else the template's.
-double frame_angle(const frame_camera& camera, const export_scene& scene);
+// The horizontal angle in degrees the picture of frame `index` (from 0) has:
+// its lens's own (a keyed angle, a dolly zoom), else the template's.
+double frame_angle(const export_scene& scene, std::size_t index);
 
 // The file of `format` for `scene`, which has at least one camera.
 // glTF: one scene; a node "camera" with a perspective camera (yfov from frame

@@ -46,6 +46,7 @@ TEST(ExportFormat, FromTheEnding) {
 // tumbling over so that the quaternions must change side.
 struct flight {
   std::vector<frame_camera> cameras;
+  std::vector<frame_lens> lenses;  // none unless a test sets them
   std::vector<point> path;
   std::vector<point> control{{0, 0, 0}, {10, 5, 3}, {20, 0, -4}, {5, 8, 9}};
   std::vector<point> target;
@@ -62,9 +63,13 @@ struct flight {
   }
 
   export_scene scene(bool with_target) const {
-    return {cameras, path,
-            control, with_target ? std::span<const point>(target) : std::span<const point>{},
-            50.0,    {16, 9},
+    return {cameras,
+            lenses,
+            path,
+            control,
+            with_target ? std::span<const point>(target) : std::span<const point>{},
+            50.0,
+            {16, 9},
             30};
   }
 };
@@ -244,7 +249,8 @@ double vertical_degrees(double horizontal, double aspect) {
 TEST(Export, EachFramesAngle) {
   const int frames = 10;
   flight f(frames);
-  for (int i = 0; i < frames; ++i) f.cameras[static_cast<std::size_t>(i)].angle = 20.0 + 10.0 * i;
+  f.lenses.resize(f.cameras.size());
+  for (int i = 0; i < frames; ++i) f.lenses[static_cast<std::size_t>(i)].angle = 20.0 + 10.0 * i;
   const double aspect = 16.0 / 9.0;
 
   std::istringstream lines(export_file(export_format::chan, f.scene(true)));

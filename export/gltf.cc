@@ -102,8 +102,8 @@ float_block fov_block(const export_scene& scene) {
   const double aspect = scene.aspect.width / scene.aspect.height;
   float_block block{{}, 1, false};
   block.values.reserve(scene.cameras.size());
-  for (const frame_camera& camera : scene.cameras) {
-    block.values.push_back(static_cast<float>(vertical_fov(frame_angle(camera, scene), aspect)));
+  for (std::size_t i = 0; i < scene.cameras.size(); ++i) {
+    block.values.push_back(static_cast<float>(vertical_fov(frame_angle(scene, i), aspect)));
   }
   return block;
 }
@@ -172,8 +172,7 @@ gltf_content content_of(const export_scene& scene) {
     c.blocks.push_back(point_block(scene.target_path.first(scene.cameras.size()), false));
     c.blocks.push_back(point_block(scene.target_path, true));
   }
-  if (std::ranges::any_of(scene.cameras,
-                          [](const frame_camera& f) { return f.angle.has_value(); })) {
+  if (std::ranges::any_of(scene.lenses, [](const frame_lens& f) { return f.angle.has_value(); })) {
     c.fov_block = static_cast<int>(c.blocks.size());
     c.blocks.push_back(fov_block(scene));
   }
@@ -276,8 +275,8 @@ void append_camera(std::string& json, const export_scene& scene) {
   const double aspect = scene.aspect.width / scene.aspect.height;
   const double size = scene_size(scene);
   json += ",\"cameras\":[{\"name\":\"camera\",\"type\":\"perspective\",\"perspective\":{";
-  json += "\"aspectRatio\":" + number_text(aspect) + ",\"yfov\":" +
-          number_text(vertical_fov(frame_angle(scene.cameras.front(), scene), aspect)) +
+  json += "\"aspectRatio\":" + number_text(aspect) +
+          ",\"yfov\":" + number_text(vertical_fov(frame_angle(scene, 0), aspect)) +
           ",\"znear\":" + number_text(znear_fraction * size) +
           ",\"zfar\":" + number_text(zfar_factor * size) + "}}]";
 }

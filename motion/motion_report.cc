@@ -175,11 +175,12 @@ motion_summary summarize_motion(std::span<const motion_row> rows, double limit) 
   return summarize_motion(rows, std::vector<double>(rows.size(), limit));
 }
 
-std::vector<double> frame_pan_limits(std::span<const frame_camera> cameras, const pan_rule& rule) {
+std::vector<double> frame_pan_limits(std::size_t frames, std::span<const frame_lens> lenses,
+                                     const pan_rule& rule) {
   std::vector<double> limits;
-  limits.reserve(cameras.size());
-  for (const frame_camera& c : cameras) {
-    limits.push_back(pan_limit({c.angle.value_or(rule.camera_angle), rule.fps}));
+  limits.reserve(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    limits.push_back(pan_limit({lens_of(lenses, i).angle.value_or(rule.camera_angle), rule.fps}));
   }
   return limits;
 }
@@ -213,15 +214,16 @@ motion_summary summarize_motion(std::span<const motion_row> rows, std::span<cons
 
 std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
                             double limit) {
-  return motion_csv_text(cameras, rows, std::vector<double>(cameras.size(), limit), 0.0);
+  return motion_csv_text(cameras, {}, rows, std::vector<double>(cameras.size(), limit), 0.0);
 }
 
-std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
+std::string motion_csv_text(std::span<const frame_camera> cameras,
+                            std::span<const frame_lens> lenses, std::span<const motion_row> rows,
                             std::span<const double> limits, double camera_angle) {
-  const bool angles = std::any_of(cameras.begin(), cameras.end(),
-                                  [](const frame_camera& c) { return c.angle.has_value(); });
-  const bool focus = std::any_of(cameras.begin(), cameras.end(),
-                                 [](const frame_camera& c) { return c.focal_point.has_value(); });
+  const bool angles = std::any_of(lenses.begin(), lenses.end(),
+                                  [](const frame_lens& l) { return l.angle.has_value(); });
+  const bool focus = std::any_of(lenses.begin(), lenses.end(),
+                                 [](const frame_lens& l) { return l.focal_point.has_value(); });
   const bool skies = std::any_of(cameras.begin(), cameras.end(),
                                  [](const frame_camera& c) { return c.sky.has_value(); });
   std::string text = "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,";
@@ -243,9 +245,10 @@ std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<con
                          limits[i], row.deviation}) {
       append_field(text, value);
     }
-    if (angles) append_field(text, camera.angle.value_or(camera_angle));
+    if (angles) append_field(text, lenses[i].angle.value_or(camera_angle));
     if (focus) {
-      append_field(text, camera.focal_point ? distance(camera.location, *camera.focal_point) : 0.0);
+      const std::optional<point>& focal_point = lenses[i].focal_point;
+      append_field(text, focal_point ? distance(camera.location, *focal_point) : 0.0);
     }
     text += '\n';
   }
@@ -284,15 +287,14 @@ std::string motion_summary_text(const motion_summary& s, std::string_view file,
 }
 
 status write_motion_report(const report_job& job, std::span<const frame_camera> cameras,
-                           console& out) {
+                           std::span<const frame_lens> lenses, console& out) {
   const std::vector<motion_row> rows = measure_motion(cameras, job.up);
-  const std::vector<double> limits = frame_pan_limits(cameras, job.rule);
+  const std::vector<double> limits = frame_pan_limits(cameras.size(), lenses, job.rule);
   const std::string& file = job.file;
-  if (!write_file_atomically(file, motion_csv_text(cameras, rows, limits, job.rule.camera_angle))) {
-    return cannot_write_file(file);
-  }
+  const std::string text = motion_csv_text(cameras, lenses, rows, limits, job.rule.camera_angle);
+  if (!write_file_atomically(file, text)) return cannot_write_file(file);
   pan_rule rule = job.rule;
-  rule.angle_varies = !cameras.empty() && cameras.front().angle.has_value();
+  rule.angle_varies = !lenses.empty() && lenses.front().angle.has_value();
   out.out << motion_summary_text(summarize_motion(rows, limits), file, rule);
   return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "common/point.h"
 #include "common/view_geometry.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,21 +94,23 @@ motion_summary summarize_motion(std::span<const motion_row> rows, double limit);
 std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
                             double limit);
 
-// The pan limit of each frame of `cameras`: pan_limit at the frame's own
-// angle where the camera has one (a keyed angle, a dolly zoom), else at the
-// rule's.
-std::vector<double> frame_pan_limits(std::span<const frame_camera> cameras, const pan_rule& rule);
+// The pan limit of each of `frames` frames: pan_limit at the frame's own
+// angle where its lens (of `lenses`, one per frame or none) has one (a keyed
+// angle, a dolly zoom), else at the rule's.
+std::vector<double> frame_pan_limits(std::size_t frames, std::span<const frame_lens> lenses,
+                                     const pan_rule& rule);
 
 // summarize_motion with each frame's pan counted against its own limit
 // (`limits`, one per row).
 motion_summary summarize_motion(std::span<const motion_row> rows, std::span<const double> limits);
 
 // motion_csv_text with each frame's own pan limit (`limits`, one per
-// camera), and after the pan limit an `angle` column when a camera has an
-// angle and a `focus_distance` column (from the location to the focal
-// point) when a camera has a focal point; a camera without one shows the
-// template's angle (`camera_angle`) and 0.
-std::string motion_csv_text(std::span<const frame_camera> cameras, std::span<const motion_row> rows,
+// camera), and after the pan limit an `angle` column when a frame's lens (of
+// `lenses`, one per camera or none) has an angle and a `focus_distance`
+// column (from the location to the focal point) when one has a focal point;
+// a frame without one shows the template's angle (`camera_angle`) and 0.
+std::string motion_csv_text(std::span<const frame_camera> cameras,
+                            std::span<const frame_lens> lenses, std::span<const motion_row> rows,
                             std::span<const double> limits, double camera_angle);
 
 // The summary's lines, naming the report file `file`.
@@ -120,7 +123,8 @@ struct report_job {
   pan_rule rule;
 };
 
-// Measures `cameras` (one per frame, at least one), writes the report file
-// (complete or not at all) and prints the summary.
+// Measures `cameras` (one per frame, at least one) with their `lenses` (one
+// per camera, or none), writes the report file (complete or not at all) and
+// prints the summary.
 status write_motion_report(const report_job& job, std::span<const frame_camera> cameras,
-                           console& out);
+                           std::span<const frame_lens> lenses, console& out);

@@ -169,9 +169,10 @@ TEST(SummarizeMotion, EachFramesPanIsJudgedAtItsOwnAngle) {
   std::vector<frame_camera> cameras = turning_in_place(std::vector<double>(5, 0.5));
   ASSERT_EQ(cameras.size(), 6u);
   const double angles[] = {100, 100, 80, 60, 90, 87};
-  for (std::size_t i = 0; i < cameras.size(); ++i) cameras[i].angle = angles[i];
-  cameras.back().angle.reset();  // the template's angle where a camera has none
-  const std::vector<double> limits = frame_pan_limits(cameras, {87.0, 25});
+  std::vector<frame_lens> lenses(cameras.size());
+  for (std::size_t i = 0; i < cameras.size(); ++i) lenses[i].angle = angles[i];
+  lenses.back().angle.reset();  // the template's angle where a frame has none
+  const std::vector<double> limits = frame_pan_limits(cameras.size(), lenses, {87.0, 25});
   ASSERT_EQ(limits.size(), cameras.size());
   for (std::size_t i = 0; i < cameras.size(); ++i) {
     EXPECT_NEAR(limits[i], angles[i] / 175.0, 1e-15) << i;
@@ -179,7 +180,7 @@ TEST(SummarizeMotion, EachFramesPanIsJudgedAtItsOwnAngle) {
   const std::vector<motion_row> motion = measure_motion(cameras, y_up);
   // Frame 1 has no pan; frames 3, 4 and 6 pan faster than their limits.
   EXPECT_EQ(summarize_motion(motion, limits).fast_pans, 3);
-  const std::string csv = motion_csv_text(cameras, motion, limits, 87.0);
+  const std::string csv = motion_csv_text(cameras, lenses, motion, limits, 87.0);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "frame,location_x,location_y,location_z,look_at_x,look_at_y,look_at_z,step,"
             "speed_change,pan,roll,elevation,distance,pan_limit,deviation,angle");

@@ -153,6 +153,22 @@ void append_lookup(std::string& out, std::string_view identifier, std::string_vi
   out += shift == 0 ? "[Travoy_Frame];\n" : "[Travoy_Frame - " + std::to_string(shift) + "];\n";
 }
 
+// The angles and focal points of the frames from `first_frame` on (`chunk`,
+// one per frame), each array and its lookup when the chunk's first frame
+// sets it.
+void append_lens_arrays(std::string& out, std::span<const frame_lens> chunk, int first_frame) {
+  if (chunk.front().angle) {
+    append_number_array(out, "Travoy_Angles", chunk.size(),
+                        [chunk](std::size_t i) { return *chunk[i].angle; });
+    append_lookup(out, "Travoy_Angle", "Travoy_Angles", first_frame, 0);
+  }
+  if (chunk.front().focal_point) {
+    append_array(out, "Travoy_Focal_Points", chunk.size(),
+                 [chunk](std::size_t i) { return *chunk[i].focal_point; });
+    append_lookup(out, "Travoy_Focal_Point", "Travoy_Focal_Points", first_frame, 0);
+  }
+}
+
 }  // namespace
 
 std::string animation_include_name(std::string_view name, int frames, int frame) {
@@ -245,10 +261,12 @@ std::string animation_scene_text(std::string_view name, const template_pieces& p
                          angle, focal_point);
 }
 
-std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
+std::string animation_include_text(std::span<const frame_camera> cameras,
+                                   std::span<const frame_lens> lenses, int first, int last,
                                    bool fixed_look_at) {
-  std::span<const frame_camera> chunk = cameras.subspan(static_cast<std::size_t>(first - 1),
-                                                        static_cast<std::size_t>(last - first + 1));
+  const auto start = static_cast<std::size_t>(first - 1);
+  const auto length = static_cast<std::size_t>(last - first + 1);
+  std::span<const frame_camera> chunk = cameras.subspan(start, length);
   std::size_t count = chunk.size();
   std::string text = "// The camera of frames " + positive_digits(first) + " to " +
                      positive_digits(last) + ", looked up by Travoy_Frame.\n";
@@ -276,16 +294,7 @@ std::string animation_include_text(std::span<const frame_camera> cameras, int fi
     append_array(text, "Travoy_Skies", count, [chunk](std::size_t i) { return *chunk[i].sky; });
     append_lookup(text, "Travoy_Sky", "Travoy_Skies", first, 0);
   }
-  if (chunk.front().angle) {
-    append_number_array(text, "Travoy_Angles", count,
-                        [chunk](std::size_t i) { return *chunk[i].angle; });
-    append_lookup(text, "Travoy_Angle", "Travoy_Angles", first, 0);
-  }
-  if (chunk.front().focal_point) {
-    append_array(text, "Travoy_Focal_Points", count,
-                 [chunk](std::size_t i) { return *chunk[i].focal_point; });
-    append_lookup(text, "Travoy_Focal_Point", "Travoy_Focal_Points", first, 0);
-  }
+  if (!lenses.empty()) append_lens_arrays(text, lenses.subspan(start, length), first);
   return text;
 }
 
@@ -299,7 +308,8 @@ std::string animation_ini_text(std::string_view name, int frames) {
 }
 
 status write_animation(const animation_job& job, const template_pieces& pieces,
-                       std::span<const frame_camera> cameras, console& out) {
+                       std::span<const frame_camera> cameras, std::span<const frame_lens> lenses,
+                       console& out) {
   bool fixed_look_at = !job.fixed_look_at_text.empty();
   int frames = static_cast<int>(cameras.size());
   // The include files, then NAME.pov and NAME.ini.
@@ -314,16 +324,16 @@ status write_animation(const animation_job& job, const template_pieces& pieces,
     if (!progress.show(last)) return standard_output_failed();
     const std::string include = job.files[k];
     if (!write_file_atomically(include,
-                               animation_include_text(cameras, first, last, fixed_look_at)))
+                               animation_include_text(cameras, lenses, first, last, fixed_look_at)))
       return cannot_write_file(include);
   }
   progress.finish();
 
+  const frame_lens first_lens = lens_of(lenses, 0);
   if (!write_file_atomically(
-          scene,
-          animation_scene_text(job.name, pieces, frames, job.fixed_look_at_text,
-                               cameras.front().sky.has_value(), cameras.front().angle.has_value(),
-                               cameras.front().focal_point.has_value())))
+          scene, animation_scene_text(job.name, pieces, frames, job.fixed_look_at_text,
+                                      cameras.front().sky.has_value(), first_lens.angle.has_value(),
+                                      first_lens.focal_point.has_value())))
     return cannot_write_file(scene);
   if (!write_file_atomically(ini, animation_ini_text(job.name, frames)))
     return cannot_write_file(ini);

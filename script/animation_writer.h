@@ -76,16 +76,20 @@ std::string animation_scene_text(std::string_view name, const template_pieces& p
 // The text of the include file for frames `first` to `last` (from 1) of
 // `cameras`: their vectors in arrays and the current frame's two looked up
 // (only the location with a fixed look_at text), and a third, the sky, when
-// the cameras have one; the angle and the focal point likewise.
-std::string animation_include_text(std::span<const frame_camera> cameras, int first, int last,
+// the cameras have one; the angle and the focal point of `lenses` (one per
+// camera, or none) likewise.
+std::string animation_include_text(std::span<const frame_camera> cameras,
+                                   std::span<const frame_lens> lenses, int first, int last,
                                    bool fixed_look_at);
 
 // The text of NAME.ini: the scene, frames 1 to the last, the pictures' name.
 std::string animation_ini_text(std::string_view name, int frames);
 
 // Writes the animation of `cameras` (one per frame, at least one, with
-// finite vectors: check_finite_cameras): the include files, NAME.pov
+// finite vectors: check_finite_cameras) and their `lenses` (one per camera,
+// or none): the include files, NAME.pov
 // and NAME.ini, and prints the progress line. A file that cannot be written
 // ends the job; files written before it stay.
 status write_animation(const animation_job& job, const template_pieces& pieces,
-                       std::span<const frame_camera> cameras, console& out);
+                       std::span<const frame_camera> cameras, std::span<const frame_lens> lenses,
+                       console& out);

@@ -83,7 +83,7 @@ TEST(AnimationScene, IsTheFrameScriptWithItsVectorsLookedUp) {
         {position[0], position[1]}, {position[1], position[2]}, {position[2], position[0]}};
     std::ostringstream ignored;
     console out{ignored};
-    ASSERT_EQ(write_frame_scripts(job, pieces, cameras, out), std::nullopt);
+    ASSERT_EQ(write_frame_scripts(job, pieces, cameras, {}, out), std::nullopt);
     std::string scene = animation_scene_text("fly", pieces, 3, "", false);
 
     std::string frame2 = replaced(scene, include_lines_of_three, "");
@@ -282,7 +282,7 @@ TEST(AnimationInclude, HoldsTheChunksVectorsInTheSmallestForm) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(animation_include_text(r.cameras, r.first, r.last, r.fixed_look_at), r.text);
+    EXPECT_EQ(animation_include_text(r.cameras, {}, r.first, r.last, r.fixed_look_at), r.text);
   }
 }
 
@@ -338,12 +338,14 @@ TEST(WriteAnimation, WritesTheIncludesTheSceneAndTheIniWithProgress) {
   animation_job job{name, "", files};
   std::ostringstream captured;
   console out{captured};
-  ASSERT_EQ(write_animation(job, pieces, cameras, out), std::nullopt);
+  ASSERT_EQ(write_animation(job, pieces, cameras, {}, out), std::nullopt);
   EXPECT_EQ(captured.str(), "Generating frame #250\b\b\b500\b\b\b501\n");
   EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"fly.ini", "fly.pov", "fly_1.inc",
                                                           "fly_2.inc", "fly_3.inc"}));
-  EXPECT_EQ(read_file(dir.path / "fly_2.inc"), animation_include_text(cameras, 251, 500, false));
-  EXPECT_EQ(read_file(dir.path / "fly_3.inc"), animation_include_text(cameras, 501, 501, false));
+  EXPECT_EQ(read_file(dir.path / "fly_2.inc"),
+            animation_include_text(cameras, {}, 251, 500, false));
+  EXPECT_EQ(read_file(dir.path / "fly_3.inc"),
+            animation_include_text(cameras, {}, 501, 501, false));
   EXPECT_EQ(read_file(dir.path / "fly.pov"),
             animation_scene_text(job.name, pieces, 501, "", false));
   EXPECT_EQ(read_file(dir.path / "fly.ini"), animation_ini_text(job.name, 501));
@@ -360,7 +362,7 @@ TEST(WriteAnimation, AFileThatCannotBeWrittenEndsTheJob) {
   animation_job job{name, "", files};
   std::ostringstream captured;
   console out{captured};
-  status result = write_animation(job, pieces, cameras, out);
+  status result = write_animation(job, pieces, cameras, {}, out);
   ASSERT_NE(result, std::nullopt);
   EXPECT_EQ(message_text(*result), "\nERROR: Cannot write file: " + job.name + ".pov\n");
   EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"fly.pov", "fly_1.inc"}));

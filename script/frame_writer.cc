@@ -22,16 +22,16 @@ struct frame_lens_text {
   std::string inserted;
 };
 
-// The lens parts of `camera`: its angle and focal point as the frame scripts
-// write numbers.
-lens_parts frame_lens(const frame_camera& camera, const camera_lens_places& places,
-                      frame_lens_text& text) {
+// The lens parts of a frame with `lens`: its angle and focal point as the
+// frame scripts write numbers.
+lens_parts lens_parts_of(const frame_lens& lens, const camera_lens_places& places,
+                         frame_lens_text& text) {
   text.angle.clear();
   text.focal_point.clear();
-  if (camera.angle) append_coordinate_text(text.angle, *camera.angle);
-  if (camera.focal_point) {
+  if (lens.angle) append_coordinate_text(text.angle, *lens.angle);
+  if (lens.focal_point) {
     text.focal_point = "<";
-    append_point_text(text.focal_point, *camera.focal_point);
+    append_point_text(text.focal_point, *lens.focal_point);
     text.focal_point += '>';
   }
   return place_lens(places, text.angle, text.focal_point, text.focal_section, text.inserted);
@@ -155,7 +155,8 @@ void lens_script_parts(const template_pieces& pieces, std::string_view location,
 }
 
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
-                           std::span<const frame_camera> cameras, console& out) {
+                           std::span<const frame_camera> cameras,
+                           std::span<const frame_lens> lenses, console& out) {
   const bool fixed_look_at = !job.fixed_look_at_text.empty();
   std::string location_text;
   std::string sky_text;
@@ -180,8 +181,9 @@ status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
     }
     const std::string name = job.names[static_cast<std::size_t>(i - 1)];
     bool written = false;
-    if (camera.angle || camera.focal_point) {
-      const lens_parts lens = frame_lens(camera, pieces.lens, lens_text);
+    const frame_lens own_lens = lens_of(lenses, static_cast<std::size_t>(i - 1));
+    if (own_lens.angle || own_lens.focal_point) {
+      const lens_parts lens = lens_parts_of(own_lens, pieces.lens, lens_text);
       lens_script_parts(pieces, location_text, sky_text, look_at_text, lens, parts);
       written = write_file_atomically(name, parts);
     } else {

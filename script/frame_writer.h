@@ -84,8 +84,10 @@ class frame_progress {
 };
 
 // Writes one frame script per camera (as many as the job names): the template
-// pieces around its vectors (and its lens, where the camera sets its angle or
-// focal point: lens_script_parts), under the job's names; prints the progress line. A frame
-// that cannot be written ends the job; frames written before it stay.
+// pieces around its vectors (and its lens, where the frame's of `lenses`, one
+// per camera or none, sets its angle or focal point: lens_script_parts), under
+// the job's names; prints the progress line. A frame that cannot be written
+// ends the job; frames written before it stay.
 status write_frame_scripts(const frame_job& job, const template_pieces& pieces,
-                           std::span<const frame_camera> cameras, console& out);
+                           std::span<const frame_camera> cameras,
+                           std::span<const frame_lens> lenses, console& out);

@@ -51,7 +51,7 @@ run write_frames(const scratch_dir& dir, const std::vector<point>& position, boo
     if (made) cameras = *made;
     if (!made) result = made.error();
   }
-  if (!result) result = write_frame_scripts(job, pieces, cameras, out);
+  if (!result) result = write_frame_scripts(job, pieces, cameras, {}, out);
   return {result, captured.str()};
 }
 
