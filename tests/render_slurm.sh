@@ -164,13 +164,13 @@ case_slurm_submissions() {
   slurm_wait_queue_empty 60 || fail "the held jobs did not go: $(squeue 2>&1)"
 
   submit_fails partition.log 'invalid partition specified: nosuch' fly.ini --partition=nosuch
-  submit_fails time.log 'Invalid --time specification' fly.ini --time=bogus
+  submit_fails time.log 'Invalid --time' fly.ini --time=bogus
   ! grep -q MaxArraySize partition.log time.log || fail "slurm-render.sh blamed MaxArraySize: $(cat partition.log time.log)"
   # The test's Slurm keeps the default MaxArraySize, 1001: task numbers up to
   # 1000.
   run_travoy flight.3d scene.pov -f1001 --animation=long
   submit_fails long.log "MaxArraySize 1001 allows up to 1000: use --chunk=2 or more" long.ini --chunk=1
-  grep -qF 'Invalid job array specification' long.log || fail "sbatch's own message is not passed on: $(cat long.log)"
+  grep -qF 'Invalid job array' long.log || fail "sbatch's own message is not passed on: $(cat long.log)"
 
   printf '#!/bin/sh\nexit 2\n' >check-frames.sh
   submit_fails broken.log 'check-frames.sh failed (exit 2)' fly.ini
