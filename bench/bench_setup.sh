@@ -73,18 +73,27 @@ bench_travoy() {
   declare -gA best_time
 }
 
+# whole_run_bench DEFAULT_ROUNDS [ROUNDS]: what the whole-run benchmarks share:
+# `rounds` (ROUNDS, else DEFAULT_ROUNDS), `frames` (the most the command line
+# takes), travoy built and the work directory entered, and open.3d holding
+# the courtyard's 100 control points.
+whole_run_bench() {
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  rounds=${2:-$1}
+  frames=32767
+  bench_travoy
+  courtyard_points >open.3d
+}
+
 courtyard_points() {
   awk 'BEGIN { for (i = 0; i < 100; i++) printf "%.4f %.4f %.4f\n", 30 * sin(i * 0.37) + i * 0.2, 3 + 2 * sin(i * 0.11), 30 * cos(i * 0.23) }'
 }
 
-# The scripts that time whole runs set `frames`, the frame count, before they
-# call these two.
-# shellcheck disable=SC2154
+# The scripts that time whole runs call these two after whole_run_bench.
 key_every_tenth() {
   awk -v frames="$frames" '{ n[NR] = $0 } END { for (i = 1; i <= NR; i++) { k = i - 1; if (k % 10 == 0 && k > 0 && i < NR) printf "%s %.3f\n", n[i], 1 + k * (frames - 1) / (NR - 1); else print n[i] } }' "$1"
 }
 
-# shellcheck disable=SC2154
 time_run() {
   local name=$1
   shift

@@ -15,16 +15,12 @@
 # temporary directory) may be set in the environment.
 set -euo pipefail
 
-rounds=${1:-3}
-frames=32767
-
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
-bench_travoy
+whole_run_bench 3 "$@"
 
-# 100 control points wandering round a courtyard, open and closed, and a
-# target path of 20 points above them.
-courtyard_points >open.3d
+# The courtyard's 100 control points (open.3d, from whole_run_bench) closed,
+# and a target path of 20 points above them.
 { cat open.3d; head -n 1 open.3d; } >closed.3d
 awk 'BEGIN { for (i = 0; i < 20; i++) printf "%.4f %.4f %.4f\n", 5 * sin(i * 0.5), 8, 5 * cos(i * 0.5) }' >aim.3d
 # The same wander through 32767 points, and both with a key on every tenth

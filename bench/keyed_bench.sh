@@ -12,17 +12,13 @@
 # temporary directory) may be set in the environment.
 set -euo pipefail
 
-rounds=${1:-3}
-frames=32767
-
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
-bench_travoy
+whole_run_bench 3 "$@"
 
-# 100 control points wandering round a courtyard with a key on every tenth
+# The courtyard (open.3d, from whole_run_bench) with a key on every tenth
 # point (spread evenly over the frames); the same with an angle on every
 # other point and a roll on every third.
-courtyard_points >open.3d
 key_every_tenth open.3d >keys.3d
 awk '{ line = $0; if (NR % 2 == 0) line = line " angle=" 30 + (NR * 7) % 50; if (NR % 3 == 0) line = line " roll=" (NR % 21) - 10; print line }' keys.3d >settings.3d
 

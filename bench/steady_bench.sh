@@ -14,15 +14,11 @@
 # temporary directory) may be set in the environment.
 set -euo pipefail
 
-rounds=${1:-3}
-frames=32767
-
 # shellcheck source=bench/bench_setup.sh
 . "$(dirname "$0")/bench_setup.sh"
-bench_travoy
+whole_run_bench 3 "$@"
 
-# The 100 control points wandering round a courtyard.
-courtyard_points >open.3d
+# The scene: open.3d is the courtyard (whole_run_bench).
 
 cat >scene.pov <<'SCENE'
 camera {
