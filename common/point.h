@@ -31,6 +31,12 @@ inline double distance(const point& a, const point& b) {
   return length({a.x - b.x, a.y - b.y, a.z - b.z});
 }
 
+// The point a fraction `alpha` of the way from `a` to `b` (a de Boor step).
+inline point mix(const point& a, const point& b, double alpha) {
+  const double keep = 1.0 - alpha;
+  return keep * a + alpha * b;
+}
+
 // The vector pointing the other way.
 inline point operator-(const point& p) { return {-p.x, -p.y, -p.z}; }
 

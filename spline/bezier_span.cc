@@ -18,11 +18,6 @@ constexpr std::size_t stack_knots = 64;
 // millisecond of work), so that only spans of a high degree report inside.
 constexpr long long extraction_report_steps = 1 << 18;
 
-point mix(const point& a, const point& b, double alpha) {
-  const double keep = 1.0 - alpha;
-  return {keep * a.x + alpha * b.x, keep * a.y + alpha * b.y, keep * a.z + alpha * b.z};
-}
-
 }  // namespace
 
 std::vector<int> nonempty_spans(const bspline_curve& c) {

@@ -9,11 +9,6 @@ namespace {
 // de Boor's triangle for orders up to this size lives on the stack.
 constexpr int stack_order = 32;
 
-point mix(const point& a, const point& b, double alpha) {
-  const double keep = 1.0 - alpha;
-  return keep * a + alpha * b;
-}
-
 }  // namespace
 
 void clamped_uniform_knots(std::span<int> u, int n, int order) {
