@@ -62,8 +62,6 @@ status check_through(const control_point_list& control, int degree, bool loop,
   }
   std::vector<point> points;
   for (std::size_t i : passed) points.push_back(control.points[i]);
-  // Points so far apart that their parameters overflow are out of range.
-  if (!std::isfinite(centripetal_parameters(points, loop).back())) return number_out_of_range(file);
   std::optional<std::size_t> k = first_coincident_neighbour(points, loop);
   if (!k) return std::nullopt;
   const std::size_t second = *k + 1 < passed.size() ? passed[*k + 1] : passed[*k];
