@@ -19,6 +19,11 @@
 #                       digits, leading zeros dropped (010 is 10, 000 is 0);
 #                       fails, setting nothing, for any other WORD and for one
 #                       of more than max_digits digits after its zeros
+#   ini_settings FILE   reads FILE as POV-Ray reads an ini file (keys in any
+#                       case, ';' beginning a comment, a quoted value taken up
+#                       to its closing quote, the last value of a key
+#                       counting) and sets ini_initial, ini_final, ini_output
+#                       and ini_input, empty where FILE gives none
 #   on_signals CLEANUP  makes TERM, INT and HUP run the command CLEANUP and then
 #                       end the script by that same signal, so that what runs
 #                       the script (a shell loop, xargs, parallel) sees it
@@ -71,4 +76,34 @@ end_by_signal() {
   trap - EXIT "$1"
   eval "$signal_cleanup"
   kill -s "$1" "$$"
+}
+
+# trimmed TEXT: sets `text` to TEXT without the blanks around it.
+trimmed() {
+  text=${1#"${1%%[![:space:]]*}"}
+  text=${text%"${text##*[![:space:]]}"}
+}
+
+# shellcheck disable=SC2034  # the settings are read by the scripts that source this file
+ini_settings() {
+  ini_initial='' ini_final='' ini_output='' ini_input=''
+  while IFS= read -r line || [ -n "$line" ]; do
+    case $line in
+      *=*) ;;
+      *) continue ;;
+    esac
+    trimmed "${line%%=*}"
+    key=$text
+    trimmed "${line#*=}"
+    case $text in
+      \"*) text=${text#\"} text=${text%%\"*} ;;
+      *) trimmed "${text%%;*}" ;;
+    esac
+    case $key in
+      [Ii][Nn][Ii][Tt][Ii][Aa][Ll]_[Ff][Rr][Aa][Mm][Ee]) ini_initial=$text ;;
+      [Ff][Ii][Nn][Aa][Ll]_[Ff][Rr][Aa][Mm][Ee]) ini_final=$text ;;
+      [Oo][Uu][Tt][Pp][Uu][Tt]_[Ff][Ii][Ll][Ee]_[Nn][Aa][Mm][Ee]) ini_output=$text ;;
+      [Ii][Nn][Pp][Uu][Tt]_[Ff][Ii][Ll][Ee]_[Nn][Aa][Mm][Ee]) ini_input=$text ;;
+    esac
+  done <"$1"
 }

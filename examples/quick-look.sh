@@ -143,14 +143,10 @@ case $input in
   *.ini)
     route=animation
     { [ -f "$input" ] && [ -r "$input" ]; } || usage "cannot read the ini file $input"
-    first='' last=''
-    # POV-Ray reads the keys in any case; a ; starts a comment.
-    while IFS= read -r line || [ -n "$line" ]; do
-      line=${line%%;*}
-      [[ ${line,,} =~ ^[[:space:]]*(initial_frame|final_frame)[[:space:]]*=[[:space:]]*([0-9]+)[[:space:]]*$ ]] || continue
-      if [ "${BASH_REMATCH[1]}" = initial_frame ]; then first=$((10#${BASH_REMATCH[2]})); else last=$((10#${BASH_REMATCH[2]})); fi
-    done <"$input"
-    first=${first:-1}
+    ini_settings "$input"
+    first=1 last=''
+    if frame_number "${ini_initial:-1}"; then first=$number; fi
+    if frame_number "$ini_final"; then last=$number; fi
     # POV-Ray renders an ini file without frames, or of the one frame 1, as a
     # still.
     { [ -n "$last" ] && ! ((first == 1 && last == 1)) && ((first <= last)); } ||

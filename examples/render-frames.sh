@@ -76,39 +76,10 @@ else
 fi
 [ -f "$ini" ] || refuse "no ini file $ini"
 
-# trimmed TEXT: sets `text` to TEXT without the blanks around it.
-trimmed() {
-  text=${1#"${1%%[![:space:]]*}"}
-  text=${text%"${text##*[![:space:]]}"}
-}
-
-# The ini file's settings, the last value of each, without quotes.
-final=
-initial=
-ini_output=
-input=
-while IFS= read -r line || [ -n "$line" ]; do
-  case $line in
-    *=*) ;;
-    *) continue ;;
-  esac
-  trimmed "${line%%=*}"
-  key=$text
-  trimmed "${line#*=}"
-  case $text in
-    \"*\") text=${text#\"} text=${text%\"} ;;
-  esac
-  case $key in
-    Final_Frame) final=$text ;;
-    Initial_Frame) initial=$text ;;
-    Output_File_Name) ini_output=$text ;;
-    Input_File_Name) input=$text ;;
-  esac
-done <"$ini"
-
-frame_number "$final" || refuse "$ini has no Final_Frame (a frame number)"
+ini_settings "$ini"
+frame_number "$ini_final" || refuse "$ini has no Final_Frame (a frame number)"
 final=$number
-frame_number "${initial:-1}" || refuse "the Initial_Frame of $ini is no frame number"
+frame_number "${ini_initial:-1}" || refuse "the Initial_Frame of $ini is no frame number"
 initial=$number
 if [ -z "$pattern_only" ]; then
   [ "$first" -le "$last" ] || usage "FIRST $first is after LAST $last"
@@ -145,7 +116,7 @@ if [ -n "$output" ]; then
   named=$output
   output_file=${output##*/}
 else
-  named=$input
+  named=$ini_input
   output_file=
 fi
 directory_of "$named"
@@ -155,7 +126,7 @@ case $file in
   *.) file=${file%.} ;;
 esac
 if [ -z "$output_file" ] || [ "$output_file" = .png ]; then
-  file=${input##*/}
+  file=${ini_input##*/}
   case $file in
     *.*) file=${file%.*} ;;
   esac

@@ -81,7 +81,13 @@ $(cat check.out)"
       printed=$(cd "script-$name" && sh "$examples/render-frames.sh" --pattern unnamed.ini)
       [ "$printed" = "1 $frames ${name//%/%%}%01d.png" ] ||
         fail "render-frames.sh --pattern on $name.ini with a quoted scene name alone printed \"$printed\""
-      rm "script-$name/quoted.ini" "script-$name/unnamed.ini"
+      # POV-Ray reads the keys in any case and ';' as a comment's start.
+      sed -e 's/^Final_Frame=\(.*\)$/final_frame = \1 ; the last/; s/^Output_File_Name=/OUTPUT_FILE_NAME=/' \
+        "script-$name/$name.ini" >"script-$name/cased.ini"
+      printed=$(cd "script-$name" && sh "$examples/render-frames.sh" --pattern cased.ini ${option:+"$option"})
+      [ "$printed" = "1 $frames $padded" ] ||
+        fail "render-frames.sh --pattern on $name.ini with keys in other cases printed \"$printed\""
+      rm "script-$name/quoted.ini" "script-$name/unnamed.ini" "script-$name/cased.ini"
     fi
   done
 }
