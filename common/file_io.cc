@@ -320,21 +320,18 @@ bool write_file_atomically(const std::string& name, std::string_view content) {
 
 file_location locate_file(const std::string& name) {
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return {name, false, 0, 0};
-  return {name, true, st.st_dev, st.st_ino};
+  if (::stat(name.c_str(), &st) != 0) return {name, false, 0, 0, false};
+  return {name, true, st.st_dev, st.st_ino, S_ISDIR(st.st_mode)};
 }
 
-bool writable_name(const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return false;
-  }
+bool writable_name(const file_location& where) {
+  const std::string& name = where.name;
   // A name ending in '/' names a directory, which a write cannot create.
-  if (!name.empty() && name.back() == '/') {
+  if (where.directory || (!name.empty() && name.back() == '/')) {
     errno = EISDIR;
     return false;
   }
+  struct stat st {};
   if (::stat(directory_of(name).c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;

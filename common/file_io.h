@@ -65,15 +65,17 @@ struct file_location {
   bool exists = false;
   unsigned long long device = 0;
   unsigned long long inode = 0;
+  bool directory = false;  // an existing directory
 };
 
 // Looks the name up (one stat).
 file_location locate_file(const std::string& name);
 
-// True when a file `name` can be written as far as the names tell: it is not
-// a directory and its directory is one; false otherwise, with errno telling
-// why (EISDIR, ENOENT, ENOTDIR), as a write would fail.
-bool writable_name(const std::string& name);
+// True when a file can be written at `where` (as locate_file found it) as far
+// as the names tell: it is not a directory and its directory is one; false
+// otherwise, with errno telling why (EISDIR, ENOENT, ENOTDIR), as a write
+// would fail.
+bool writable_name(const file_location& where);
 
 // True when the two locations are the same file: the same device and inode
 // when both exist; when neither exists, the same final name in the same

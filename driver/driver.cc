@@ -111,7 +111,7 @@ result<run_inputs> read_run_inputs(const run_settings& s, const run_outputs& out
                                    const control_point_list& control, const frame_plan& plan) {
   run_inputs inputs;
   inputs.lens = anchors_of_points(control, plan.frames);
-  if (outputs.needs_template) {
+  if (needs_template(outputs)) {
     std::optional<std::string> text = read_whole_file(s.template_file);
     if (!text) return cannot_open_template(s.template_file);
     inputs.template_text = std::move(*text);
@@ -259,18 +259,18 @@ status write_outputs(const run_settings& s, const frame_plan& plan, const run_ou
                      const run_path& path, const run_inputs& inputs, console& out) {
   std::string storage;
   const template_cut cut = cut_template(inputs.template_text, storage);
-  if (outputs.needs_camera_section && !cut.pieces) return cut.pieces.error();
+  if (needs_camera_section(outputs) && !cut.pieces) return cut.pieces.error();
   look_rule rule = run_look_rule(s);
   if (rolls(inputs.lens)) rule.orientation.level = true;
   std::vector<frame_camera> cameras;
   std::vector<frame_lens> lenses;
-  if (outputs.needs_cameras) {
+  if (needs_cameras(outputs)) {
     result<std::vector<frame_camera>> computed = run_cameras(s, rule, plan, path);
     if (!computed) return computed.error();
     cameras = std::move(*computed);
     if (status bad = apply_run_lens(s, inputs.lens, cut.camera_angle, cameras, lenses)) return bad;
   }
-  if (outputs.needs_camera_section) warn_unfocused(s, *cut.pieces, out);
+  if (needs_camera_section(outputs)) warn_unfocused(s, *cut.pieces, out);
   const result<std::string> example = read_run_example(s, outputs);
   if (!example) return example.error();
   const writer_input w{s, outputs, path, inputs, cameras, lenses, *example};

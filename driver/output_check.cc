@@ -117,7 +117,7 @@ status check_writable_side_outputs(const side_outputs& side) {
   if (side.report) names.push_back(&*side.report);
   for (const file_location& where : side.exports) names.push_back(&where);
   for (const file_location* where : names) {
-    if (!writable_name(where->name)) return cannot_write_file(where->name);
+    if (!writable_name(*where)) return cannot_write_file(where->name);
   }
   return std::nullopt;
 }

@@ -39,25 +39,22 @@ run_outputs plan_outputs(const run_settings& s, const frame_plan& plan) {
   run_outputs outputs;
   outputs.mode = mode_of(s);
   outputs.mode_files = mode_file_names(s, plan, outputs.mode);
-  // The test scene copies the template; the animation and the frame scripts
-  // copy it around their cameras.
-  const bool writes_cameras =
-      outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
-  outputs.needs_template = outputs.mode != output_mode::preview;
-  outputs.needs_camera_section = writes_cameras;
-  outputs.needs_cameras = writes_cameras;
   if (s.batch) outputs.batch_file = s.batch_file;
-  if (!s.report.name.empty()) {
-    outputs.report_file = motion_report_file_name(s.report.name);
-    // The report measures the cameras and reads the template camera's angle.
-    outputs.needs_template = true;
-    outputs.needs_cameras = true;
-  }
-  if (!s.exports.files.empty()) {
-    outputs.export_files = s.exports.files;
-    // An export holds the cameras and the field of view of the template's.
-    outputs.needs_template = true;
-    outputs.needs_cameras = true;
-  }
+  if (!s.report.name.empty()) outputs.report_file = motion_report_file_name(s.report.name);
+  outputs.export_files = s.exports.files;
   return outputs;
+}
+
+bool needs_camera_section(const run_outputs& outputs) {
+  return outputs.mode == output_mode::animation || outputs.mode == output_mode::frames;
+}
+
+bool needs_cameras(const run_outputs& outputs) {
+  return needs_camera_section(outputs) || !outputs.report_file.empty() ||
+         !outputs.export_files.empty();
+}
+
+bool needs_template(const run_outputs& outputs) {
+  return outputs.mode != output_mode::preview || !outputs.report_file.empty() ||
+         !outputs.export_files.empty();
 }

@@ -25,12 +25,18 @@ struct run_outputs {
   std::string batch_file;                 // with -b; empty: none
   std::string report_file;                // with --report (motion_report_file_name); empty: none
   std::vector<std::string> export_files;  // with --export, in the order given and written
-  // What the outputs need of the run: each output that reads the template or
-  // the frames' cameras sets its flag where the list is made.
-  bool needs_template = false;
-  bool needs_camera_section = false;  // the mode copies the template around its camera
-  bool needs_cameras = false;
 };
+
+// What the outputs need of the run, following from the mode and the side
+// outputs. The animation and the frame scripts copy the template around
+// their cameras; the test scene copies it whole.
+bool needs_camera_section(const run_outputs& outputs);
+// The mode's cameras, the report (it measures them) and the exports (they
+// hold them).
+bool needs_cameras(const run_outputs& outputs);
+// Every mode but the preview; the report and the exports read the template
+// camera's angle.
+bool needs_template(const run_outputs& outputs);
 
 // The file a report named `name` is written to: NAME.csv, or NAME as given
 // when its file part (after the last '/' or '\') holds a '.'.

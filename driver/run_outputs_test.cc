@@ -55,9 +55,9 @@ TEST(PlanOutputs, OneModeWithItsFilesInWritingOrderAndWhatItNeeds) {
     const run_outputs outputs = plan_outputs(s, plan_frames(3, false, s.template_file, ""));
     EXPECT_EQ(outputs.mode, r.mode);
     EXPECT_EQ(listed(outputs.mode_files), r.files);
-    EXPECT_EQ(outputs.needs_template, r.needs_template);
-    EXPECT_EQ(outputs.needs_camera_section, r.needs_camera_section);
-    EXPECT_EQ(outputs.needs_cameras, r.needs_cameras);
+    EXPECT_EQ(needs_template(outputs), r.needs_template);
+    EXPECT_EQ(needs_camera_section(outputs), r.needs_camera_section);
+    EXPECT_EQ(needs_cameras(outputs), r.needs_cameras);
     EXPECT_EQ(outputs.batch_file, "");
     EXPECT_EQ(outputs.report_file, "");
   }
@@ -72,11 +72,11 @@ TEST(PlanOutputs, TheBatchFileAndTheReportAreListedAndTheReportNeedsCameras) {
   const run_outputs outputs = plan_outputs(s, plan_frames(3, false, s.template_file, ""));
   EXPECT_EQ(outputs.batch_file, "job.BAT");
   EXPECT_EQ(outputs.report_file, "motion.csv");
-  EXPECT_TRUE(outputs.needs_cameras);
+  EXPECT_TRUE(needs_cameras(outputs));
 
   s.test_scene = false;
   s.preview_plane = view_plane::yz;
-  EXPECT_TRUE(plan_outputs(s, plan_frames(3, false, s.template_file, "")).needs_template);
+  EXPECT_TRUE(needs_template(plan_outputs(s, plan_frames(3, false, s.template_file, ""))));
 }
 
 TEST(MotionReportFileName, AddsCsvOnlyWhenTheFilePartHasNoDot) {
