@@ -209,9 +209,10 @@ struct scene_vectors {
   std::string_view look_at;
 };
 
-// NAME.pov's text with the frame's angle or focal point looked up: the lens
-// places are offsets into the template, so the head with its include lines is
-// joined from the template's cut pieces.
+// NAME.pov's text, with the frame's angle or focal point looked up where
+// set: the lens places are offsets into the template, so the head with its
+// include lines is joined from the template's cut pieces (without a lens,
+// the template's text up to its location).
 std::string lens_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                             const scene_vectors& vectors, bool angle, bool focal_point) {
   std::string focal = focal_point ? "Travoy_Focal_Point" : "";
@@ -236,10 +237,6 @@ std::string lens_scene_text(std::string_view name, const template_pieces& pieces
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                                  std::string_view fixed_look_at_text, bool sky, bool angle,
                                  bool focal_point) {
-  const std::string head = with_include_lines(pieces.before_location, pieces.statement_offset,
-                                              include_lines(name, frames));
-  template_pieces scene = pieces;
-  scene.before_location = head;
   std::string location = "location Travoy_Location";
   separate_from(location, pieces.between.empty() ? "look_at" : pieces.between);
   std::string look_at;
@@ -248,14 +245,6 @@ std::string animation_scene_text(std::string_view name, const template_pieces& p
     separate_from(look_at, pieces.after_look_at);
   } else {
     look_at = "look_at <" + std::string(fixed_look_at_text) + ">";
-  }
-  std::string text;
-  if (!angle && !focal_point) {
-    for (std::string_view part :
-         script_parts(scene, location, sky ? "sky Travoy_Sky " : "", look_at)) {
-      text += part;
-    }
-    return text;
   }
   return lens_scene_text(name, pieces, frames, {location, sky ? "sky Travoy_Sky " : "", look_at},
                          angle, focal_point);
