@@ -84,36 +84,27 @@ bool looks_at_next_location(std::span<const frame_camera> chunk) {
   return true;
 }
 
-void append_vector_line(std::string& out, const point& p, bool last) {
+// One element of an array, a vector or a number, on a line of its own.
+void append_array_line(std::string& out, const point& p, bool last) {
   out += "  <";
   append_point_text(out, p);
   out += last ? ">\n" : ">,\n";
 }
 
-// "#declare IDENTIFIER = array[SIZE] {", the vectors pick(0) to
+void append_array_line(std::string& out, double value, bool last) {
+  out += "  ";
+  append_coordinate_text(out, value);
+  out += last ? "\n" : ",\n";
+}
+
+// "#declare IDENTIFIER = array[SIZE] {", the vectors or numbers pick(0) to
 // pick(SIZE - 1) one to a line, and "}".
 template <typename Pick>
 void append_array(std::string& out, std::string_view identifier, std::size_t size, Pick pick) {
   out += "#declare ";
   out += identifier;
   out += " = array[" + std::to_string(size) + "] {\n";
-  for (std::size_t i = 0; i < size; ++i) append_vector_line(out, pick(i), i + 1 == size);
-  out += "}\n";
-}
-
-// "#declare IDENTIFIER = array[SIZE] {", the numbers pick(0) to
-// pick(SIZE - 1) one to a line, and "}".
-template <typename Pick>
-void append_number_array(std::string& out, std::string_view identifier, std::size_t size,
-                         Pick pick) {
-  out += "#declare ";
-  out += identifier;
-  out += " = array[" + std::to_string(size) + "] {\n";
-  for (std::size_t i = 0; i < size; ++i) {
-    out += "  ";
-    append_coordinate_text(out, pick(i));
-    out += i + 1 == size ? "\n" : ",\n";
-  }
+  for (std::size_t i = 0; i < size; ++i) append_array_line(out, pick(i), i + 1 == size);
   out += "}\n";
 }
 
@@ -158,8 +149,8 @@ void append_lookup(std::string& out, std::string_view identifier, std::string_vi
 // sets it.
 void append_lens_arrays(std::string& out, std::span<const frame_lens> chunk, int first_frame) {
   if (chunk.front().angle) {
-    append_number_array(out, "Travoy_Angles", chunk.size(),
-                        [chunk](std::size_t i) { return *chunk[i].angle; });
+    append_array(out, "Travoy_Angles", chunk.size(),
+                 [chunk](std::size_t i) { return *chunk[i].angle; });
     append_lookup(out, "Travoy_Angle", "Travoy_Angles", first_frame, 0);
   }
   if (chunk.front().focal_point) {
