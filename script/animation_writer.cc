@@ -84,36 +84,27 @@ bool looks_at_next_location(std::span<const frame_camera> chunk) {
   return true;
 }
 
-void append_vector_line(std::string& out, const point& p, bool last) {
+// One element of an array, a vector or a number, on a line of its own.
+void append_array_line(std::string& out, const point& p, bool last) {
   out += "  <";
   append_point_text(out, p);
   out += last ? ">\n" : ">,\n";
 }
 
-// "#declare IDENTIFIER = array[SIZE] {", the vectors pick(0) to
+void append_array_line(std::string& out, double value, bool last) {
+  out += "  ";
+  append_coordinate_text(out, value);
+  out += last ? "\n" : ",\n";
+}
+
+// "#declare IDENTIFIER = array[SIZE] {", the vectors or numbers pick(0) to
 // pick(SIZE - 1) one to a line, and "}".
 template <typename Pick>
 void append_array(std::string& out, std::string_view identifier, std::size_t size, Pick pick) {
   out += "#declare ";
   out += identifier;
   out += " = array[" + std::to_string(size) + "] {\n";
-  for (std::size_t i = 0; i < size; ++i) append_vector_line(out, pick(i), i + 1 == size);
-  out += "}\n";
-}
-
-// "#declare IDENTIFIER = array[SIZE] {", the numbers pick(0) to
-// pick(SIZE - 1) one to a line, and "}".
-template <typename Pick>
-void append_number_array(std::string& out, std::string_view identifier, std::size_t size,
-                         Pick pick) {
-  out += "#declare ";
-  out += identifier;
-  out += " = array[" + std::to_string(size) + "] {\n";
-  for (std::size_t i = 0; i < size; ++i) {
-    out += "  ";
-    append_coordinate_text(out, pick(i));
-    out += i + 1 == size ? "\n" : ",\n";
-  }
+  for (std::size_t i = 0; i < size; ++i) append_array_line(out, pick(i), i + 1 == size);
   out += "}\n";
 }
 
@@ -158,8 +149,8 @@ void append_lookup(std::string& out, std::string_view identifier, std::string_vi
 // sets it.
 void append_lens_arrays(std::string& out, std::span<const frame_lens> chunk, int first_frame) {
   if (chunk.front().angle) {
-    append_number_array(out, "Travoy_Angles", chunk.size(),
-                        [chunk](std::size_t i) { return *chunk[i].angle; });
+    append_array(out, "Travoy_Angles", chunk.size(),
+                 [chunk](std::size_t i) { return *chunk[i].angle; });
     append_lookup(out, "Travoy_Angle", "Travoy_Angles", first_frame, 0);
   }
   if (chunk.front().focal_point) {
@@ -209,9 +200,10 @@ struct scene_vectors {
   std::string_view look_at;
 };
 
-// NAME.pov's text with the frame's angle or focal point looked up: the lens
-// places are offsets into the template, so the head with its include lines is
-// joined from the template's cut pieces.
+// NAME.pov's text, with the frame's angle or focal point looked up where
+// set: the lens places are offsets into the template, so the head with its
+// include lines is joined from the template's cut pieces (without a lens,
+// the template's text up to its location).
 std::string lens_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                             const scene_vectors& vectors, bool angle, bool focal_point) {
   std::string focal = focal_point ? "Travoy_Focal_Point" : "";
@@ -236,10 +228,6 @@ std::string lens_scene_text(std::string_view name, const template_pieces& pieces
 std::string animation_scene_text(std::string_view name, const template_pieces& pieces, int frames,
                                  std::string_view fixed_look_at_text, bool sky, bool angle,
                                  bool focal_point) {
-  const std::string head = with_include_lines(pieces.before_location, pieces.statement_offset,
-                                              include_lines(name, frames));
-  template_pieces scene = pieces;
-  scene.before_location = head;
   std::string location = "location Travoy_Location";
   separate_from(location, pieces.between.empty() ? "look_at" : pieces.between);
   std::string look_at;
@@ -248,14 +236,6 @@ std::string animation_scene_text(std::string_view name, const template_pieces& p
     separate_from(look_at, pieces.after_look_at);
   } else {
     look_at = "look_at <" + std::string(fixed_look_at_text) + ">";
-  }
-  std::string text;
-  if (!angle && !focal_point) {
-    for (std::string_view part :
-         script_parts(scene, location, sky ? "sky Travoy_Sky " : "", look_at)) {
-      text += part;
-    }
-    return text;
   }
   return lens_scene_text(name, pieces, frames, {location, sky ? "sky Travoy_Sky " : "", look_at},
                          angle, focal_point);

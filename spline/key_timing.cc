@@ -1,5 +1,7 @@
 #include "spline/key_timing.h"
 
+#include "spline/hermite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -21,9 +23,7 @@ double secant(const node& a, const node& b) {
 // weighted harmonic mean, zero unless both are positive.
 double inner_slope(double h0, double d0, double h1, double d1) {
   if (!(d0 > 0.0) || !(d1 > 0.0)) return 0.0;
-  const double w0 = 2.0 * h1 + h0;
-  const double w1 = h1 + 2.0 * h0;
-  return (w0 + w1) / (w0 / d0 + w1 / d1);
+  return harmonic_slope(h0, d0, h1, d1);
 }
 
 // The slope at an end whose piece has width h0 and secant d0, the next piece
@@ -62,14 +62,7 @@ void set_slopes(std::vector<node>& n, bool fixed_first, bool fixed_last, bool pe
 // The cubic Hermite piece from a to b at `frame`, held inside the distances
 // of its ends so that rounding cannot step backwards.
 double hermite(const node& a, const node& b, double frame) {
-  const double h = b.frame - a.frame;
-  const double t = (frame - a.frame) / h;
-  const double t2 = t * t;
-  const double t3 = t2 * t;
-  const double value = (2.0 * t3 - 3.0 * t2 + 1.0) * a.distance +
-                       (t3 - 2.0 * t2 + t) * h * a.slope + (-2.0 * t3 + 3.0 * t2) * b.distance +
-                       (t3 - t2) * h * b.slope;
-  return std::clamp(value, a.distance, b.distance);
+  return hermite_piece(a.frame, a.distance, a.slope, b.frame, b.distance, b.slope, frame);
 }
 
 // The distances at frames 1..count along the Hermite curve through `nodes`,

@@ -1,5 +1,7 @@
 #include "spline/keyed_values.h"
 
+#include "spline/hermite.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -13,9 +15,7 @@ double secant(const value_key& a, const value_key& b) {
 // weighted harmonic mean when both have the same sign, zero otherwise.
 double inner_slope(double h0, double d0, double h1, double d1) {
   if (!(d0 * d1 > 0.0)) return 0.0;
-  const double w0 = 2.0 * h1 + h0;
-  const double w1 = h1 + 2.0 * h0;
-  return (w0 + w1) / (w0 / d0 + w1 / d1);
+  return harmonic_slope(h0, d0, h1, d1);
 }
 
 std::vector<double> key_slopes(std::span<const value_key> keys) {
@@ -25,18 +25,6 @@ std::vector<double> key_slopes(std::span<const value_key> keys) {
                             keys[k + 1].frame - keys[k].frame, secant(keys[k], keys[k + 1]));
   }
   return slopes;
-}
-
-// The cubic Hermite piece from key a (slope ma) to key b (slope mb) at
-// `frame`, held between the two values so that rounding cannot overshoot.
-double hermite(const value_key& a, double ma, const value_key& b, double mb, double frame) {
-  const double h = b.frame - a.frame;
-  const double t = (frame - a.frame) / h;
-  const double t2 = t * t;
-  const double t3 = t2 * t;
-  const double value = (2.0 * t3 - 3.0 * t2 + 1.0) * a.value + (t3 - 2.0 * t2 + t) * h * ma +
-                       (-2.0 * t3 + 3.0 * t2) * b.value + (t3 - t2) * h * mb;
-  return std::clamp(value, std::min(a.value, b.value), std::max(a.value, b.value));
 }
 
 }  // namespace
@@ -52,7 +40,9 @@ std::vector<double> values_by_frame(std::span<const value_key> keys, int count) 
       out[i] = keys[piece].value;
       continue;
     }
-    out[i] = hermite(keys[piece], slopes[piece], keys[piece + 1], slopes[piece + 1], f);
+    const value_key& a = keys[piece];
+    const value_key& b = keys[piece + 1];
+    out[i] = hermite_piece(a.frame, a.value, slopes[piece], b.frame, b.value, slopes[piece + 1], f);
   }
   return out;
 }
