@@ -33,8 +33,7 @@ std::size_t nearest_location(std::span<const frame_camera> cameras, const point&
 // view (Rodrigues' rotation of the picture's up vector).
 point rolled_sky(const point& sky, const point& view, double roll_degrees) {
   const point up = unit(perpendicular_part(sky, view));
-  const double angle = -radians(roll_degrees);
-  return without_rounding_dust(std::cos(angle) * up + std::sin(angle) * cross(view, up));
+  return without_rounding_dust(rotate_about(up, view, -radians(roll_degrees)));
 }
 
 // The text an angle is written with, read back: inside POV-Ray's (0, 180)?

@@ -9,6 +9,7 @@
 
 #include "common/point.h"
 
+#include <cmath>
 #include <numbers>
 
 // How near the vertical, in degrees from the scene's up axis (straight up or
@@ -48,6 +49,11 @@ inline double radians(double degrees) { return degrees * (std::numbers::pi / 180
 // the cross and dot products, which stays accurate for small angles where
 // acos of the cosine loses half its digits.
 double degrees_between(const point& a, const point& b);
+
+// `v`, perpendicular to the unit `axis`, turned by `angle` radians about it.
+inline point rotate_about(const point& v, const point& axis, double angle) {
+  return std::cos(angle) * v + std::sin(angle) * cross(axis, v);
+}
 
 // `v` without its component along the unit vector `axis`.
 inline point perpendicular_part(const point& v, const point& axis) {

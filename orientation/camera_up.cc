@@ -11,11 +11,6 @@ namespace {
 // direction on the picture plane is lost in rounding).
 constexpr double vertical_sine = 1e-12;
 
-// `v`, perpendicular to the unit `axis`, turned by `angle` about it.
-point rotate_about(const point& v, const point& axis, double angle) {
-  return std::cos(angle) * v + std::sin(angle) * cross(axis, v);
-}
-
 // A unit vector perpendicular to the unit `view` for a view with no level up
 // vector: the coordinate axis least aligned with it, the last of equals, made
 // perpendicular.
