@@ -36,14 +36,6 @@ point rolled_sky(const point& sky, const point& view, double roll_degrees) {
   return without_rounding_dust(rotate_about(up, view, -radians(roll_degrees)));
 }
 
-// The text an angle is written with, read back: inside POV-Ray's (0, 180)?
-bool written_angle_fits(double angle, std::string& text) {
-  text.clear();
-  append_coordinate_text(text, angle);
-  const std::optional<double> written = read_decimal(text);
-  return written && *written > 0.0 && *written < 180.0;
-}
-
 status set_dolly_zoom(std::span<const frame_camera> cameras, double first_angle,
                       std::vector<frame_lens>& lenses) {
   const double first_distance = distance(cameras.front().location, cameras.front().look_at);
@@ -52,7 +44,7 @@ status set_dolly_zoom(std::span<const frame_camera> cameras, double first_angle,
     const frame_camera& c = cameras[i];
     const double angle =
         dolly_zoom_angle(first_angle, first_distance, distance(c.location, c.look_at));
-    if (!written_angle_fits(angle, text)) {
+    if (!camera_angle_text(angle, text)) {
       return failure{message_kind::dolly_zoom_angle, text, std::to_string(i + 1)};
     }
     lenses[i].angle = angle;

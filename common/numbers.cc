@@ -1,5 +1,7 @@
 #include "common/numbers.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -160,4 +162,11 @@ std::optional<point> read_vector(std::string_view text) {
     ++pos;
   }
   return point{coordinates[0], coordinates[1], coordinates[2]};
+}
+
+bool camera_angle_text(double angle, std::string& text) {
+  text.clear();
+  append_coordinate_text(text, angle);
+  const std::optional<double> written = read_decimal(text);
+  return written && *written > least_camera_angle && *written < camera_angle_bound;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // How a number is read: the rows of read_number.
@@ -59,3 +60,12 @@ std::optional<int> read_whole_count(std::string_view text, int largest);
 // ("0,1,0", "-2.5, .5, 1e3"). Nothing for any other text or for a number that
 // does not fit a finite double.
 std::optional<point> read_vector(std::string_view text);
+
+// POV-Ray takes a camera angle above this and below the half turn.
+inline constexpr double least_camera_angle = 0.0;
+inline constexpr double camera_angle_bound = 180.0;
+
+// Writes `angle` into `text` as the frames write a number (coordinate text)
+// and tells whether POV-Ray takes that text as a camera angle: an angle just
+// below the bound may be written as the bound itself.
+bool camera_angle_text(double angle, std::string& text);

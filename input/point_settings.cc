@@ -27,9 +27,7 @@ std::optional<setting_name> named_setting(std::string_view name) {
 bool in_range(setting_name name, double value) {
   if (name != setting_name::angle) return true;
   std::string written;
-  append_coordinate_text(written, value);
-  const std::optional<double> angle = read_decimal(written);
-  return angle && *angle > 0.0 && *angle < 180.0;
+  return camera_angle_text(value, written);
 }
 
 // The refusal of the word NAME=VALUE, or nothing with the setting added.
