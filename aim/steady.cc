@@ -14,10 +14,6 @@ namespace {
 // in the last place each, far below 1e-12.
 constexpr double same_view_radians = 1e-12;
 
-// Two unit views whose dot product comes within this of -1 are taken as
-// opposite: the smallest rotation between them is lost in rounding.
-constexpr double opposite_views = 1e-12;
-
 // The Gaussian's weights from the centre out, cut off at gaussian_reach
 // widths and at `longest` (the farthest a reflection reaches into the run).
 std::vector<double> gaussian_weights(double width, std::size_t longest) {
@@ -98,7 +94,6 @@ development unrolled(const std::vector<point>& u) {
     const point e = d.e.back();
     const point f = d.f.back();
     point step{};
-    point carried = e;
     if (1.0 + c > opposite_views) {
       const point along = to - c * from;
       const double along_length = length(along);
@@ -106,12 +101,11 @@ development unrolled(const std::vector<point>& u) {
         const point t = (1.0 / along_length) * along;
         step = {angle * dot(t, e), angle * dot(t, f), 0.0};
       }
-      carried = c * e + cross(axis, e) + (dot(axis, e) / (1.0 + c)) * axis;
     } else {
       step = {angle, 0.0, 0.0};  // a half turn: over the frame's e
     }
     d.at.push_back(d.at.back() + step);
-    const point next_e = unit(carried - dot(carried, to) * to);
+    const point next_e = carry_over(e, from, to);
     d.e.push_back(next_e);
     d.f.push_back(cross(to, next_e));
   }
