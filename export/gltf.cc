@@ -179,11 +179,13 @@ gltf_content content_of(const export_scene& scene) {
   return c;
 }
 
+// `value`'s low 32 bits, little-endian (as glTF's binary data is).
+void append_u32(std::string& bytes, std::size_t value) {
+  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift & 0xff);
+}
+
 void append_float_bytes(std::string& bytes, std::span<const float> values) {
-  for (float value : values) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(bits >> shift & 0xff);
-  }
+  for (float value : values) append_u32(bytes, std::bit_cast<std::uint32_t>(value));
 }
 
 std::string buffer_bytes(const gltf_content& c) {
@@ -324,10 +326,6 @@ std::string scene_json(const export_scene& scene, const gltf_content& c,
   append_accessors_and_views(json, c);
   json += ",\"buffers\":[" + buffer + "]}\n";
   return json;
-}
-
-void append_u32(std::string& bytes, std::size_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift & 0xff);
 }
 
 // The GLB container's magic ("glTF"), version and chunk types ("JSON", "BIN\0").
