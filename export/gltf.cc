@@ -99,11 +99,10 @@ float_block rotation_block(std::span<const quaternion> rotations) {
 
 // Each frame's vertical field of view in radians.
 float_block fov_block(const export_scene& scene) {
-  const double aspect = scene.aspect.width / scene.aspect.height;
   float_block block{{}, 1, false};
   block.values.reserve(scene.cameras.size());
   for (std::size_t i = 0; i < scene.cameras.size(); ++i) {
-    block.values.push_back(static_cast<float>(vertical_fov(frame_angle(scene, i), aspect)));
+    block.values.push_back(static_cast<float>(frame_vertical_fov(scene, i)));
   }
   return block;
 }
@@ -274,11 +273,11 @@ void append_nodes_and_meshes(std::string& json, const gltf_content& c) {
 }
 
 void append_camera(std::string& json, const export_scene& scene) {
-  const double aspect = scene.aspect.width / scene.aspect.height;
+  const double aspect = ratio_of(scene.aspect);
   const double size = scene_size(scene);
   json += ",\"cameras\":[{\"name\":\"camera\",\"type\":\"perspective\",\"perspective\":{";
   json += "\"aspectRatio\":" + number_text(aspect) +
-          ",\"yfov\":" + number_text(vertical_fov(frame_angle(scene, 0), aspect)) +
+          ",\"yfov\":" + number_text(frame_vertical_fov(scene, 0)) +
           ",\"znear\":" + number_text(znear_fraction * size) +
           ",\"zfar\":" + number_text(zfar_factor * size) + "}}]";
 }
