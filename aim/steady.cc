@@ -14,10 +14,16 @@ namespace {
 // in the last place each, far below 1e-12.
 constexpr double same_view_radians = 1e-12;
 
-// The Gaussian's weights from the centre out, cut off at gaussian_reach
-// widths and at `longest` (the farthest a reflection reaches into the run).
+// How many frames either side of its centre a Gaussian of `width` frames
+// reaches: gaussian_reach widths.
+std::size_t reach_frames(double width) {
+  return static_cast<std::size_t>(std::ceil(gaussian_reach * width));
+}
+
+// The Gaussian's weights from the centre out, cut off at reach_frames and at
+// `longest` (the farthest a reflection reaches into the run).
 std::vector<double> gaussian_weights(double width, std::size_t longest) {
-  const auto reach = std::min(longest, static_cast<std::size_t>(std::ceil(gaussian_reach * width)));
+  const auto reach = std::min(longest, reach_frames(width));
   std::vector<double> weights(reach + 1);
   for (std::size_t k = 0; k <= reach; ++k) {
     const double x = static_cast<double>(k) / width;
@@ -296,7 +302,7 @@ std::vector<point> steady_views(std::span<const point> views, double width) {
   // across the way the views spread the most, then rounded off.
   const point along = principal_axis(d.at);
   const point across{-along.y, along.x, 0.0};
-  const auto reach = static_cast<std::size_t>(std::ceil(gaussian_reach * width));
+  const std::size_t reach = reach_frames(width);
   const std::vector<double> first =
       string_between(coordinate(d.at, along), coordinate(smooth, along), reach);
   const std::vector<double> second =
