@@ -72,7 +72,7 @@ point any_perpendicular(const point& u) {
   } else if (ay <= az) {
     axis = {0.0, 1.0, 0.0};
   }
-  return unit(axis - dot(axis, u) * u);
+  return unit(perpendicular_part(axis, u));
 }
 
 // The views unrolled onto a plane (their development): the view curve on
@@ -101,7 +101,7 @@ development unrolled(const std::vector<point>& u) {
     const point f = d.f.back();
     point step{};
     if (1.0 + c > opposite_views) {
-      const point along = to - c * from;
+      const point along = perpendicular_part(to, from);
       const double along_length = length(along);
       if (along_length > 0.0) {
         const point t = (1.0 / along_length) * along;
