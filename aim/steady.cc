@@ -14,14 +14,16 @@ namespace {
 // in the last place each, far below 1e-12.
 constexpr double same_view_radians = 1e-12;
 
-// Two unit views whose dot product comes within this of -1 are taken as
-// opposite: the smallest rotation between them is lost in rounding.
-constexpr double opposite_views = 1e-12;
+// How many frames either side of its centre a Gaussian of `width` frames
+// reaches: gaussian_reach widths.
+std::size_t reach_frames(double width) {
+  return static_cast<std::size_t>(std::ceil(gaussian_reach * width));
+}
 
-// The Gaussian's weights from the centre out, cut off at gaussian_reach
-// widths and at `longest` (the farthest a reflection reaches into the run).
+// The Gaussian's weights from the centre out, cut off at reach_frames and at
+// `longest` (the farthest a reflection reaches into the run).
 std::vector<double> gaussian_weights(double width, std::size_t longest) {
-  const auto reach = std::min(longest, static_cast<std::size_t>(std::ceil(gaussian_reach * width)));
+  const auto reach = std::min(longest, reach_frames(width));
   std::vector<double> weights(reach + 1);
   for (std::size_t k = 0; k <= reach; ++k) {
     const double x = static_cast<double>(k) / width;
@@ -70,7 +72,7 @@ point any_perpendicular(const point& u) {
   } else if (ay <= az) {
     axis = {0.0, 1.0, 0.0};
   }
-  return unit(axis - dot(axis, u) * u);
+  return unit(perpendicular_part(axis, u));
 }
 
 // The views unrolled onto a plane (their development): the view curve on
@@ -98,20 +100,18 @@ development unrolled(const std::vector<point>& u) {
     const point e = d.e.back();
     const point f = d.f.back();
     point step{};
-    point carried = e;
     if (1.0 + c > opposite_views) {
-      const point along = to - c * from;
+      const point along = perpendicular_part(to, from);
       const double along_length = length(along);
       if (along_length > 0.0) {
         const point t = (1.0 / along_length) * along;
         step = {angle * dot(t, e), angle * dot(t, f), 0.0};
       }
-      carried = c * e + cross(axis, e) + (dot(axis, e) / (1.0 + c)) * axis;
     } else {
       step = {angle, 0.0, 0.0};  // a half turn: over the frame's e
     }
     d.at.push_back(d.at.back() + step);
-    const point next_e = unit(carried - dot(carried, to) * to);
+    const point next_e = carry_over(e, from, to);
     d.e.push_back(next_e);
     d.f.push_back(cross(to, next_e));
   }
@@ -302,7 +302,7 @@ std::vector<point> steady_views(std::span<const point> views, double width) {
   // across the way the views spread the most, then rounded off.
   const point along = principal_axis(d.at);
   const point across{-along.y, along.x, 0.0};
-  const auto reach = static_cast<std::size_t>(std::ceil(gaussian_reach * width));
+  const std::size_t reach = reach_frames(width);
   const std::vector<double> first =
       string_between(coordinate(d.at, along), coordinate(smooth, along), reach);
   const std::vector<double> second =

@@ -24,6 +24,15 @@ struct pace_grid {
   std::vector<double> slowed;   // the pace the turning needs at each node, ramped
 };
 
+// The turn in degrees between the chords into and out of q[k] (0 < k <
+// q.size() - 1); 0 where either chord has no length.
+double chord_turn(std::span<const point> q, std::size_t k) {
+  const point before = q[k] - q[k - 1];
+  const point after = q[k + 1] - q[k];
+  if (before == point{} || after == point{}) return 0.0;
+  return degrees_between(before, after);
+}
+
 // The pace the turning needs at each node for `limit`, into grid.slowed:
 // with a `rate` above 0, every rise and fall spread out so that the pace
 // changes by no more than that share a frame (a node's pace times the piece
@@ -78,10 +87,7 @@ std::vector<double> turning_of(const std::vector<point>& q, double cell, double&
   std::vector<double> turning(q.size(), 0.0);
   total = 0.0;
   for (std::size_t j = 1; j + 1 < q.size(); ++j) {
-    const point before = q[j] - q[j - 1];
-    const point after = q[j + 1] - q[j];
-    if (before == point{} || after == point{}) continue;
-    const double turn = degrees_between(before, after);
+    const double turn = chord_turn(q, j);
     total += turn;
     turning[j] = turn / cell;
   }
@@ -162,10 +168,7 @@ bool raise_turning(pace_grid& grid, const std::vector<double>& way,
                    const std::vector<point>& positions, double accept, double limit) {
   bool raised = false;
   for (std::size_t k = 1; k + 1 < positions.size(); ++k) {
-    const point before = positions[k] - positions[k - 1];
-    const point after = positions[k + 1] - positions[k];
-    if (before == point{} || after == point{}) continue;
-    const double turn = degrees_between(before, after);
+    const double turn = chord_turn(positions, k);
     if (!(turn > accept)) continue;
     raised = true;
     const double raise = turn / limit;
@@ -182,10 +185,7 @@ bool raise_turning(pace_grid& grid, const std::vector<double>& way,
 double largest_chord_turn(std::span<const point> positions) {
   double largest = 0.0;
   for (std::size_t k = 1; k + 1 < positions.size(); ++k) {
-    const point before = positions[k] - positions[k - 1];
-    const point after = positions[k + 1] - positions[k];
-    if (before == point{} || after == point{}) continue;
-    largest = std::max(largest, degrees_between(before, after));
+    largest = std::max(largest, chord_turn(positions, k));
   }
   return largest;
 }

@@ -21,13 +21,12 @@ constexpr std::array<format_ending, 3> format_endings{
 // as Euler angles (degrees, x then y then z) and the frame's vertical field
 // of view in degrees, with the digits of a frame script's coordinates.
 std::string chan_text(const export_scene& scene) {
-  const double aspect = scene.aspect.width / scene.aspect.height;
   std::string text;
   for (std::size_t i = 0; i < scene.cameras.size(); ++i) {
     const frame_camera& camera = scene.cameras[i];
     const point t = mirror_z(camera.location);
     const point r = euler_xyz(mirrored_rotation(pov_ray_axes(camera)));
-    const double vfov = degrees(vertical_fov(frame_angle(scene, i), aspect));
+    const double vfov = degrees(frame_vertical_fov(scene, i));
     text += std::to_string(i + 1);
     for (double value : {t.x, t.y, t.z, degrees(r.x), degrees(r.y), degrees(r.z), vfov}) {
       text += ' ';
@@ -50,8 +49,9 @@ std::optional<export_format> export_format_of(std::string_view name) {
   return std::nullopt;
 }
 
-double frame_angle(const export_scene& scene, std::size_t index) {
-  return lens_of(scene.lenses, index).angle.value_or(scene.camera_angle);
+double frame_vertical_fov(const export_scene& scene, std::size_t index) {
+  return vertical_fov(lens_of(scene.lenses, index).angle.value_or(scene.camera_angle),
+                      ratio_of(scene.aspect));
 }
 
 std::string export_file(export_format format, const export_scene& scene) {

@@ -27,6 +27,9 @@ struct aspect_ratio {
   double height = 3.0;
 };
 
+// The width over the height.
+inline double ratio_of(const aspect_ratio& a) { return a.width / a.height; }
+
 // Everything an exported file holds of the run.
 struct export_scene {
   std::span<const frame_camera> cameras;  // one per frame, as the frame scripts hold them
@@ -40,9 +43,10 @@ struct export_scene {
   int fps = 25;                           // frame f is at time (f - 1) / fps
 };
 
-// The horizontal angle in degrees the picture of frame `index` (from 0) has:
-// its lens's own (a keyed angle, a dolly zoom), else the template's.
-double frame_angle(const export_scene& scene, std::size_t index);
+// The vertical field of view in radians of frame `index` (from 0) at the
+// scene's aspect, from the horizontal angle its picture has: its lens's own
+// (a keyed angle, a dolly zoom), else the template's.
+double frame_vertical_fov(const export_scene& scene, std::size_t index);
 
 // The file of `format` for `scene`, which has at least one camera.
 // glTF: one scene; a node "camera" with a perspective camera (yfov from frame

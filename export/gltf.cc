@@ -99,11 +99,10 @@ float_block rotation_block(std::span<const quaternion> rotations) {
 
 // Each frame's vertical field of view in radians.
 float_block fov_block(const export_scene& scene) {
-  const double aspect = scene.aspect.width / scene.aspect.height;
   float_block block{{}, 1, false};
   block.values.reserve(scene.cameras.size());
   for (std::size_t i = 0; i < scene.cameras.size(); ++i) {
-    block.values.push_back(static_cast<float>(vertical_fov(frame_angle(scene, i), aspect)));
+    block.values.push_back(static_cast<float>(frame_vertical_fov(scene, i)));
   }
   return block;
 }
@@ -179,11 +178,13 @@ gltf_content content_of(const export_scene& scene) {
   return c;
 }
 
+// `value`'s low 32 bits, little-endian (as glTF's binary data is).
+void append_u32(std::string& bytes, std::size_t value) {
+  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift & 0xff);
+}
+
 void append_float_bytes(std::string& bytes, std::span<const float> values) {
-  for (float value : values) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(bits >> shift & 0xff);
-  }
+  for (float value : values) append_u32(bytes, std::bit_cast<std::uint32_t>(value));
 }
 
 std::string buffer_bytes(const gltf_content& c) {
@@ -272,11 +273,11 @@ void append_nodes_and_meshes(std::string& json, const gltf_content& c) {
 }
 
 void append_camera(std::string& json, const export_scene& scene) {
-  const double aspect = scene.aspect.width / scene.aspect.height;
+  const double aspect = ratio_of(scene.aspect);
   const double size = scene_size(scene);
   json += ",\"cameras\":[{\"name\":\"camera\",\"type\":\"perspective\",\"perspective\":{";
   json += "\"aspectRatio\":" + number_text(aspect) +
-          ",\"yfov\":" + number_text(vertical_fov(frame_angle(scene, 0), aspect)) +
+          ",\"yfov\":" + number_text(frame_vertical_fov(scene, 0)) +
           ",\"znear\":" + number_text(znear_fraction * size) +
           ",\"zfar\":" + number_text(zfar_factor * size) + "}}]";
 }
@@ -324,10 +325,6 @@ std::string scene_json(const export_scene& scene, const gltf_content& c,
   append_accessors_and_views(json, c);
   json += ",\"buffers\":[" + buffer + "]}\n";
   return json;
-}
-
-void append_u32(std::string& bytes, std::size_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift & 0xff);
 }
 
 // The GLB container's magic ("glTF"), version and chunk types ("JSON", "BIN\0").
